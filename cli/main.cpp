@@ -1,0 +1,43 @@
+// qel-cli: headless QEL commands over the same core as the application.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Commands.h"
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(const qelcli::Args&);
+    const char* summary;
+};
+
+const Command kCommands[] = {
+    {"mkbook", qelcli::CmdMkbook, "build book files from verse tables or OSIS XML"},
+    {"info", qelcli::CmdInfo, "summarise a book: letters, books, verses, translations"},
+    {"verse", qelcli::CmdVerse, "print a verse in Hebrew and in a translation"},
+    {"els", qelcli::CmdEls, "search terms as equidistant letter sequences"},
+    {"matrix", qelcli::CmdMatrix, "search matrices of a MasterWord and its SlaveWords"},
+};
+
+void Usage(std::FILE* out) {
+    std::fprintf(out, "usage: qel-cli COMMAND [options]   (qel-cli COMMAND --help for details)\n\n");
+    for (const auto& c : kCommands) std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        Usage(argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    qelcli::Args args(argv + 2, argv + argc);
+    for (const auto& c : kCommands) {
+        if (std::strcmp(argv[1], c.name) == 0) return c.run(args);
+    }
+    std::fprintf(stderr, "qel-cli: unknown command '%s'\n", argv[1]);
+    Usage(stderr);
+    return 2;
+}

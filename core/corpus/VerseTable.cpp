@@ -1,0 +1,149 @@
+#include "corpus/VerseTable.h"
+
+#include <charconv>
+
+namespace qel {
+namespace {
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t tab = line.find('\t', start);
+        if (tab == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return fields;
+        }
+        fields.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+}
+
+bool ParsePositive(std::string_view s, int& value) {
+    if (s.empty()) return false;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return ec == std::errc() && ptr == s.data() + s.size() && value > 0;
+}
+
+}  // namespace
+
+bool ParseVerseTable(std::string_view bytes, const std::string& fileName,
+                     std::vector<VerseRow>& rows, std::string& error) {
+    rows.clear();
+    int lineNo = 0;
+    std::size_t pos = 0;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;  // UTF-8 byte order mark
+    while (pos < bytes.size()) {
+        std::size_t end = bytes.find('\n', pos);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = bytes.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        auto fail = [&](const std::string& what) {
+            error = fileName + ":" + std::to_string(lineNo) + ": " + what;
+            return false;
+        };
+        auto fields = SplitTabs(line);
+        if (fields.size() != 4) {
+            return fail("expected 4 tab-separated fields, found " + std::to_string(fields.size()));
+        }
+        VerseRow row;
+        row.Book = std::string(fields[0]);
+        if (row.Book.empty()) return fail("empty book name");
+        if (!ParsePositive(fields[1], row.Chapter)) return fail("bad chapter number");
+        if (!ParsePositive(fields[2], row.Verse)) return fail("bad verse number");
+        row.Text = std::string(fields[3]);
+        row.Line = lineNo;
+        rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+bool Utf8HebrewToWindows1255(std::string_view utf8, std::string& out, char32_t& badChar) {
+    out.clear();
+    out.reserve(utf8.size() / 2 + 1);
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        char32_t cp = 0;
+        int extra = 0;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            badChar = c;
+            return false;
+        }
+        if (extra > 0 && i + static_cast<std::size_t>(extra) >= utf8.size()) {
+            badChar = c;
+            return false;
+        }
+        for (int k = 1; k <= extra; ++k) {
+            unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
+            if ((cc & 0xC0) != 0x80) {
+                badChar = c;
+                return false;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        i += 1 + extra;
+        if (cp >= 0x05D0 && cp <= 0x05EA) {
+            out.push_back(static_cast<char>(0xE0 + (cp - 0x05D0)));
+        } else if (cp == U'-' || cp == 0x05BE) {
+            out.push_back(static_cast<char>(0xAF));
+        } else if (cp == U' ') {
+            out.push_back(' ');
+        } else {
+            badChar = cp;
+            return false;
+        }
+    }
+    return true;
+}
+
+void LoadCorpusText(std::string_view plaintext, CorpusState& corpus) {
+    const std::size_t size = plaintext.size() + 1;
+    corpus.Letters.assign(size, 0);
+    corpus.FinalFlags.assign(size, 0);
+    corpus.WordNumbers.assign(size, 0);
+    std::size_t n = 0;
+    std::int32_t word = 0;
+    bool separator = false;
+    for (char ch : plaintext) {
+        const auto b = static_cast<std::uint8_t>(ch);
+        if (b >= 0xE0 && b <= 0xFA) {
+            // The first word is 0 unless separators precede it; each later run of
+            // separators before a letter starts a new word.
+            if (separator) {
+                ++word;
+                separator = false;
+            }
+            ++n;
+            const bool isFinal = b == 0xEA || b == 0xED || b == 0xEF || b == 0xF3 || b == 0xF5;
+            corpus.Letters[n] = isFinal ? static_cast<std::uint8_t>(b + 1) : b;
+            corpus.FinalFlags[n] = isFinal ? 1 : 0;
+            corpus.WordNumbers[n] = word;
+        } else {
+            separator = true;
+        }
+    }
+    corpus.Letters.resize(n + 1);
+    corpus.FinalFlags.resize(n + 1);
+    corpus.WordNumbers.resize(n + 1);
+    corpus.Letters.shrink_to_fit();
+    corpus.FinalFlags.shrink_to_fit();
+    corpus.WordNumbers.shrink_to_fit();
+    corpus.TextLength = static_cast<std::int32_t>(n);
+}
+
+}  // namespace qel

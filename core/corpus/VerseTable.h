@@ -1,0 +1,36 @@
+// Reading verse tables: UTF-8 text, one verse a line, "BOOK<TAB>CHAPTER<TAB>VERSE<TAB>TEXT".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "corpus/QEL_const.h"
+
+namespace qel {
+
+struct VerseRow {
+    std::string Book;  // as written in the table, e.g. "Genesis", "1_Samuel"
+    int Chapter = 0;
+    int Verse = 0;
+    std::string Text;  // the TEXT field as read (UTF-8)
+    int Line = 0;      // 1-based line number in the table
+};
+
+// Parses a whole verse table. Empty lines are skipped. On a malformed line returns false
+// and sets error to "fileName:line: what is wrong".
+[[nodiscard]] bool ParseVerseTable(std::string_view bytes, const std::string& fileName,
+                                   std::vector<VerseRow>& rows, std::string& error);
+
+// Converts UTF-8 Hebrew text to Windows-1255 bytes: letters U+05D0..U+05EA to 0xE0..0xFA,
+// '-' and the maqaf U+05BE to 0xAF, ASCII space kept. Any other character makes it fail;
+// badChar then holds the offending character's code point.
+[[nodiscard]] bool Utf8HebrewToWindows1255(std::string_view utf8, std::string& out,
+                                           char32_t& badChar);
+
+// Fills Letters, FinalFlags and WordNumbers from decrypted corpus text (any bytes; letters
+// are 0xE0..0xFA, every other byte separates words) and sets TextLength to the letter count.
+// The range is left alone.
+void LoadCorpusText(std::string_view plaintext, CorpusState& corpus);
+
+}  // namespace qel

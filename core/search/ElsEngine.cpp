@@ -82,16 +82,11 @@ void ScanLinearAnchor(const ScanShared& sh, std::int32_t so, std::vector<std::ui
     const std::int64_t rel = checks[0].Rel;
     const std::int64_t base = so - rel * qs;  // offset of the checked letter = base + rel * q
     constexpr std::size_t kBlock = 256;
-    std::uint32_t passed[kBlock];
+    std::uint32_t passed[kBlock + 16];
     for (auto block = begin; block < end; block += std::min<std::ptrdiff_t>(kBlock, end - block)) {
         const std::int32_t* q = &*block;
         const auto length = static_cast<std::size_t>(std::min<std::ptrdiff_t>(kBlock, end - block));
-        std::size_t m = 0;
-        for (std::size_t i = 0; i < length; ++i) {
-            const std::int64_t p = base + rel * q[i];
-            passed[m] = static_cast<std::uint32_t>(i);
-            m += (bits[p >> 6] >> (p & 63)) & 1U;
-        }
+        const std::size_t m = FirstCheckBlock(q, length, base, rel, bits, passed);
         for (std::size_t h = 0; h < m; ++h) record(q[passed[h]] - qs);
     }
 }

@@ -145,3 +145,77 @@ ElsAnchorLists BuildAnchorLists(const ElsLetterPlan& plan, const CorpusState& co
 }
 
 }  // namespace qel
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QEL_HAVE_AVX512_KERNEL 1
+#endif
+
+namespace qel {
+
+namespace {
+
+std::size_t FirstCheckPlain(const std::int32_t* q, std::size_t from, std::size_t size,
+                            std::int64_t base, std::int64_t rel, const std::uint64_t* bits,
+                            std::uint32_t* passed, std::size_t m) {
+    for (std::size_t i = from; i < size; ++i) {
+        const std::int64_t p = base + rel * q[i];
+        passed[m] = static_cast<std::uint32_t>(i);
+        m += (bits[p >> 6] >> (p & 63)) & 1U;
+    }
+    return m;
+}
+
+#ifdef QEL_HAVE_AVX512_KERNEL
+// GCC 12's AVX-512 headers start some intrinsics from a deliberately undefined register,
+// which -Wmaybe-uninitialized reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Sixteen candidates at a time: the offsets in 32-bit lanes (the true offset lies in
+// 0..2^31, so the low 32 bits of the products are exact), the bitset read as 32-bit words
+// with one gather, the passing lane numbers packed together.
+__attribute__((target("avx512f"))) std::size_t FirstCheckAvx512(const std::int32_t* q,
+                                                                std::size_t size, std::int64_t base,
+                                                                std::int64_t rel,
+                                                                const std::uint64_t* bits,
+                                                                std::uint32_t* passed) {
+    const __m512i vbase =
+        _mm512_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(base)));
+    const __m512i vrel = _mm512_set1_epi32(static_cast<std::int32_t>(rel));
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i low5 = _mm512_set1_epi32(31);
+    const __m512i one = _mm512_set1_epi32(1);
+    std::size_t m = 0;
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m512i vq = _mm512_loadu_si512(q + i);
+        const __m512i p = _mm512_add_epi32(vbase, _mm512_mullo_epi32(vrel, vq));
+        const __m512i words = _mm512_i32gather_epi32(_mm512_srli_epi32(p, 5), bits, 4);
+        const __m512i shifted = _mm512_srlv_epi32(words, _mm512_and_si512(p, low5));
+        const __mmask16 hit = _mm512_test_epi32_mask(shifted, one);
+        const __m512i index =
+            _mm512_add_epi32(lanes, _mm512_set1_epi32(static_cast<std::int32_t>(i)));
+        _mm512_storeu_si512(passed + m, _mm512_maskz_compress_epi32(hit, index));
+        m += static_cast<std::size_t>(__builtin_popcount(hit));
+    }
+    return FirstCheckPlain(q, i, size, base, rel, bits, passed, m);
+}
+#pragma GCC diagnostic pop
+
+bool HasAvx512() {
+    static const bool has = __builtin_cpu_supports("avx512f");
+    return has;
+}
+#endif
+
+}  // namespace
+
+std::size_t FirstCheckBlock(const std::int32_t* q, std::size_t size, std::int64_t base,
+                            std::int64_t rel, const std::uint64_t* bits, std::uint32_t* passed) {
+#ifdef QEL_HAVE_AVX512_KERNEL
+    if (HasAvx512()) return FirstCheckAvx512(q, size, base, rel, bits, passed);
+#endif
+    return FirstCheckPlain(q, 0, size, base, rel, bits, passed, 0);
+}
+
+}  // namespace qel

@@ -81,3 +81,14 @@ private:
 };
 
 }  // namespace qel
+
+namespace qel {
+
+// The first letter check of a block of linear candidates: writes into `passed` the indexes i
+// (0..size-1) for which the bit at offset base + rel * q[i] is set, in increasing order, and
+// returns how many there are. Every such offset must lie inside the range. `passed` needs
+// room for size + 16 entries. Uses AVX-512 when the processor has it.
+std::size_t FirstCheckBlock(const std::int32_t* q, std::size_t size, std::int64_t base,
+                            std::int64_t rel, const std::uint64_t* bits, std::uint32_t* passed);
+
+}  // namespace qel

@@ -126,6 +126,30 @@ TEST(ElsEngine, BothEnginesAgreeWithBruteForceOnRandomTexts) {
     EXPECT_GT(wildAnchor, 10);
 }
 
+TEST(ElsEngine, LongCandidateRunsAgreeWithBruteForce) {
+    // Thousands of letters over three letters: each anchor occurrence has hundreds of
+    // candidates, so the block-wise first check runs over full blocks.
+    std::mt19937 rng(77);
+    for (int round = 0; round < 8; ++round) {
+        const int length = std::uniform_int_distribution<int>(1000, 1500)(rng);
+        std::string text;
+        for (int i = 0; i < length; ++i) {
+            text.push_back(static_cast<char>(0xE0 + std::uniform_int_distribution<int>(0, 2)(rng)));
+        }
+        std::string term;
+        for (int i = 0; i < 3 + round % 3; ++i) {
+            term.push_back(static_cast<char>(0xE0 + std::uniform_int_distribution<int>(0, 2)(rng)));
+        }
+        const auto corpus = MakeCorpus(text, 2, length - 1);
+        const std::int32_t max =
+            (corpus.TextLength - 1) / static_cast<std::int32_t>(term.size() - 1);
+        auto linear = MakeTerm(term, IsPalindrome(term) ? 1 : -max, max);
+        EXPECT_EQ(RunLinear(linear, corpus, 2), BruteLinear(corpus, linear)) << round;
+        auto tor = MakeTerm(term, 1, corpus.TextLength - 1, true);
+        EXPECT_EQ(RunToroidal(tor, corpus, 2), BruteToroidal(corpus, tor)) << round;
+    }
+}
+
 TEST(ElsEngine, AnchorLayoutsOfThreeLetterTerms) {
     // A is the rarest letter of the text, G the next: the anchors follow from where the two
     // stand in the term.

@@ -64,8 +64,9 @@ void ScanLinearAnchor(const ScanShared& sh, std::int32_t so, std::vector<std::ui
     const LetterCheck* checks = sh.Lists.Checks.data();
     const std::size_t count = sh.Lists.Checks.size();
     const std::int64_t back = plan.A - 1;
-    const auto record = [&](std::int64_t skip) {
-        if (skip != 0 && Matches(checks + 1, count - 1, so, skip)) {
+    // Checks from `from` on have not been made yet.
+    const auto record = [&](std::int64_t skip, std::size_t from) {
+        if (skip != 0 && Matches(checks + from, count - from, so, skip)) {
             out.push_back(sh.Packing.Pack(skip, s - skip * back));
         }
     };
@@ -86,8 +87,22 @@ void ScanLinearAnchor(const ScanShared& sh, std::int32_t so, std::vector<std::ui
     for (auto block = begin; block < end; block += std::min<std::ptrdiff_t>(kBlock, end - block)) {
         const std::int32_t* q = &*block;
         const auto length = static_cast<std::size_t>(std::min<std::ptrdiff_t>(kBlock, end - block));
-        const std::size_t m = FirstCheckBlock(q, length, base, rel, bits, passed);
-        for (std::size_t h = 0; h < m; ++h) record(q[passed[h]] - qs);
+        std::size_t m = FirstCheckBlock(q, length, base, rel, bits, passed);
+        if (count >= 2) {  // the second check, also without a branch, over the survivors
+            const std::uint64_t* bits2 = checks[1].Bits;
+            const std::int64_t rel2 = checks[1].Rel;
+            const std::int64_t base2 = so - rel2 * qs;
+            std::size_t kept = 0;
+            for (std::size_t h = 0; h < m; ++h) {
+                const std::uint32_t index = passed[h];
+                const std::int64_t p = base2 + rel2 * q[index];
+                passed[kept] = index;
+                kept += (bits2[p >> 6] >> (p & 63)) & 1U;
+            }
+            for (std::size_t h = 0; h < kept; ++h) record(q[passed[h]] - qs, 2);
+        } else {
+            for (std::size_t h = 0; h < m; ++h) record(q[passed[h]] - qs, 1);
+        }
     }
 }
 

@@ -7,7 +7,6 @@
 
 namespace qel {
 
-
 MasterF2Result MasterF2(std::int32_t split, std::int32_t skip, std::int32_t textLength) {
     const RoundedQuotient rd = RoundedDivide(CircularDistance(skip, textLength), split, 1);
     MasterF2Result out;
@@ -23,9 +22,9 @@ long double SlaveF2(std::int32_t skip, std::int32_t h, std::int32_t textLength) 
 }
 
 long double InterDistance(std::int32_t masterStart, std::int32_t masterSkip,
-                          std::int32_t masterCount, std::int32_t slaveStart,
-                          std::int32_t slaveSkip, std::int32_t slaveCount, std::int32_t h,
-                          long double l2Limit, bool sharingDisabled) {
+                          std::int32_t masterCount, std::int32_t slaveStart, std::int32_t slaveSkip,
+                          std::int32_t slaveCount, std::int32_t h, long double l2Limit,
+                          bool sharingDisabled) {
     long double best = kInfiniteDistance;
     if (h <= 0) return best;
     for (std::int32_t i = 0; i < masterCount; ++i) {

@@ -24,9 +24,9 @@ long double SlaveF2(std::int32_t skip, std::int32_t h, std::int32_t textLength);
 // letter. Both words are given by their lowest letter and a positive skip. A shared letter
 // (l² = 0) counts as infinite when sharing is disabled and l² is within the limit.
 long double InterDistance(std::int32_t masterStart, std::int32_t masterSkip,
-                          std::int32_t masterCount, std::int32_t slaveStart,
-                          std::int32_t slaveSkip, std::int32_t slaveCount, std::int32_t h,
-                          long double l2Limit, bool sharingDisabled);
+                          std::int32_t masterCount, std::int32_t slaveStart, std::int32_t slaveSkip,
+                          std::int32_t slaveCount, std::int32_t h, long double l2Limit,
+                          bool sharingDisabled);
 
 std::int32_t RectArea(const MatrixRect& box);
 

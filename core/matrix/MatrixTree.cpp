@@ -26,7 +26,9 @@ std::string MasterWordNodeText(std::int32_t m, const std::string& translation) {
     return "MW " + std::to_string(m) + " : " + translation;
 }
 
-std::string SplitNodeText(std::int32_t k) { return "Split " + std::to_string(k); }
+std::string SplitNodeText(std::int32_t k) {
+    return "Split " + std::to_string(k);
+}
 
 std::string MatrixNodeText(std::int32_t e, std::int32_t rowLen) {
     return "Matrix " + std::to_string(e) + " (" + std::to_string(rowLen) + ")";

@@ -8,7 +8,13 @@
 
 namespace qel {
 
-enum class MatrixNodeKind { MasterWord = 1, Split = 2, Matrix = 3, MasterWordEls = 4, SlaveWordEls = 5 };
+enum class MatrixNodeKind {
+    MasterWord = 1,
+    Split = 2,
+    Matrix = 3,
+    MasterWordEls = 4,
+    SlaveWordEls = 5
+};
 
 // One node, added to both trees. Matrix, MasterWordEls and SlaveWordEls nodes belong to
 // matrix Matrix; the ELS nodes follow their matrix node, in word order.

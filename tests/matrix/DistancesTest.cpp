@@ -13,9 +13,12 @@ TEST(Distances, MasterF2RoundsTheRowLengthHalfUp) {
         std::int32_t split, skip, h;
         long double f2;
     } cases[] = {
-        {1, 100, 100, 1},  {3, 100, 33, 10},  {3, -100, 33, 10},
-        {2, 15, 8, 5},     // 15 = 2·8 − 1: the exact half rounds up
-        {1, 1, 1, kInfiniteDistance}, {1, -1, 1, kInfiniteDistance},
+        {1, 100, 100, 1},
+        {3, 100, 33, 10},
+        {3, -100, 33, 10},
+        {2, 15, 8, 5},  // 15 = 2·8 − 1: the exact half rounds up
+        {1, 1, 1, kInfiniteDistance},
+        {1, -1, 1, kInfiniteDistance},
         {3, 2, 1, kInfiniteDistance},  // 2 = 3·1 − 1
         {1, kText - 7, 7, 1},          // the shorter way round the circle
     };
@@ -31,8 +34,8 @@ TEST(Distances, SlaveF2RoundsTheRowCountHalfDown) {
         std::int32_t skip, h;
         long double f2;
     } cases[] = {
-        {150, 100, 2501}, {151, 100, 2405}, {-151, 100, 2405}, {100, 100, 1},
-        {3, 100, 9},      {5, 1, kInfiniteDistance},           {kText - 3, 100, 9},
+        {150, 100, 2501}, {151, 100, 2405},          {-151, 100, 2405},   {100, 100, 1},
+        {3, 100, 9},      {5, 1, kInfiniteDistance}, {kText - 3, 100, 9},
     };
     for (const Case& c : cases) EXPECT_EQ(qel::SlaveF2(c.skip, c.h, kText), c.f2) << c.skip;
 }
@@ -83,7 +86,7 @@ TEST_F(SlaveTests, DistanceIsTheSumOfBothF2AndL2) {
 }
 
 TEST_F(SlaveTests, F2LimitExemptsWordsShorterThanARowOnlyWhenAsked) {
-    const qel::SlaveCandidate wide{40, 10302, 40, 3, 25};  // f² 1600, skip below the row
+    const qel::SlaveCandidate wide{40, 10302, 40, 3, 25};    // f² 1600, skip below the row
     const qel::SlaveCandidate tall{650, 10302, 650, 3, 25};  // f² 6²+50²
     EXPECT_TRUE(Run(wide).Passed);
     EXPECT_FALSE(Run(tall).Passed);
@@ -113,7 +116,7 @@ TEST_F(SlaveTests, SimulationTestsAreaAndDistanceInstead) {
     sim.SimAreaLimit = 100;
     sim.SimDistanceLimit = 15;
     const qel::SlaveCandidate near{101, 10302, 101, 3, 1};  // f² 2 over its limit of 1
-    EXPECT_TRUE(Run(near).Passed);                           // "Limit SW f²" is off
+    EXPECT_TRUE(Run(near).Passed);                          // "Limit SW f²" is off
     sim.LimitSlaveF2 = true;
     EXPECT_FALSE(Run(near).Passed);
     sim.LimitSlaveF2 = false;

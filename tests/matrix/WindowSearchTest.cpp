@@ -36,7 +36,8 @@ qel::T_SL_ELS MakeTerm(const std::string& letters, std::int32_t from, std::int32
 
 std::vector<Els> Found(const qel::T_SL_ELS& term) {
     std::vector<Els> out;
-    for (std::int32_t i = 1; i <= term.FoundCount; ++i) out.emplace_back(term.Starts[i], term.Skips[i]);
+    for (std::int32_t i = 1; i <= term.FoundCount; ++i)
+        out.emplace_back(term.Starts[i], term.Skips[i]);
     return out;
 }
 
@@ -68,7 +69,8 @@ std::vector<Els> BruteForce(const qel::WindowIndex& index, const qel::CorpusStat
                      (want == '?' || corpus.Letters[qel::WrapPosition(p, corpus)] ==
                                          static_cast<std::uint8_t>(want));
             }
-            if (ok) out.emplace_back(static_cast<std::int32_t>(start), static_cast<std::int32_t>(skip));
+            if (ok)
+                out.emplace_back(static_cast<std::int32_t>(start), static_cast<std::int32_t>(skip));
         }
     }
     return out;
@@ -96,9 +98,9 @@ TEST(WindowSearch, AgreesWithBruteForceOnRandomTextsAndWindows) {
         for (char& ch : text) ch = alphabet[rng() % (round % 2 == 0 ? 3 : 4)];
         const qel::CorpusState corpus = MakeCorpus(text);
         const std::int32_t g = 1 + static_cast<std::int32_t>(rng() % 25);
-        const Window w = Lay(corpus, 1 + rng() % text.size(), g,
-                             1 + static_cast<std::int32_t>(rng() % g),
-                             1 + static_cast<std::int32_t>(rng() % 12), rng() % 2 == 0);
+        const Window w =
+            Lay(corpus, 1 + rng() % text.size(), g, 1 + static_cast<std::int32_t>(rng() % g),
+                1 + static_cast<std::int32_t>(rng() % 12), rng() % 2 == 0);
         std::string letters(3 + rng() % 3, 'a');
         for (char& ch : letters) ch = alphabet[rng() % 3];
         if (rng() % 4 == 0) std::copy(letters.rbegin(), letters.rend(), letters.begin());

@@ -500,14 +500,6 @@ void RunMatrixSearch(std::int32_t first, std::int32_t last, MatrixEnvironment& e
     MatrixRun(env, state).Run(first, last);
 }
 
-std::string FormatLongTime(double days) {
-    const auto total = static_cast<std::int64_t>(days * 86400.0 + 0.5);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(total / 3600),
-                  static_cast<long long>(total / 60 % 60), static_cast<long long>(total % 60));
-    return text;
-}
-
 void ShuffleTermLetters(SearchState& search, std::int32_t m, std::int32_t s, bool rejectPlain,
                         const RandomBelow& random, Progress& progress) {
     T_SL_PLS& entry = search.SearchLists[m][s];

@@ -15,6 +15,7 @@
 #include "matrix/MatrixTree.h"
 #include "matrix/MatrixTypes.h"
 #include "matrix/WindowSearch.h"
+#include "search/ElsEngine.h"  // FormatLongTime
 #include "search/SearchLists.h"
 
 namespace qel {
@@ -78,8 +79,5 @@ using RandomBelow = std::function<std::int32_t(std::int32_t n)>;
 // reverse (when any arrangement does).
 void ShuffleTermLetters(SearchState& search, std::int32_t m, std::int32_t s, bool rejectPlain,
                         const RandomBelow& random, Progress& progress);
-
-// "hh:mm:ss" of a duration in days.
-std::string FormatLongTime(double days);
 
 }  // namespace qel

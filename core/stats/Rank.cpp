@@ -21,9 +21,9 @@ struct Tally {
     }
 };
 
-bool AllMatch(const ElsAnchorLists& lists, std::int64_t anchor, std::int64_t y) {
-    for (const auto& check : lists.Checks) {
-        if (!TestBit(check.Bits, anchor + check.Rel * y)) return false;
+bool AllMatch(const ElsAnchorLists& lists, std::int64_t anchor, std::int64_t y, std::size_t from) {
+    for (std::size_t c = from; c < lists.Checks.size(); ++c) {
+        if (!TestBit(lists.Checks[c].Bits, anchor + lists.Checks[c].Rel * y)) return false;
     }
     return true;
 }
@@ -40,20 +40,46 @@ void CountLinear(const ElsLetterPlan& plan, const ElsAnchorLists& lists, bool pa
         if (lo > hi) continue;
         const auto& seconds = lists.SecondByResidue[static_cast<std::size_t>(z % d)];
         const std::int64_t qz = z / d;
-        auto it = std::lower_bound(seconds.begin(), seconds.end(), qz + lo,
-                                   [](std::int32_t v, std::int64_t x) { return v < x; });
-        for (; it != seconds.end() && *it - qz <= hi; ++it) {
-            const std::int64_t y = *it - qz;
-            if (y != 0 && AllMatch(lists, z, y)) tally.Add(y);
+        const auto begin = std::lower_bound(seconds.begin(), seconds.end(), qz + lo,
+                                            [](std::int32_t v, std::int64_t x) { return v < x; });
+        const auto end = std::upper_bound(begin, seconds.end(), qz + hi,
+                                          [](std::int64_t x, std::int32_t v) { return x < v; });
+        if (lists.Checks.empty()) {
+            for (auto it = begin; it != end; ++it) {
+                if (*it != qz) tally.Add(*it - qz);
+            }
+            continue;
+        }
+        // As in the ELS scan: the first check over blocks of candidates without a branch.
+        const LetterCheck& check = lists.Checks[0];
+        constexpr std::ptrdiff_t kBlock = 256;
+        std::uint32_t passed[kBlock + 16];
+        for (auto block = begin; block < end; block += std::min(kBlock, end - block)) {
+            const std::int32_t* q = &*block;
+            const auto size = static_cast<std::size_t>(std::min(kBlock, end - block));
+            const std::size_t m =
+                FirstCheckBlock(q, size, z - check.Rel * qz, check.Rel, check.Bits, passed);
+            for (std::size_t h = 0; h < m; ++h) {
+                const std::int64_t y = q[passed[h]] - qz;
+                if (y != 0 && AllMatch(lists, z, y, 1)) tally.Add(y);
+            }
         }
     }
 }
 
-void CountToroidal(const ElsAnchorLists& lists, const CorpusState& corpus, Tally& tally) {
+void CountToroidal(const ElsAnchorLists& lists, std::int64_t length, const CorpusState& corpus,
+                   Tally& tally) {
     const std::int64_t n = corpus.TextLength;
     const std::int64_t hi = std::min<std::int64_t>(tally.M, n - 1);
     const auto& seconds = lists.SecondByResidue[0];
     if (seconds.empty() || hi < 1) return;
+    // The offsets formed below lie within L - 1 laps either side of the circle.
+    const std::int64_t bias = n * length;
+    const bool fast = (2 * length + 1) * n < (std::int64_t{1} << 32);
+    const FastMod mod(static_cast<std::uint32_t>(n));
+    const auto wrap = [&](std::int64_t x) -> std::int64_t {
+        return fast ? mod(static_cast<std::uint32_t>(x + bias)) : ((x % n) + n) % n;
+    };
     for (const std::int32_t z : lists.First) {
         // Occurrences at circular distance 1..hi after z, in increasing order.
         std::int64_t x0 = z + 1;
@@ -74,7 +100,7 @@ void CountToroidal(const ElsAnchorLists& lists, const CorpusState& corpus, Tally
             ++j;
             bool match = true;
             for (const auto& check : lists.Checks) {
-                const std::int64_t p = ((z + check.Rel * y) % n + n) % n;
+                const std::int64_t p = wrap(z + check.Rel * y);
                 if (!TestBit(check.Bits, p)) {
                     match = false;
                     break;
@@ -97,7 +123,7 @@ RankResult ComputeRank(std::string_view letters, bool isPalindrome, bool toroida
                            toroidal ? LetterOrderRule::RankToroidal : LetterOrderRule::RankLinear);
         const ElsAnchorLists lists = BuildAnchorLists(plan, corpus);
         if (toroidal) {
-            CountToroidal(lists, corpus, tally);
+            CountToroidal(lists, static_cast<std::int64_t>(letters.size()), corpus, tally);
         } else {
             CountLinear(plan, lists, isPalindrome, corpus, tally);
         }

@@ -67,6 +67,25 @@ TEST(Rank, AgreesWithBruteForceOnRandomTexts) {
     }
 }
 
+TEST(Rank, LongCandidateRunsAgreeWithBruteForce) {
+    // Long texts over three letters: hundreds of candidates per anchor occurrence.
+    std::mt19937 rng(99);
+    for (int round = 0; round < 6; ++round) {
+        std::string text;
+        for (int i = 0; i < 1200; ++i) {
+            text.push_back(static_cast<char>(0xE0 + std::uniform_int_distribution<int>(0, 2)(rng)));
+        }
+        const auto corpus = MakeCorpus(text);
+        const std::string term = {A, static_cast<char>(round % 2 ? G : B), B, A};
+        const bool toroidal = round % 3 == 0;
+        const std::int32_t skip = 300 + round * 20;
+        const auto expected = BruteRank(corpus, term, toroidal, skip);
+        const auto got = qel::ComputeRank(term, IsPalindrome(term), toroidal, skip, corpus);
+        EXPECT_EQ(got.Rank, expected.Rank) << round;
+        EXPECT_EQ(got.TextCount, expected.TextCount) << round;
+    }
+}
+
 TEST(Rank, SmallestSkipPlainTextAndPalindromes) {
     // A B G at skip 1 (positions 1-3), backwards at skip -1 (9-7) and at skip 3 (10, 13, 16).
     const std::string text = {A, B, G, D, D, D, G, B, A, A, D, D, B, D, D, G};

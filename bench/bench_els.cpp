@@ -4,6 +4,7 @@
 //   W2  תורה in the Torah, whole default range
 //   W3  משה in the Tanach, |skip| <= 1000
 //   W4  ירושלים in the Tanach, whole default range
+//   T2  תורה in the Torah on the circle, whole default range (1..N-1)
 //
 // Before the Google Benchmark runs, each workload is timed once with the engine and once with
 // a straightforward indexed search (every occurrence of the term's first letter times every
@@ -93,13 +94,13 @@ struct Workload {
     const qel::CorpusState& (*corpus)();
     std::string term;
     std::int32_t maxSkip;  // 0: the whole default range
+    bool toroidal = false;
 };
 
 const Workload kWorkloads[] = {
-    {"W1", Genesis, kTorahWord, 0},
-    {"W2", Torah, kTorahWord, 0},
-    {"W3", Tanach, kMoshe, 1000},
-    {"W4", Tanach, kJerusalem, 0},
+    {"W1", Genesis, kTorahWord, 0},     {"W2", Torah, kTorahWord, 0},
+    {"W3", Tanach, kMoshe, 1000},       {"W4", Tanach, kJerusalem, 0},
+    {"T2", Torah, kTorahWord, 0, true},
 };
 
 qel::T_SL_PLS MakeEntry(const Workload& w, const qel::CorpusState& c) {
@@ -107,11 +108,12 @@ qel::T_SL_PLS MakeEntry(const Workload& w, const qel::CorpusState& c) {
     e.TermLetters = w.term;
     e.LetterCount = static_cast<std::int32_t>(w.term.size());
     e.IsPalindrome = qel::IsPalindromic(w.term);
-    const qel::SkipRange range = qel::DefaultSkipRange(w.term, false, c.TextLength);
+    e.Toroidal = w.toroidal;
+    const qel::SkipRange range = qel::DefaultSkipRange(w.term, w.toroidal, c.TextLength);
     e.FromSkip = w.maxSkip ? std::max(range.Min, -w.maxSkip) : range.Min;
     e.ToSkip = w.maxSkip ? std::min(range.Max, w.maxSkip) : range.Max;
     e.Expected = qel::RoundToInt32(
-        qel::ComputeExpectation(w.term, false, {e.FromSkip, e.ToSkip}, c).Expected);
+        qel::ComputeExpectation(w.term, w.toroidal, {e.FromSkip, e.ToSkip}, c).Expected);
     return e;
 }
 
@@ -144,7 +146,9 @@ qel::ElsRunReport RunEngine(const Workload& w, int threads, qel::T_SL_PLS* keep 
     const auto& c = w.corpus();
     qel::T_SL_PLS e = MakeEntry(w, c);
     qel::StopFlags stop;
-    const auto report = qel::LinearElsSearch(e, c, qel::SilentProgress(), stop, threads);
+    const auto report = w.toroidal
+                            ? qel::ToroidalElsSearch(e, c, qel::SilentProgress(), stop, threads)
+                            : qel::LinearElsSearch(e, c, qel::SilentProgress(), stop, threads);
     if (keep) *keep = std::move(e);
     return report;
 }
@@ -183,7 +187,8 @@ void PrintSummary(bool reference, bool referenceW4) {
         const Timed two = TimeEngine(w, 2);
         std::printf("%-4s %9d | %8.3fs %8.3fs | %8.3fs %8.3fs |", w.name, one.report.Count,
                     one.wall, one.cpu, two.wall, two.cpu);
-        const bool runReference = reference && (std::strcmp(w.name, "W4") != 0 || referenceW4);
+        const bool runReference =
+            reference && !w.toroidal && (std::strcmp(w.name, "W4") != 0 || referenceW4);
         if (runReference) {
             const double cpu = CpuSeconds();
             const auto t = std::chrono::steady_clock::now();

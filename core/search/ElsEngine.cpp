@@ -55,7 +55,7 @@ void ScanLinearAnchor(const ScanShared& sh, std::int32_t so, std::vector<std::ui
     if (lo > hi) return;
 
     const std::int64_t d = plan.D;
-    const auto& seconds = sh.Lists.SecondByResidue[static_cast<std::size_t>(so % d)];
+    const auto& seconds = sh.Lists.SecondAnchorList[static_cast<std::size_t>(so % d)];
     const std::int64_t qs = so / d;
     const auto begin = std::lower_bound(seconds.begin(), seconds.end(), qs + lo,
                                         [](std::int32_t v, std::int64_t x) { return v < x; });
@@ -132,7 +132,7 @@ bool MatchesOnCircle(const LetterCheck* checks, std::size_t count, std::int64_t 
 // beginning of the next one.
 void ScanToroidalAnchor(const ScanShared& sh, const CircleMod& wrap, std::int32_t so,
                         std::vector<std::uint64_t>& out) {
-    const auto& seconds = sh.Lists.SecondByResidue[0];
+    const auto& seconds = sh.Lists.SecondAnchorList[0];
     if (seconds.empty() || sh.Lo > sh.Hi) return;
     const std::int64_t n = wrap.N;
     std::int64_t x0 = so + sh.Lo;
@@ -190,7 +190,7 @@ void ScanToroidalAnchor(const ScanShared& sh, const CircleMod& wrap, std::int32_
 // requested. The calling thread's worker also reports progress.
 void RunWorker(ScanShared& sh, bool toroidal, const CircleMod& wrap, Progress* progress,
                std::vector<std::uint64_t>& out) {
-    const auto& firsts = sh.Lists.First;
+    const auto& firsts = sh.Lists.FirstAnchorList;
     for (;;) {
         const std::size_t begin = sh.Next.fetch_add(sh.Batch);
         if (begin >= firsts.size()) return;
@@ -215,7 +215,7 @@ void RunWorker(ScanShared& sh, bool toroidal, const CircleMod& wrap, Progress* p
 // sh.Aborted.
 std::vector<std::uint64_t> Scan(ScanShared& sh, bool toroidal, int threads, std::int32_t expected,
                                 Progress& progress) {
-    const std::size_t f = sh.Lists.First.size();
+    const std::size_t f = sh.Lists.FirstAnchorList.size();
     const int workers = static_cast<int>(std::clamp<std::size_t>(
         std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), f / 64 + 1), 1, 64));
     sh.Batch = std::max<std::size_t>(1, std::min<std::size_t>(256, f / (workers * 32) + 1));
@@ -296,7 +296,7 @@ ElsRunReport RunEls(T_SL_PLS& entry, const CorpusState& corpus, Progress& progre
     if (toroidal) ToroidalInterval(entry, plan, corpus.TextLength, sh);
 
     progress.ShowStatus(PanelStatus, "Searching ELS ...");
-    progress.ProgressStart(static_cast<std::int64_t>(lists.First.size()));
+    progress.ProgressStart(static_cast<std::int64_t>(lists.FirstAnchorList.size()));
     std::vector<std::uint64_t> keys;
     if (searchable) keys = Scan(sh, toroidal, threads, entry.Expected, progress);
     const bool aborted = sh.Aborted.load();

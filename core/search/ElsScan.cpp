@@ -106,9 +106,9 @@ ElsAnchorLists BuildAnchorLists(const ElsLetterPlan& plan, const CorpusState& co
     const std::uint8_t first = plan.R[0];
     const std::uint8_t second = plan.R[1];
     const std::int32_t d = plan.D;
-    lists.First.reserve(static_cast<std::size_t>(corpus.LetterCounts[first]) + 1);
-    lists.SecondByResidue.resize(static_cast<std::size_t>(d));
-    for (auto& list : lists.SecondByResidue) {
+    lists.FirstAnchorList.reserve(static_cast<std::size_t>(corpus.LetterCounts[first]) + 1);
+    lists.SecondAnchorList.resize(static_cast<std::size_t>(d));
+    for (auto& list : lists.SecondAnchorList) {
         list.reserve(static_cast<std::size_t>(corpus.LetterCounts[second] / d) + 1);
     }
     const std::uint8_t* letters = corpus.Letters.data() + corpus.RangeFirst;
@@ -118,9 +118,9 @@ ElsAnchorLists BuildAnchorLists(const ElsLetterPlan& plan, const CorpusState& co
     const bool anySecond = second == static_cast<std::uint8_t>(kWildcard);
     for (std::int32_t off = 0; off < n; ++off) {
         const std::uint8_t c = letters[off];
-        if (c == first || anyFirst) lists.First.push_back(off);
+        if (c == first || anyFirst) lists.FirstAnchorList.push_back(off);
         if (c == second || anySecond) {
-            lists.SecondByResidue[static_cast<std::size_t>(off % d)].push_back(off / d);
+            lists.SecondAnchorList[static_cast<std::size_t>(off % d)].push_back(off / d);
         }
     }
 

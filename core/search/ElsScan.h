@@ -53,14 +53,17 @@ struct LetterCheck {
     std::int64_t Rel = 0;
 };
 
-// The occurrence lists of a plan's anchors and the bitsets of its compared letters. Offsets
-// are positions minus RangeFirst. The second anchor's occurrences are split by residue modulo
-// D and stored divided by D, so that a candidate's skip is a plain difference.
+// The working lists of one run: the occurrences of a plan's anchors and the bitsets of its
+// compared letters. They belong to the run, so that searches on several threads do not
+// share them. Offsets are positions minus RangeFirst. The second anchor's occurrences are
+// split by residue modulo D and stored divided by D, so that a candidate's skip is a plain
+// difference; the first candidate of an anchor occurrence is found by binary search, which
+// makes a table by position (as large as the text) unnecessary.
 struct ElsAnchorLists {
-    std::vector<std::int32_t> First;                         // ascending offsets of R[0]
-    std::vector<std::vector<std::int32_t>> SecondByResidue;  // [r]: offset div D, offset mod D = r
-    std::vector<LetterBits> Bits;                            // one per distinct compared letter
-    std::vector<LetterCheck> Checks;                         // R[2..], wildcards left out
+    std::vector<std::int32_t> FirstAnchorList;                // ascending offsets of R[0]
+    std::vector<std::vector<std::int32_t>> SecondAnchorList;  // [r]: offset div D, offset mod D = r
+    std::vector<LetterBits> Bits;                             // one per distinct compared letter
+    std::vector<LetterCheck> Checks;                          // R[2..], wildcards left out
 };
 
 ElsAnchorLists BuildAnchorLists(const ElsLetterPlan& plan, const CorpusState& corpus);

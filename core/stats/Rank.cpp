@@ -32,13 +32,13 @@ void CountLinear(const ElsLetterPlan& plan, const ElsAnchorLists& lists, bool pa
                  const CorpusState& corpus, Tally& tally) {
     const std::int64_t d = plan.D;
     const auto length = static_cast<std::int32_t>(plan.R.size());
-    for (const std::int32_t z : lists.First) {
+    for (const std::int32_t z : lists.FirstAnchorList) {
         const SkipLimits b =
             SkipBounds(plan.A, corpus.RangeFirst + z, length, corpus.RangeFirst, corpus.RangeLast);
         const std::int64_t lo = std::max<std::int64_t>(b.MinSkip, palindrome ? 1 : -tally.M);
         const std::int64_t hi = std::min<std::int64_t>(b.MaxSkip, tally.M);
         if (lo > hi) continue;
-        const auto& seconds = lists.SecondByResidue[static_cast<std::size_t>(z % d)];
+        const auto& seconds = lists.SecondAnchorList[static_cast<std::size_t>(z % d)];
         const std::int64_t qz = z / d;
         const auto begin = std::lower_bound(seconds.begin(), seconds.end(), qz + lo,
                                             [](std::int32_t v, std::int64_t x) { return v < x; });
@@ -71,7 +71,7 @@ void CountToroidal(const ElsAnchorLists& lists, std::int64_t length, const Corpu
                    Tally& tally) {
     const std::int64_t n = corpus.TextLength;
     const std::int64_t hi = std::min<std::int64_t>(tally.M, n - 1);
-    const auto& seconds = lists.SecondByResidue[0];
+    const auto& seconds = lists.SecondAnchorList[0];
     if (seconds.empty() || hi < 1) return;
     // The offsets formed below lie within L - 1 laps either side of the circle.
     const std::int64_t bias = n * length;
@@ -80,7 +80,7 @@ void CountToroidal(const ElsAnchorLists& lists, std::int64_t length, const Corpu
     const auto wrap = [&](std::int64_t x) -> std::int64_t {
         return fast ? mod(static_cast<std::uint32_t>(x + bias)) : ((x % n) + n) % n;
     };
-    for (const std::int32_t z : lists.First) {
+    for (const std::int32_t z : lists.FirstAnchorList) {
         // Occurrences at circular distance 1..hi after z, in increasing order.
         std::int64_t x0 = z + 1;
         std::int64_t lap = 0;

@@ -16,7 +16,9 @@ inline constexpr int kMaxSlaveWords = 100;
 inline constexpr char kWildcard = '?';
 
 // Slot number of the perturbation triple (x, y, z), each -2..2.
-constexpr int SlotOf(int x, int y, int z) { return 25 * x + 5 * y + z + 63; }
+constexpr int SlotOf(int x, int y, int z) {
+    return 25 * x + 5 * y + z + 63;
+}
 
 // The ELS of one term in one slot. Every list is numbered from 1; entry 0 carries no ELS.
 struct T_SL_pELS {

@@ -63,6 +63,16 @@ struct T_SL_PLS {
     long double RankRatio = 0;
 };
 
+// The texts of the "ELS of" group's labels: skip range, rounded expectation, R factor, odds.
+struct TermLabels {
+    std::string SkipMin = "0";
+    std::string SkipMax = "0";
+    std::string ExpectedEls = "0";
+    std::string RFactor = "0";
+    std::string Odds = "0";
+    bool operator==(const TermLabels&) const = default;
+};
+
 // What the user is typing in the "ELS of" group, before it is added to a list.
 struct TermEntryState {
     std::string Transliteration;  // upper-cased
@@ -71,6 +81,8 @@ struct TermEntryState {
     std::string Translation;
     std::int32_t LetterCount = 0;
     bool IsPalindrome = false;
+    TermLabels Labels;
+    int Scheme = 0;  // transliteration scheme of the forms
 };
 
 // The two search lists. SearchLists[m][0] is MasterWord m (m >= 1);

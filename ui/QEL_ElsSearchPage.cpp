@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +18,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 #include "QEL_Clipboard.h"
 #include "QEL_PageText.h"
@@ -42,11 +45,32 @@ QToolButton* PageToolButton(const char* name, const char* hint, const char* icon
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(QString::fromLatin1(hint));
+    // Outside a desktop session Qt knows no icon theme; Adwaita is the one Debian ships.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     button->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
+    if (button->icon().isNull()) {
+        button->setText(QString::fromLatin1(hint));
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setMinimumWidth(30);
+    } else {
+        button->setFixedSize(30, 30);
+    }
     button->setIconSize(QSize(22, 22));
-    button->setFixedSize(30, 30);
     button->setEnabled(false);
     return button;
+}
+
+// The design widths suit a small 8-point font; a column is widened only where its heading or
+// its widest usual value would otherwise be cut.
+int ColumnWidth(const QWidget* grid, int column) {
+    static const std::array<const char*, 9> widest = {
+        "", "-9999999", "-9999999", "PLS", "Yes", "and", "999999999", "999999999", "00:00"};
+    const QFontMetrics fm(grid->font());
+    const int text =
+        std::max(fm.horizontalAdvance(QString::fromLatin1(qel::kListColumnHeaders[column])),
+                 fm.horizontalAdvance(QString::fromLatin1(widest[column])));
+    return std::max(qel::kListColumnWidths[column], text + 8);
 }
 
 }  // namespace
@@ -192,8 +216,14 @@ QLayout* ElsSearchPage::BuildListGroup(bool master) {
     add->setIcon(
         QIcon::fromTheme(QStringLiteral("list-add"), style()->standardIcon(QStyle::SP_ArrowDown)));
     add->setFixedSize(26, 26);
+    QSizePolicy keep = add->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    add->setSizePolicy(keep);
     auto* heb = new SearchListGrid(SearchListGrid::Kind::Hebrew, master, box);
     auto* list = new SearchListGrid(SearchListGrid::Kind::List, master, box);
+    QFont small = list->font();
+    small.setPixelSize(11);
+    list->setFont(small);
     heb->setObjectName(master ? QStringLiteral("JvStringGrid_sLHeb")
                               : QStringLiteral("JvStringGrid_sLHeb2"));
     list->setObjectName(master ? QStringLiteral("JvStringGrid_sL")
@@ -202,14 +232,23 @@ QLayout* ElsSearchPage::BuildListGroup(bool master) {
     heb->setColumnWidth(0, 92);
     heb->setFont(HebrewFont(16));
     heb->horizontalHeader()->setFont(font());
+    // The companion is disabled only to keep it out of the user's way; its heading reads
+    // like the list's.
+    QPalette headerPalette = heb->horizontalHeader()->palette();
+    headerPalette.setColor(QPalette::Disabled, QPalette::ButtonText,
+                           headerPalette.color(QPalette::Active, QPalette::ButtonText));
+    headerPalette.setColor(QPalette::Disabled, QPalette::WindowText,
+                           headerPalette.color(QPalette::Active, QPalette::WindowText));
+    heb->horizontalHeader()->setPalette(headerPalette);
     heb->setEnabled(false);
     QStringList headings;
     for (const char* h : qel::kListColumnHeaders) headings << QString::fromLatin1(h);
     list->setHorizontalHeaderLabels(headings);
     int width = 0;
     for (int c = 0; c < qel::kListColumnCount; ++c) {
-        list->setColumnWidth(c, qel::kListColumnWidths[c]);
-        width += qel::kListColumnWidths[c];
+        const int w = ColumnWidth(list, c);
+        list->setColumnWidth(c, w);
+        width += w;
     }
     const int frame = 2 * list->frameWidth();
     list->setFixedWidth(width + frame + list->verticalScrollBar()->sizeHint().width());
@@ -222,6 +261,7 @@ QLayout* ElsSearchPage::BuildListGroup(bool master) {
     grid->setSpacing(0);
     grid->addWidget(heb);
     grid->addWidget(list);
+    grid->addStretch();
 
     if (master) {
         JvImgBtn_AddELS1 = add;

@@ -9,8 +9,8 @@ namespace qelui {
 void CopyWideText(const std::u16string& ws);
 
 // The clipboard's text, reversed when reverse is set; empty when it holds no text. Text put
-// there by 8-bit programs is read too: bytes that are not valid UTF-8 are taken as
-// Windows-1255, so Hebrew letters survive.
+// there by 8-bit programs is read too: it is taken as Windows-1255, so Hebrew letters
+// survive whether the toolkit hands over raw bytes or decodes them as Latin-1.
 std::u16string PasteWideText(bool reverse);
 
 // Decoding used by PasteWideText for raw clipboard bytes (exposed for tests).

@@ -217,6 +217,8 @@ private slots:
         QApplication::clipboard()->setMimeData(mime);
         QCOMPARE(qelui::PasteWideText(false), std::u16string(u"שלום"));
         QCOMPARE(qelui::PasteWideText(true), std::u16string(u"םולש"));
+        QApplication::clipboard()->setText(QString::fromLatin1("\xf9\xec\xe5\xed"));
+        QCOMPARE(qelui::PasteWideText(false), std::u16string(u"שלום"));
 
         Find<QLineEdit>("Edit_Translation")->setText(QStringLiteral("peace"));
         page->findChild<QAction*>(QStringLiteral("PM_HebrewTerm_Cut"))->trigger();

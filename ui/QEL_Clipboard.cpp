@@ -58,8 +58,8 @@ std::u16string PasteWideText(bool reverse) {
     while (!out.empty() && out.back() == u'\0') out.pop_back();
     // The toolkit reads an 8-bit program's text as Latin-1, which turns Windows-1255 letters
     // into accented Latin ones; without a single Hebrew character, read them back as Hebrew.
-    const bool hasHebrew = std::any_of(out.begin(), out.end(),
-                                       [](char16_t c) { return c >= 0x0590 && c <= 0x05FF; });
+    const bool hasHebrew =
+        std::any_of(out.begin(), out.end(), [](char16_t c) { return c >= 0x0590 && c <= 0x05FF; });
     if (!hasHebrew)
         for (char16_t& c : out)
             if (c >= 0xE0 && c <= 0xFA) c = static_cast<char16_t>(0x05D0 + (c - 0xE0));

@@ -265,6 +265,12 @@ void ElsSearchPage::SwapOrCreate(bool create) {
 void ElsSearchPage::NewSearch() {
     if (state_.Search.MasterWordCount == 0) return;
     state_.Search.ElsResultsCurrent = false;
+    // A row loaded for editing has nowhere to go back to.
+    if (editList_ != EditList::None) {
+        editList_ = EditList::None;
+        SetListGroupsEnabled(true);
+        JvImgBtn_AddELS1->show();
+    }
     JvStringGrid_sL->setCurrentCell(0, 0);
     JvStringGrid_sL2->setCurrentCell(0, 0);
     qel::ClearSearchLists(state_.Search);

@@ -199,6 +199,26 @@ private slots:
             QCOMPARE(Label(l), QStringLiteral("0"));
     }
 
+    void hebrewBoxKeys() {
+        Type(QStringLiteral("tvrh"));
+        auto* box = Find<QLineEdit>("TntEdit_Hebrew");
+        box->setCursorPosition(box->text().size());
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(Find<QLineEdit>("Edit_Transliteration")->text(), QStringLiteral("tvr"));
+        box->setCursorPosition(0);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(box->text(), QString::fromUtf8("ור"));
+        // Typing with a Hebrew keyboard layout goes in at the caret.
+        box->setCursorPosition(0);
+        QKeyEvent shin(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("ש"));
+        QApplication::sendEvent(box, &shin);
+        QCOMPARE(Find<QLineEdit>("Edit_Transliteration")->text(), QStringLiteral("cvr"));
+        // Enter moves between the two Latin boxes.
+        Find<QLineEdit>("Edit_Transliteration")->setFocus();
+        QTest::keyClick(Find<QLineEdit>("Edit_Transliteration"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), Find<QLineEdit>("Edit_Translation"));
+    }
+
     void hebrewBoxCutCopyPaste() {
         Type(QStringLiteral("mch"));
         page->findChild<QAction*>(QStringLiteral("PM_HebrewTerm_Copy"))->trigger();

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace qelui {
 
@@ -91,9 +92,9 @@ void SearchListGrid::ResetRows(int terms) {
 
 void SearchListGrid::SelectListRow(int row, int column) {
     if (row < 1 || row > rowCount()) return;
-    setCurrentCell(row - 1, column < 0 ? std::max(currentColumn(), 0) : column);
-    scrollToItem(currentItem() ? currentItem() : item(row - 1, 0));
-    if (!currentItem()) scrollTo(model()->index(row - 1, currentColumn()));
+    const int c = column < 0 ? std::max(currentColumn(), 0) : column;
+    setCurrentCell(row - 1, c);
+    scrollTo(model()->index(row - 1, c));
 }
 
 void SearchListGrid::EditCell(int row, int column) {
@@ -158,7 +159,10 @@ void SearchListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         area = option.rect;
         flags = Qt::AlignCenter | Qt::TextSingleLine;
     } else if (grid_->GridKind() == SearchListGrid::Kind::Hebrew) {
+        // Right-aligned so that a word too long for the cell keeps its first letters.
         s.prepend(kLeftToRightOverride);
+        area = option.rect.adjusted(0, 0, -2, 0);
+        flags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;
     }
     painter->drawText(area, flags, s);
     painter->restore();

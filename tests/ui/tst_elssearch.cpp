@@ -368,6 +368,9 @@ private slots:
         QCOMPARE(Entry(3, 1).Transliteration, std::string("MCH"));
         QCOMPARE(Entry(3, 2).Transliteration, std::string("TVRH"));
         QCOMPARE(Grid("JvStringGrid_sL")->currentRow(), 2);
+        // The SlaveWords list now shows the new MasterWord's.
+        QCOMPARE(Cell("JvStringGrid_sLHeb2", 1, 0), QString::fromUtf8("השמ"));
+        QCOMPARE(Cell("JvStringGrid_sLHeb2", 2, 0), QString::fromUtf8("הרות"));
         QCOMPARE(Cell("JvStringGrid_sL2", 2, 7), QStringLiteral("N/A"));
 
         SelectRow("JvStringGrid_sL", 1);

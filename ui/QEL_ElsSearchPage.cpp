@@ -377,7 +377,8 @@ void ElsSearchPage::OnBookOpened() {
     GroupBox_ELS->setEnabled(true);
     SetListGroupsEnabled(true);
     JvImgBtn_AddELS1->show();
-    ShowTermLabels();
+    // The labels depend on the text's length and letter counts.
+    Edit_TransliterationChange();
     Edit_Transliteration->setFocus();
     emit commandsChanged();
 }

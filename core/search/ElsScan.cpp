@@ -112,12 +112,13 @@ ElsAnchorLists BuildAnchorLists(const ElsLetterPlan& plan, const CorpusState& co
         list.reserve(static_cast<std::size_t>(corpus.LetterCounts[second] / d) + 1);
     }
     const std::uint8_t* letters = corpus.Letters.data() + corpus.RangeFirst;
-    // On the circle the letter next to the rarest one may be a wildcard; then every position
-    // is an occurrence of it.
+    // An anchor can be a wildcard (a term with fewer than two letters that are not, or on the
+    // circle a wildcard next to the rarest letter); then every position is an occurrence.
+    const bool anyFirst = first == static_cast<std::uint8_t>(kWildcard);
     const bool anySecond = second == static_cast<std::uint8_t>(kWildcard);
     for (std::int32_t off = 0; off < n; ++off) {
         const std::uint8_t c = letters[off];
-        if (c == first) lists.First.push_back(off);
+        if (c == first || anyFirst) lists.First.push_back(off);
         if (c == second || anySecond) {
             lists.SecondByResidue[static_cast<std::size_t>(off % d)].push_back(off / d);
         }

@@ -93,7 +93,15 @@ ElsSearchPage::ElsSearchPage(AppState& state, qel::Progress& progress, QWidget* 
     GroupBox_SearchList2->setEnabled(false);
 }
 
-ElsSearchPage::~ElsSearchPage() = default;
+ElsSearchPage::~ElsSearchPage() {
+    // The children outlive this part of the page; nothing they do while they are torn down
+    // may reach it.
+    Edit_Transliteration->setValidator(nullptr);
+    for (QObject* child : findChildren<QObject*>()) {
+        child->removeEventFilter(this);
+        disconnect(child, nullptr, this, nullptr);
+    }
+}
 
 void ElsSearchPage::BuildLayout() {
     auto* top = new QHBoxLayout;

@@ -73,8 +73,7 @@ void ElsSearchPage::OnMasterCellChanged() {
     JvStringGrid_sLHeb->SelectListRow(JvStringGrid_sL->CurrentListRow(), 0);
     if (JvStringGrid_sL2->currentRow() < 0) JvStringGrid_sL2->SelectListRow(1, 0);
     RedrawSlaveGrid();
-    JvImgBtn_AddELS2->setVisible(SelectedMasterWord() != 0 && editList_ != EditList::Master &&
-                                 GroupBox_ELS->isEnabled());
+    JvImgBtn_AddELS2->setVisible(SelectedMasterWord() != 0 && editList_ != EditList::Master);
 }
 
 void ElsSearchPage::OnSlaveCellChanged() {

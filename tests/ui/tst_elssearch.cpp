@@ -448,6 +448,8 @@ private slots:
         }
         QVERIFY(state->Search.ElsResultsCurrent);
         QVERIFY(Find<QGroupBox>("GroupBox_ELS")->isEnabled());
+        QVERIFY(Find<QPushButton>("JvImgBtn_AddELS2")->isVisible());
+        QVERIFY(Find<QPushButton>("JvImgBtn_AddELS2")->isEnabled());
         QCOMPARE(progress->Count("Searching ELS ..."), 2);
 
         // Nothing edited: the ELS phase is skipped.

@@ -518,7 +518,12 @@ private slots:
         QVERIFY(!page->NewSearchAllowed());
     }
 
-    void schemeGridsFollowTheScheme() {
+    void settingsRedrawThePage() {
+        AddMaster(QStringLiteral("tvrh"));
+        state->Settings.ReverseHebrewWords = false;
+        page->OnSettingsChanged();
+        QCOMPARE(Cell("JvStringGrid_sLHeb", 1, 0), QString::fromUtf8("תורה"));
+
         QCOMPARE(Cell("JvStringGrid_TS_Heb", 1, 0), QString::fromUtf8("א"));
         QCOMPARE(Cell("JvStringGrid_TS", 1, 0), QStringLiteral("A"));
         QCOMPARE(Cell("JvStringGrid_TS", 1, 7), QStringLiteral("I"));

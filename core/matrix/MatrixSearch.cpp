@@ -1,8 +1,9 @@
 #include "matrix/MatrixSearch.h"
 
+#include "search/ElsEngine.h"
+
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 
 namespace qel {
@@ -60,7 +61,6 @@ private:
     std::int32_t k_ = 0;  // row split
     std::int32_t n_ = 0;  // its SlaveWord count
     std::int32_t e_ = 0;  // matrices so far in the run
-    std::int32_t firstOfSplit_ = 0;
     std::int32_t columns_ = 0;
     std::int32_t rows_ = 0;
 };
@@ -89,7 +89,7 @@ void MatrixRun::Start() {
     st_.MatchLastIndex.resize(count, 0);
     st_.MatchLists.resize(count);
     st_.MatchLists[0].resize(1);
-    st_.ClosenessOrder.assign(1, ClosenessKey{});
+    st_.Closeness.Clear();
     st_.BestDistance = kInfiniteDistance;
     st_.BestArea = kInfiniteDistance;
     st_.CurrentArea = kInfiniteDistance;
@@ -152,7 +152,7 @@ void MatrixRun::PrepareWords(std::int32_t m) {
 
 void MatrixRun::SearchSplit(std::int32_t k) {
     k_ = k;
-    firstOfSplit_ = e_ + 1;
+    st_.Closeness.Clear();
     Report(MatrixNodeKind::Split, 0, 0, SplitNodeText(k));
     st_.SearchWords[0].Cursor = 0;
     for (std::int32_t s = 1; s <= n_; ++s) st_.SearchWords[s].Cursor = -1;
@@ -373,7 +373,6 @@ void MatrixRun::Record() {
     const std::int32_t e = ++e_;
     st_.MatchLastIndex[m_] = e;
     st_.MatchLists[m_].resize(static_cast<std::size_t>(e) + 1);
-    st_.ClosenessOrder.resize(static_cast<std::size_t>(e) + 1);
     T_MS_MATCHES& mx = st_.MatchLists[m_][e];
     mx.SplitIndex = k_;
     mx.MatrixSkip = st_.SignedSkip[0] / k_;
@@ -411,8 +410,7 @@ void MatrixRun::Record() {
 
     // The distance tree breaks ties on the number of words, so the key counts them already.
     const ClosenessKey key{mx.Closeness, 1 + present, mx.MatrixSkip};
-    const std::int32_t place =
-        InsertByCloseness(st_.ClosenessOrder, firstOfSplit_, e, key, st_.RowLen);
+    const std::int32_t place = st_.Closeness.Insert(key, st_.RowLen);
     Report(MatrixNodeKind::Matrix, e, place, MatrixNodeText(e, st_.RowLen));
     Report(MatrixNodeKind::MasterWordEls, e, 0,
            ElsNodeText(st_.WrappedStart[0], st_.SignedSkip[0], st_.SearchWords[0].LetterCount));
@@ -476,7 +474,7 @@ T_MS_ELS MatrixRun::MakeWord(std::int32_t u, std::int32_t storedAt) const {
 
 void MatrixRun::Finish(double started) {
     st_.SearchWords.resize(std::min<std::size_t>(st_.SearchWords.size(), 1));
-    st_.ClosenessOrder.resize(1);
+    st_.Closeness.Clear();
     Progress& out = env_.Reporter;
     if (Aborted()) {
         st_.MatrixSearchRequested = false;
@@ -498,14 +496,6 @@ void MatrixRun::Finish(double started) {
 void RunMatrixSearch(std::int32_t first, std::int32_t last, MatrixEnvironment& env,
                      MatrixState& state) {
     MatrixRun(env, state).Run(first, last);
-}
-
-std::string FormatLongTime(double days) {
-    const auto total = static_cast<std::int64_t>(days * 86400.0 + 0.5);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(total / 3600),
-                  static_cast<long long>(total / 60 % 60), static_cast<long long>(total % 60));
-    return text;
 }
 
 void ShuffleTermLetters(SearchState& search, std::int32_t m, std::int32_t s, bool rejectPlain,

@@ -28,7 +28,7 @@ struct MatrixState {
     // Results.
     std::vector<std::vector<T_MS_MATCHES>> MatchLists;  // [m][e]; [0][0] is the header
     std::vector<std::int32_t> MatchLastIndex;           // [m]: number of m's last matrix
-    std::vector<ClosenessKey> ClosenessOrder;           // by matrix number, during a run
+    ClosenessOrder Closeness;                           // the current split, during a run
     long double BestDistance = kInfiniteDistance;
     long double BestArea = kInfiniteDistance;
     long double CurrentArea = kInfiniteDistance;
@@ -78,8 +78,5 @@ using RandomBelow = std::function<std::int32_t(std::int32_t n)>;
 // reverse (when any arrangement does).
 void ShuffleTermLetters(SearchState& search, std::int32_t m, std::int32_t s, bool rejectPlain,
                         const RandomBelow& random, Progress& progress);
-
-// "hh:mm:ss" of a duration in days.
-std::string FormatLongTime(double days);
 
 }  // namespace qel

@@ -10,5 +10,6 @@ ElsSearchPage::ElsSearchPage(AppState& state, qel::Progress& progress, QWidget* 
 void ElsSearchPage::OnBookOpened() {}
 void ElsSearchPage::NewSearch() {}
 void ElsSearchPage::Action_SearchExecute() {}
+void ElsSearchPage::OnSettingsChanged() {}
 
 }  // namespace qelui

@@ -17,6 +17,7 @@ public slots:
     void OnBookOpened();          // a book was opened: enable the groups, focus the entry
     void NewSearch();             // "New search": clear lists, grids and results
     void Action_SearchExecute();  // "Search"
+    void OnSettingsChanged();     // scheme, keyboard or "Reverse hebrew words" changed
 
 signals:
     // Emitted when Search starts (true) and ends (false): the window locks or releases

@@ -64,10 +64,35 @@ void ScanLinearAnchor(const ScanShared& sh, std::int32_t so, std::vector<std::ui
     const LetterCheck* checks = sh.Lists.Checks.data();
     const std::size_t count = sh.Lists.Checks.size();
     const std::int64_t back = plan.A - 1;
-    for (auto it = begin; it != end; ++it) {
-        const std::int64_t skip = *it - qs;
-        if (skip == 0 || !Matches(checks, count, so, skip)) continue;
-        out.push_back(sh.Packing.Pack(skip, s - skip * back));
+    const auto record = [&](std::int64_t skip) {
+        if (skip != 0 && Matches(checks + 1, count - 1, so, skip)) {
+            out.push_back(sh.Packing.Pack(skip, s - skip * back));
+        }
+    };
+    if (count == 0) {
+        for (auto it = begin; it != end; ++it) {
+            const std::int64_t skip = *it - qs;
+            if (skip != 0) out.push_back(sh.Packing.Pack(skip, s - skip * back));
+        }
+        return;
+    }
+    // Most candidates fail the first check. It is done without a branch over a block of
+    // candidates, keeping the indexes of the few that pass; only those go on.
+    const std::uint64_t* bits = checks[0].Bits;
+    const std::int64_t rel = checks[0].Rel;
+    const std::int64_t base = so - rel * qs;  // offset of the checked letter = base + rel * q
+    constexpr std::size_t kBlock = 256;
+    std::uint32_t passed[kBlock];
+    for (auto block = begin; block < end; block += std::min<std::ptrdiff_t>(kBlock, end - block)) {
+        const std::int32_t* q = &*block;
+        const auto length = static_cast<std::size_t>(std::min<std::ptrdiff_t>(kBlock, end - block));
+        std::size_t m = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            const std::int64_t p = base + rel * q[i];
+            passed[m] = static_cast<std::uint32_t>(i);
+            m += (bits[p >> 6] >> (p & 63)) & 1U;
+        }
+        for (std::size_t h = 0; h < m; ++h) record(q[passed[h]] - qs);
     }
 }
 

@@ -79,6 +79,7 @@ long double PlacementCount(std::int32_t n, std::string_view letters, bool toroid
                            std::int32_t min, std::int32_t max) {
     if (letters.empty() || n == 0) return 0;
     if (toroidal) {
+        if (max < min) return 0;
         return static_cast<long double>(n) * static_cast<long double>(std::int64_t{max} - min + 1);
     }
     const auto l = static_cast<std::int64_t>(letters.size());

@@ -261,4 +261,11 @@ void StoreGridColumnValue(T_SL_PLS& e, const CorpusState& corpus, int column,
         IsDefaultRange(corpus.TextLength, e.TermLetters, e.FromSkip, e.Toroidal, e.ToSkip);
 }
 
+void StoreGridRow(T_SL_PLS& e, const CorpusState& corpus,
+                  const std::array<std::string, kListColumnCount>& cells) {
+    for (int column = 0; column < kListColumnCount; ++column) {
+        StoreGridColumnValue(e, corpus, column, cells[static_cast<std::size_t>(column)]);
+    }
+}
+
 }  // namespace qel

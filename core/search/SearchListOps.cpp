@@ -17,7 +17,8 @@ std::size_t Index(int i) {
 
 bool HoldsMasterWord(const SearchState& s, int m) {
     return m >= 1 && m <= s.MasterWordCount && Index(m) < s.SearchLists.size() &&
-           !s.SearchLists[Index(m)].empty();
+           !s.SearchLists[Index(m)].empty() && Index(m) < s.SlaveWordCounts.size() &&
+           Index(m) < s.AndSlaveWordCounts.size();
 }
 
 // An entry that moved in ELS mode carries only its plain ELS.

@@ -179,6 +179,9 @@ std::u16string ListWordText(const T_SL_PLS& e, bool reverse);
 // time "00:" + text (0 when not a time). DefaultRange follows the range and Tor.
 void StoreGridColumnValue(T_SL_PLS& e, const CorpusState& corpus, int column,
                           std::string_view text);
+// All nine cells of a row, in column order.
+void StoreGridRow(T_SL_PLS& e, const CorpusState& corpus,
+                  const std::array<std::string, kListColumnCount>& cells);
 // The same on a list row; a change of a MasterWord's range, Mode, Tor or Expected clears
 // ElsResultsCurrent.
 void StoreGridColumnValue(SearchState& s, const CorpusState& corpus, int m, int k, int column,

@@ -48,6 +48,7 @@ long double DirectPlacements(std::int64_t n, std::int64_t l, std::int64_t from, 
 TEST(Expected, PlacementCountMatchesADirectCount) {
     EXPECT_EQ(qel::PlacementCount(10, "abcd", false, -3, 3), 24);
     EXPECT_EQ(qel::PlacementCount(10, "abcd", true, 1, 9), 90);
+    EXPECT_EQ(qel::PlacementCount(10, "abcd", true, 5, 4), 0);
     EXPECT_EQ(qel::PlacementCount(0, "abcd", false, -3, 3), 0);
     EXPECT_EQ(qel::PlacementCount(10, "", false, -3, 3), 0);
     for (std::int32_t n : {1, 2, 7, 30}) {

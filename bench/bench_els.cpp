@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@
 
 #include "corpus/VerseTable.h"
 #include "search/ElsEngine.h"
+#include "search/Expected.h"
 #include "search/SearchLists.h"
 #include "stats/Rank.h"
 
@@ -104,10 +106,12 @@ qel::T_SL_PLS MakeEntry(const Workload& w, const qel::CorpusState& c) {
     qel::T_SL_PLS e;
     e.TermLetters = w.term;
     e.LetterCount = static_cast<std::int32_t>(w.term.size());
-    e.IsPalindrome = std::string(w.term.rbegin(), w.term.rend()) == w.term;
-    const std::int32_t whole = (c.TextLength - 1) / (e.LetterCount - 1);
-    e.ToSkip = w.maxSkip ? w.maxSkip : whole;
-    e.FromSkip = e.IsPalindrome ? 1 : -e.ToSkip;
+    e.IsPalindrome = qel::IsPalindromic(w.term);
+    const qel::SkipRange range = qel::DefaultSkipRange(w.term, false, c.TextLength);
+    e.FromSkip = w.maxSkip ? std::max(range.Min, -w.maxSkip) : range.Min;
+    e.ToSkip = w.maxSkip ? std::min(range.Max, w.maxSkip) : range.Max;
+    e.Expected = qel::RoundToInt32(
+        qel::ComputeExpectation(w.term, false, {e.FromSkip, e.ToSkip}, c).Expected);
     return e;
 }
 
@@ -145,25 +149,50 @@ qel::ElsRunReport RunEngine(const Workload& w, int threads, qel::T_SL_PLS* keep 
     return report;
 }
 
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Wall time and processor time (all threads) of one engine run.
+struct Timed {
+    qel::ElsRunReport report;
+    double wall = 0;
+    double cpu = 0;
+};
+
+Timed TimeEngine(const Workload& w, int threads) {
+    Timed t;
+    const double cpu = CpuSeconds();
+    const auto wall = std::chrono::steady_clock::now();
+    t.report = RunEngine(w, threads);
+    t.wall = Seconds(wall);
+    t.cpu = CpuSeconds() - cpu;
+    return t;
+}
+
 void PrintSummary(bool reference, bool referenceW4) {
-    std::printf("%-4s %12s %10s %10s %12s %10s\n", "work", "ELS", "1 thread", "2 threads",
-                "reference", "ref. ELS");
+    std::printf("%-4s %9s | %-19s | %-19s | %-19s %9s\n", "", "", "engine, 1 thread",
+                "engine, 2 threads", "indexed reference", "");
+    std::printf("%-4s %9s | %9s %9s | %9s %9s | %9s %9s %9s\n", "work", "ELS", "wall", "cpu",
+                "wall", "cpu", "wall", "cpu", "ELS");
     for (const auto& w : kWorkloads) {
         w.corpus();  // load outside the timings
-        auto t = std::chrono::steady_clock::now();
-        const auto one = RunEngine(w, 1);
-        const double oneSeconds = Seconds(t);
-        t = std::chrono::steady_clock::now();
-        const auto two = RunEngine(w, 2);
-        const double twoSeconds = Seconds(t);
-        std::printf("%-4s %12d %9.3fs %9.3fs", w.name, one.Count, oneSeconds, twoSeconds);
-        if (two.Count != one.Count) std::printf("  (2 threads found %d!)", two.Count);
+        const Timed one = TimeEngine(w, 1);
+        const Timed two = TimeEngine(w, 2);
+        std::printf("%-4s %9d | %8.3fs %8.3fs | %8.3fs %8.3fs |", w.name, one.report.Count,
+                    one.wall, one.cpu, two.wall, two.cpu);
         const bool runReference = reference && (std::strcmp(w.name, "W4") != 0 || referenceW4);
         if (runReference) {
-            t = std::chrono::steady_clock::now();
+            const double cpu = CpuSeconds();
+            const auto t = std::chrono::steady_clock::now();
             const auto count = IndexedSearch(MakeEntry(w, w.corpus()), w.corpus());
-            std::printf(" %11.3fs %10lld", Seconds(t), static_cast<long long>(count));
+            std::printf(" %8.3fs %8.3fs %9lld", Seconds(t), CpuSeconds() - cpu,
+                        static_cast<long long>(count));
         }
+        if (two.report.Count != one.report.Count)
+            std::printf("  (2 threads: %d!)", two.report.Count);
         std::printf("\n");
         std::fflush(stdout);
     }

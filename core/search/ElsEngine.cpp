@@ -118,12 +118,12 @@ bool MatchesOnCircle(const LetterCheck* checks, std::size_t count, std::int64_t 
 
 // Every ELS whose first anchor stands at offset `so` on the circle. The second anchor is the
 // next letter of the term, so the candidates are its occurrences at offsets so+Lo..so+Hi,
-// walked round the circle in increasing order.
+// walked round the circle in increasing order: the rest of this lap, then possibly the
+// beginning of the next one.
 void ScanToroidalAnchor(const ScanShared& sh, const CircleMod& wrap, std::int32_t so,
                         std::vector<std::uint64_t>& out) {
     const auto& seconds = sh.Lists.SecondByResidue[0];
-    const std::size_t g = seconds.size();
-    if (g == 0) return;
+    if (seconds.empty() || sh.Lo > sh.Hi) return;
     const std::int64_t n = wrap.N;
     std::int64_t x0 = so + sh.Lo;
     std::int64_t lap = 0;
@@ -131,28 +131,49 @@ void ScanToroidalAnchor(const ScanShared& sh, const CircleMod& wrap, std::int32_
         x0 -= n;
         lap = n;
     }
-    auto j = static_cast<std::size_t>(std::lower_bound(seconds.begin(), seconds.end(), x0) -
-                                      seconds.begin());
+    const std::int64_t x1 = so + sh.Hi - lap;  // may reach into the next lap
+
     const LetterCheck* checks = sh.Lists.Checks.data();
     const std::size_t count = sh.Lists.Checks.size();
     const auto& plan = sh.Plan;
     const std::int64_t first = sh.Corpus.RangeFirst;
     const auto length = static_cast<std::int64_t>(plan.R.size());
-    for (;;) {
-        if (j == g) {
-            j = 0;
-            lap += n;
-        }
-        const std::int64_t skip = seconds[j] + lap - so;
-        if (skip > sh.Hi) break;
-        ++j;
-        if (!MatchesOnCircle(checks, count, so, skip, wrap)) continue;
+    const auto record = [&](std::int64_t skip) {
+        if (count > 1 && !MatchesOnCircle(checks + 1, count - 1, so, skip, wrap)) return;
         if (plan.Reversed) {
             out.push_back(sh.Packing.Pack(n - skip, first + wrap(so + (length - plan.A) * skip)));
         } else {
             out.push_back(sh.Packing.Pack(skip, first + wrap(so - skip * (plan.A - 1))));
         }
-    }
+    };
+    // Occurrences at offsets lo..hi of one lap; as in the linear scan, the first check runs
+    // without a branch over blocks of candidates.
+    const auto segment = [&](std::int64_t lo, std::int64_t hi, std::int64_t lapOffset) {
+        const auto begin = std::lower_bound(seconds.begin(), seconds.end(), lo);
+        const auto end = std::upper_bound(begin, seconds.end(), hi);
+        const std::int64_t add = lapOffset - so;  // skip = occurrence + add
+        if (count == 0) {
+            for (auto it = begin; it != end; ++it) record(*it + add);
+            return;
+        }
+        const std::uint64_t* bits = checks[0].Bits;
+        const std::int64_t rel = checks[0].Rel;
+        constexpr std::ptrdiff_t kBlock = 256;
+        std::uint32_t passed[kBlock];
+        for (auto block = begin; block < end; block += std::min(kBlock, end - block)) {
+            const std::int32_t* q = &*block;
+            const auto size = static_cast<std::size_t>(std::min(kBlock, end - block));
+            std::size_t m = 0;
+            for (std::size_t i = 0; i < size; ++i) {
+                const std::int64_t p = wrap(so + rel * (q[i] + add));
+                passed[m] = static_cast<std::uint32_t>(i);
+                m += (bits[p >> 6] >> (p & 63)) & 1U;
+            }
+            for (std::size_t h = 0; h < m; ++h) record(q[passed[h]] + add);
+        }
+    };
+    segment(x0, std::min(x1, n - 1), lap);
+    if (x1 >= n) segment(0, x1 - n, lap + n);
 }
 
 // One worker: takes batches of first-anchor occurrences until none are left or a stop is

@@ -128,8 +128,8 @@ void BM_M1_MatrixPhase(benchmark::State& state) {
     std::int64_t found = 0;
     for (auto _ : state) {
         qel::MatrixParameters params = M1Parameters();
-        qel::MatrixEnvironment env{corpus, search, params, sim, qel::SilentMatrixObserver(),
-                                   qel::SilentProgress(), stop};
+        qel::MatrixEnvironment env{
+            corpus, search, params, sim, qel::SilentMatrixObserver(), qel::SilentProgress(), stop};
         matrices.MatrixSearchRequested = true;
         qel::RunMatrixSearch(1, 1, env, matrices);
         found = matrices.MatchLastIndex[1];

@@ -49,7 +49,8 @@ private:
     void Finish(double started);
     bool Aborted() const { return IsAborted(env_.Stop); }
     void Report(MatrixNodeKind kind, std::int32_t e, std::int32_t place, std::string text) {
-        env_.Observer.NodeAdded({kind, m_, k_, e, place, std::move(text)});
+        const std::int32_t rowLen = kind == MatrixNodeKind::Matrix ? st_.RowLen : 0;
+        env_.Observer.NodeAdded({kind, m_, k_, e, place, rowLen, std::move(text)});
     }
 
     MatrixEnvironment& env_;

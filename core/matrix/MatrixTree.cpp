@@ -15,8 +15,7 @@ using OrderKey = std::tuple<long double, std::int32_t, std::int32_t, std::int64_
 
 struct ClosenessOrder::Tree
     : __gnu_pbds::tree<OrderKey, __gnu_pbds::null_type, std::less<OrderKey>,
-                       __gnu_pbds::rb_tree_tag, __gnu_pbds::tree_order_statistics_node_update> {
-};
+                       __gnu_pbds::rb_tree_tag, __gnu_pbds::tree_order_statistics_node_update> {};
 
 ClosenessOrder::ClosenessOrder() : tree_(std::make_unique<Tree>()) {}
 ClosenessOrder::~ClosenessOrder() = default;
@@ -44,7 +43,9 @@ std::int32_t ClosenessOrder::Insert(const ClosenessKey& key, std::int32_t rowLen
     return place;
 }
 
-std::int32_t ClosenessOrder::Size() const { return static_cast<std::int32_t>(tree_->size()); }
+std::int32_t ClosenessOrder::Size() const {
+    return static_cast<std::int32_t>(tree_->size());
+}
 
 std::string MasterWordNodeText(std::int32_t m, const std::string& translation) {
     return "MW " + std::to_string(m) + " : " + translation;

@@ -27,6 +27,7 @@ struct MatrixNodeEvent {
     // Matrix nodes only: the 0-based place of the node among its split's children in the
     // "by distance" tree (in the "by skip" tree it is always appended).
     std::int32_t DistancePlace = 0;
+    std::int32_t RowLen = 0;  // Matrix nodes: the matrix's row length
     std::string Text;
     std::int32_t ImageIndex() const { return static_cast<std::int32_t>(Kind); }
 };

@@ -4,7 +4,7 @@
 //       יעקב, all "or", default skip ranges; Columns = Rows = 40, Split 3, f² 25, auto l².
 //
 // The ELS phase (the MasterWord's ELS in the whole text) and the matrix phase are measured
-// separately; the counters give the MasterWord ELS and the matrices found.
+// separately; the counters give the MasterWord ELS searched and the matrices found.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -118,26 +118,57 @@ void BM_M1_ElsPhase(benchmark::State& state) {
 }
 BENCHMARK(BM_M1_ElsPhase)->Unit(benchmark::kMillisecond);
 
-void BM_M1_MatrixPhase(benchmark::State& state) {
+// One matrix run of MasterWord 1 with the given parameters over its ELS 1..count.
+struct MatrixRunResult {
+    std::int32_t MasterEls = 0;
+    std::int32_t Matrices = 0;
+};
+
+MatrixRunResult RunMatrices(benchmark::State& state, qel::MatrixParameters base,
+                            std::int32_t count) {
     const qel::CorpusState& corpus = Genesis();
     qel::SearchState search = M1Lists(corpus);
     qel::StopFlags stop;
+    qel::T_SL_pELS& slot = search.SearchLists[1][0].Slots[qel::kPlainSlot];
     (void)qel::LinearElsSearch(search.SearchLists[1][0], corpus, qel::SilentProgress(), stop);
-    qel::MatrixState matrices;
+    if (count > 0 && count < slot.Count) slot.Count = count;
     qel::SimulationHooks sim;
-    std::int64_t found = 0;
+    MatrixRunResult result{slot.Count, 0};
     for (auto _ : state) {
-        qel::MatrixParameters params = M1Parameters();
+        qel::MatrixState matrices;
+        qel::MatrixParameters params = base;
         qel::MatrixEnvironment env{
             corpus, search, params, sim, qel::SilentMatrixObserver(), qel::SilentProgress(), stop};
         matrices.MatrixSearchRequested = true;
         qel::RunMatrixSearch(1, 1, env, matrices);
-        found = matrices.MatchLastIndex[1];
+        result.Matrices = matrices.MatchLastIndex[1];
     }
-    state.counters["MW_ELS"] = search.SearchLists[1][0].Slots[qel::kPlainSlot].Count;
-    state.counters["matrices"] = static_cast<double>(found);
+    state.counters["MW_ELS"] = result.MasterEls;
+    state.counters["matrices"] = result.Matrices;
+    return result;
 }
-BENCHMARK(BM_M1_MatrixPhase)->Unit(benchmark::kMillisecond);
+
+// M1 itself yields far too many matrices to keep (an ELS of skip 85 alone gives about 1.5
+// million over its three splits), so the matrix phase is measured in two parts:
+//
+// Windows: every MasterWord ELS and split with its window and all five SlaveWord searches,
+// but with limits that let no SlaveWord ELS through (f² 1 everywhere, l² 1): what any M1 run
+// pays before it records anything.
+void BM_M1_Windows(benchmark::State& state) {
+    qel::MatrixParameters params = M1Parameters();
+    params.F2 = 1;
+    params.DisableF2InRows = false;
+    params.L2Auto = false;
+    params.L2 = 1;
+    RunMatrices(state, params, 0);
+}
+BENCHMARK(BM_M1_Windows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Recording: the M1 parameters over the MasterWord ELS of the shortest skips (1..9).
+void BM_M1_FirstEls(benchmark::State& state) {
+    RunMatrices(state, M1Parameters(), static_cast<std::int32_t>(state.range(0)));
+}
+BENCHMARK(BM_M1_FirstEls)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -97,6 +97,7 @@ void MatrixRun::Start() {
     st_.LetterRow.resize(kMaxMatrixWords);
     st_.LetterCol.resize(kMaxMatrixWords);
     env_.Reporter.ShowStatus(PanelStatus, "Searching Matrices ...");
+    st_.Unwrapped.Build(corpus_);
     e_ = 0;
 }
 
@@ -178,7 +179,7 @@ bool MatrixRun::NextMasterEls(std::int32_t k) {
         bool complete = true;
         for (std::int32_t s = 1; s <= n_ && complete; ++s) {
             T_SL_ELS& slave = st_.SearchWords[s];
-            SearchWindowELS(!params_.DisableSkipOne, st_.Index, corpus_, slave);
+            SearchWindowELS(!params_.DisableSkipOne, st_.Index, corpus_, slave, &st_.Unwrapped);
             st_.Included[s] = slave.FoundCount > 0;
             if (slave.AndOr && slave.FoundCount == 0) complete = false;
         }

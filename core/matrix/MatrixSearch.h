@@ -49,6 +49,7 @@ struct MatrixState {
     T_LetterTable LetterCol;
     MatrixWindow Window;  // MatrixPositions, MatrixLetters and the Win* extents
     WindowIndex Index;
+    UnwrappedLetters Unwrapped;
     std::int32_t RowLen = 0;
     std::int32_t Shift = 0;
     std::int32_t H = 0;  // rounded WRR row length

@@ -230,6 +230,26 @@ TEST_F(MatrixSearchTest, AndWordsBoxLimitsAndSkipOneNarrowTheMatrices) {
     }
 }
 
+TEST_F(MatrixSearchTest, SimulationLimitsTheAreaAndSuppliesTheWindowLetters) {
+    sim.SimulationRunning = true;
+    sim.SimAreaLimit = 20;  // "ghi" makes the box 10 rows by 3 columns
+    sim.SimDistanceLimit = 1000;
+    AddMaster(Term("abc", true), {Term("def", false), Term("ghi", false)});
+    Run();
+    EXPECT_EQ(Matrices(), (Found{{1, 0, {500}}, {1, 3, {500, 530}}}));
+    EXPECT_EQ(state.BestArea, 12);  // "def" with the MasterWord: 4 rows, 3 columns
+    EXPECT_EQ(state.MatchLists[0][0].MatrixSkip, 2);  // the best-area number
+
+    // The fast simulation's letters replace the text's in the window: no "d" there now.
+    sim.FastSimulation = true;
+    sim.SubstituteLetter = [&](std::int32_t, std::int32_t, std::int32_t, std::int32_t p) {
+        const std::uint8_t x = corpus.Letters[qel::WrapPosition(p, corpus)];
+        return x == 'd' ? std::uint8_t{'x'} : x;
+    };
+    Run();
+    EXPECT_EQ(Matrices(), (Found{{1, 0, {500}}}));
+}
+
 TEST_F(MatrixSearchTest, MasterWordWithoutElsDoesNotEndTheRun) {
     AddMaster(Term("zzz", true));
     AddMaster(Term("abc", true));

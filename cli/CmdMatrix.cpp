@@ -1,12 +1,503 @@
+// qel-cli matrix: searches a MasterWord's ELS in the open book and the matrices around them
+// holding its SlaveWords, and prints the matrices sorted by skip or by distance.
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "CliCommon.h"
 #include "Commands.h"
+#include "corpus/Alphabet.h"
+#include "corpus/BookFiles.h"
+#include "corpus/VerseIndex.h"
+#include "corpus/VerseTable.h"
+#include "matrix/MatrixSearch.h"
+#include "search/ElsEngine.h"
+#include "search/Expected.h"
+#include "search/SearchListOps.h"
 
 namespace qelcli {
+namespace {
 
-int CmdMatrix(const Args&) {
-    std::fprintf(stderr, "qel-cli matrix: not available yet\n");
-    return 1;
+constexpr const char* kCommand = "matrix";
+
+constexpr const char* kHelp =
+    "usage: qel-cli matrix --master TERM [--from N] [--to N] [--toroidal]\n"
+    "                      [--slave TERM[:and|:or]]... [--columns N] [--rows N] [--split N]\n"
+    "                      [--f2 N] [--auto-f2] [--l2 N] [--auto-l2] [--compact]\n"
+    "                      [--toroidal-matrix | --no-toroidal-matrix] [--no-sharing]\n"
+    "                      [--no-skip-one] [--f2-in-rows | --no-f2-in-rows]\n"
+    "                      [--sort skip|distance] [--tree] [--json] [--limit N]\n"
+    "                      [--scheme CO|MC] [--book STEM] [--data-root DIR] [--quiet]\n"
+    "\n"
+    "Finds the ELS of the MasterWord in the book (default BERESHIT), then around each of them\n"
+    "the matrices in which the SlaveWords stand close to it.\n"
+    "TERM: Hebrew letters (UTF-8) or a Latin transliteration in scheme CO (default) or MC.\n"
+    "  --range RANGE   torah, tanach, BOOK or BOOK-BOOK (e.g. Genesis); default: the whole book\n"
+    "  --from, --to, --toroidal   the MasterWord's skip range (default: its default range)\n"
+    "                  and circle; SlaveWords take their default range and the same circle\n"
+    "  --slave TERM[:and|:or]     a SlaveWord; \"and\" (default) must be present, \"or\" may not\n"
+    "  --columns, --rows (1..300, default 40), --split (1..10, default 1)\n"
+    "  --f2 N (default 25), --auto-f2; --l2 N (turns auto l2 off), --auto-l2 (default)\n"
+    "  --compact       compact words only (f2 5)\n"
+    "  --no-toroidal-matrix  cut windows at the ends of the text (default: wrap round)\n"
+    "  --no-sharing    a SlaveWord may not share a letter with the MasterWord\n"
+    "  --no-skip-one   SlaveWords in plain text (skip +1) are not collected\n"
+    "  --no-f2-in-rows apply the f2 limit also to SlaveWords whose skip is below a row\n"
+    "  --sort          skip (the order found, default) or distance (closest first per split)\n"
+    "  --tree          print the matrix tree's node texts instead of the table\n"
+    "  --json          machine-readable output\n"
+    "  --limit N       print at most N matrices\n"
+    "Prints per matrix: number, split, row length, distance, normalized distance, and for each\n"
+    "word its letters, start, skip and verse. Progress goes to stderr; Ctrl-C stops.\n";
+
+std::atomic<bool>* g_stop = nullptr;
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void OnMatrixInterrupt(int) {
+    g_interrupted = 1;
+    if (g_stop) g_stop->store(true);
+}
+
+struct SlaveOption {
+    std::string Term;
+    bool And = true;
+};
+
+struct Options {
+    CommonOptions Common;
+    std::string Master;
+    std::string Range;
+    bool HasFrom = false;
+    bool HasTo = false;
+    std::int32_t From = 0;
+    std::int32_t To = 0;
+    bool Toroidal = false;
+    std::vector<SlaveOption> Slaves;
+    qel::MatrixParameters Params;
+    bool ByDistance = false;
+    bool Tree = false;
+    bool Json = false;
+    std::int64_t Limit = -1;
+    int Scheme = qel::SchemeCO;
+};
+
+// Status texts and, during long loops, a percentage on stderr.
+class CliProgress : public qel::Progress {
+public:
+    explicit CliProgress(bool quiet) : quiet_(quiet) {}
+    void ShowStatus(int panel, const std::string& text) override {
+        if (quiet_ || panel != qel::PanelStatus) return;
+        if (percentShown_) std::fputs("\r    \r", stderr);
+        percentShown_ = false;
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    void ProgressStart(std::int64_t maximum) override {
+        maximum_ = maximum;
+        lastShown_ = std::chrono::steady_clock::now();
+    }
+    void ProgressStep(std::int64_t position) override {
+        if (quiet_ || maximum_ <= 0) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastShown_ < std::chrono::milliseconds(500)) return;
+        lastShown_ = now;
+        std::fprintf(stderr, "\r%3d%%", static_cast<int>(position * 100 / maximum_));
+        percentShown_ = true;
+    }
+
+private:
+    bool quiet_;
+    bool percentShown_ = false;
+    std::int64_t maximum_ = 0;
+    std::chrono::steady_clock::time_point lastShown_;
+};
+
+bool ParseInt(const std::string& text, std::int32_t& value) {
+    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && p == text.data() + text.size();
+}
+
+// Takes "--name N" as a whole number within lo..hi.
+bool TakeNumber(Args& args, const char* name, std::int32_t lo, std::int32_t hi, std::int32_t& value,
+                bool& present, std::string& error) {
+    std::string text;
+    present = TakeOption(args, name, text, error);
+    if (!error.empty()) return false;
+    if (present && (!ParseInt(text, value) || value < lo || value > hi)) {
+        error = std::string("--") + name + " takes a whole number from " + std::to_string(lo) +
+                " to " + std::to_string(hi);
+        return false;
+    }
+    return true;
+}
+
+bool ParseMatrixParameters(Args& args, Options& o, std::string& error) {
+    qel::MatrixParameters& p = o.Params;
+    bool present = false;
+    std::int32_t v = 0;
+    if (!TakeNumber(args, "columns", 1, 1000000, v, present, error)) return false;
+    if (present) p.SetColumns(v);
+    if (!TakeNumber(args, "rows", 1, 1000000, v, present, error)) return false;
+    if (present) p.SetRows(v);
+    if (!TakeNumber(args, "split", 1, 10, p.Split, present, error)) return false;
+    if (TakeFlag(args, "compact")) p.SetCompactWordsOnly(true);
+    if (!TakeNumber(args, "f2", 1, 999999, v, present, error)) return false;
+    if (present) p.F2 = v;
+    p.F2Auto = TakeFlag(args, "auto-f2");
+    if (!TakeNumber(args, "l2", 1, 999999, v, present, error)) return false;
+    if (present) {
+        p.L2 = v;
+        p.L2Auto = false;
+    }
+    if (TakeFlag(args, "auto-l2")) p.L2Auto = true;
+    if (TakeFlag(args, "toroidal-matrix")) p.ToroidalMatrix = true;
+    if (TakeFlag(args, "no-toroidal-matrix")) p.ToroidalMatrix = false;
+    p.DisableSharingLetters = TakeFlag(args, "no-sharing");
+    p.DisableSkipOne = TakeFlag(args, "no-skip-one");
+    if (TakeFlag(args, "f2-in-rows")) p.DisableF2InRows = true;
+    if (TakeFlag(args, "no-f2-in-rows")) p.DisableF2InRows = false;
+    return true;
+}
+
+bool ParseArgs(Args args, Options& o, std::string& error) {
+    if (!TakeCommonOptions(args, o.Common, error)) return false;
+    if (!TakeOption(args, "master", o.Master, error)) {
+        if (error.empty()) error = "which MasterWord? e.g. qel-cli matrix --master MCH";
+        return false;
+    }
+    if (!TakeNumber(args, "from", -2147483647, 2147483647, o.From, o.HasFrom, error)) return false;
+    if (!TakeNumber(args, "to", -2147483647, 2147483647, o.To, o.HasTo, error)) return false;
+    o.Toroidal = TakeFlag(args, "toroidal");
+    TakeOption(args, "range", o.Range, error);
+    if (!error.empty()) return false;
+    std::vector<std::string> slaves;
+    if (!TakeRepeatedOption(args, "slave", slaves, error) && !error.empty()) return false;
+    for (const std::string& s : slaves) {
+        SlaveOption slave{s, true};
+        const std::size_t colon = s.rfind(':');
+        if (colon != std::string::npos) {
+            const std::string kind = s.substr(colon + 1);
+            if (kind != "and" && kind != "or") {
+                error = "--slave " + s + ": the suffix is :and or :or";
+                return false;
+            }
+            slave = {s.substr(0, colon), kind == "and"};
+        }
+        o.Slaves.push_back(slave);
+    }
+    if (o.Slaves.size() > static_cast<std::size_t>(qel::kMaxSlaveWords)) {
+        error = "at most 100 SlaveWords";
+        return false;
+    }
+    if (!ParseMatrixParameters(args, o, error)) return false;
+    std::string value;
+    if (TakeOption(args, "sort", value, error)) {
+        if (value != "skip" && value != "distance") error = "--sort is skip or distance";
+        o.ByDistance = value == "distance";
+    }
+    if (!error.empty()) return false;
+    if (TakeOption(args, "scheme", value, error)) {
+        if (value == "CO" || value == "co") {
+            o.Scheme = qel::SchemeCO;
+        } else if (value == "MC" || value == "mc") {
+            o.Scheme = qel::SchemeMC;
+        } else {
+            error = "--scheme is CO or MC";
+        }
+    }
+    if (!error.empty()) return false;
+    std::int32_t limit = 0;
+    bool hasLimit = false;
+    if (!TakeNumber(args, "limit", 0, 2147483647, limit, hasLimit, error)) return false;
+    if (hasLimit) o.Limit = limit;
+    o.Tree = TakeFlag(args, "tree");
+    o.Json = TakeFlag(args, "json");
+    if (!RejectUnknownOptions(args, error)) return false;
+    if (!args.empty()) error = "unexpected argument '" + args.front() + "'";
+    return error.empty();
+}
+
+// Book number of a book name, 0 when the book has none of that name.
+int BookNamed(const qel::CorpusState& corpus, const std::string& name) {
+    std::string error;
+    const std::int32_t v = qel::ParseVerseReference(corpus, name + " 1:1", error);
+    return v == 0 ? 0 : corpus.VerseIndex[static_cast<std::size_t>(v)].Book;
+}
+
+// Narrows the loaded range to whole books: "torah", "tanach", BOOK or BOOK-BOOK.
+bool SetRange(qel::CorpusState& corpus, const std::string& range, std::string& error) {
+    std::string lower;
+    for (const char c : range) lower.push_back(static_cast<char>(std::tolower(c)));
+    int first = 1;
+    int last = lower == "torah" ? 5 : corpus.BookCount;
+    if (lower != "torah" && lower != "tanach") {
+        const std::size_t dash = range.find('-');
+        first = BookNamed(corpus, range.substr(0, dash));
+        last = dash == std::string::npos ? first : BookNamed(corpus, range.substr(dash + 1));
+    }
+    if (first < 1 || last < first || last > corpus.BookCount) {
+        error = "no range '" + range + "' in " + corpus.DescriptorName;
+        return false;
+    }
+    corpus.RangeFirst = qel::BookFirstLetter(corpus, first);
+    corpus.RangeLast = qel::BookLastLetter(corpus, last);
+    corpus.TextLength = static_cast<std::int32_t>(corpus.RangeLast - corpus.RangeFirst + 1);
+    qel::CountLetters(corpus, corpus.RangeFirst);
+    corpus.RangeName = qel::CanonicalRangeName(corpus, corpus.RangeFirst, corpus.RangeLast);
+    return true;
+}
+
+// A search-list entry for a typed term: Hebrew (UTF-8) or Latin of the scheme, with the default
+// skip range and the rounded expectation, as the term entry would add it.
+bool MakeEntry(const std::string& typed, int scheme, bool toroidal, const qel::CorpusState& corpus,
+               qel::T_SL_PLS& e, std::string& error) {
+    std::string bytes = typed;
+    const bool hebrew = std::any_of(typed.begin(), typed.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    char32_t bad = 0;
+    if (hebrew && !qel::Utf8HebrewToWindows1255(typed, bytes, bad)) {
+        error = "'" + typed + "' holds a character that is no Hebrew letter";
+        return false;
+    }
+    qel::TermEntryState entry;
+    qel::SetTermTransliteration(entry, qel::FilterTransliteration(bytes, scheme, true), scheme,
+                                corpus);
+    if (entry.LetterCount < 3 || entry.LetterCount > qel::kMaxMatrixLetters) {
+        error = "'" + typed + "' needs 3 to 255 letters";
+        return false;
+    }
+    e.Transliteration = entry.Transliteration;
+    e.HebrewText = entry.DisplayForm;
+    e.Translation = typed;
+    e.TermLetters = entry.SearchForm;
+    e.LetterCount = entry.LetterCount;
+    e.IsPalindrome = entry.IsPalindrome;
+    e.Toroidal = toroidal;
+    const qel::SkipRange range = qel::DefaultSkipRange(e.TermLetters, toroidal, corpus.TextLength);
+    e.FromSkip = range.Min;
+    e.ToSkip = range.Max;
+    e.DefaultRange = true;
+    e.Expected =
+        qel::RoundToInt32(qel::ComputeExpectation(e.TermLetters, toroidal, range, corpus).Expected);
+    return true;
+}
+
+// The matrices of the run as the two trees hold them.
+struct TreeCollector : qel::MatrixObserver {
+    struct Matrix {
+        std::int32_t Split = 0;
+        std::int32_t RowLen = 0;
+        std::vector<std::string> ElsTexts;
+    };
+    std::map<std::int32_t, Matrix> matrices;  // by number
+    // Per MasterWord and split, matrix numbers in "by distance" order.
+    std::map<std::pair<std::int32_t, std::int32_t>, std::vector<std::int32_t>> byDistance;
+    std::vector<std::int32_t> masterWords;
+
+    void NodeAdded(const qel::MatrixNodeEvent& n) override {
+        using K = qel::MatrixNodeKind;
+        if (n.Kind == K::MasterWord) masterWords.push_back(n.MasterWord);
+        if (n.Kind == K::Matrix) {
+            matrices[n.Matrix] = {n.Split, n.RowLen, {}};
+            auto& order = byDistance[{n.MasterWord, n.Split}];
+            order.insert(order.begin() + n.DistancePlace, n.Matrix);
+        }
+        if (n.Kind == K::MasterWordEls || n.Kind == K::SlaveWordEls) {
+            matrices[n.Matrix].ElsTexts.push_back(n.Text);
+        }
+    }
+};
+
+// Matrix numbers of MasterWord m in the order asked for.
+std::vector<std::int32_t> MatrixOrder(const TreeCollector& tree, const qel::MatrixState& state,
+                                      std::int32_t m, std::int32_t splits, bool byDistance) {
+    std::vector<std::int32_t> out;
+    if (!byDistance) {
+        for (std::size_t e = 1; e < state.MatchLists[m].size(); ++e) {
+            if (!state.MatchLists[m][e].Words.empty()) out.push_back(static_cast<std::int32_t>(e));
+        }
+        return out;
+    }
+    for (std::int32_t k = 1; k <= splits; ++k) {
+        const auto it = tree.byDistance.find({m, k});
+        if (it != tree.byDistance.end())
+            out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+    return out;
+}
+
+std::string JsonText(const std::string& s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) continue;
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string Reference(const qel::CorpusState& corpus, std::int64_t position) {
+    return qel::VerseReference(corpus, qel::VerseOfPosition(corpus, position, corpus.TextLength));
+}
+
+// The word as written, final forms included.
+std::string WordText(const qel::T_MS_ELS& word) {
+    return qel::HebrewToUtf8(word.HebrewText.empty() ? word.TermLetters : word.HebrewText);
+}
+
+std::string Normalized(long double closeness) {
+    return qel::FormatReal(3, 3, 1, closeness);
+}
+
+long long Rounded(long double distance) {
+    return static_cast<long long>(qel::RoundHalfEven(distance));
+}
+
+void PrintMatrix(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& mx, std::int32_t e,
+                 std::int32_t rowLen, bool json, bool first) {
+    if (json) {
+        std::printf(
+            "%s\n    {\"number\": %d, \"split\": %d, \"row_length\": %d, \"skip\": %d, "
+            "\"distance\": %lld, \"normalized_distance\": %s, \"words\": [",
+            first ? "" : ",", e, mx.SplitIndex, rowLen, mx.MatrixSkip, Rounded(mx.Distance),
+            JsonText(Normalized(mx.Closeness)).c_str());
+        for (std::size_t w = 1; w < mx.Words.size(); ++w) {
+            const qel::T_MS_ELS& word = mx.Words[w];
+            std::printf("%s{\"term\": %s, \"start\": %d, \"skip\": %d, \"verse\": %s}",
+                        w == 1 ? "" : ", ", JsonText(WordText(word)).c_str(), word.Start, word.Skip,
+                        JsonText(Reference(corpus, word.Start)).c_str());
+        }
+        std::printf("]}");
+        return;
+    }
+    std::printf("Matrix %d  split %d  row length %d  distance %lld  normalized distance %s\n", e,
+                mx.SplitIndex, rowLen, Rounded(mx.Distance), Normalized(mx.Closeness).c_str());
+    for (std::size_t w = 1; w < mx.Words.size(); ++w) {
+        const qel::T_MS_ELS& word = mx.Words[w];
+        std::printf("  %-12s %10d %10d  %s\n", WordText(word).c_str(), word.Start, word.Skip,
+                    Reference(corpus, word.Start).c_str());
+    }
+}
+
+void PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::SearchState& search,
+                  const qel::MatrixState& state, const TreeCollector& tree,
+                  const std::string& status) {
+    const std::int32_t m = 1;
+    const std::vector<std::int32_t> order =
+        MatrixOrder(tree, state, m, o.Params.Split, o.ByDistance);
+    const std::size_t shown =
+        o.Limit < 0 ? order.size() : std::min<std::size_t>(order.size(), o.Limit);
+    if (o.Json) {
+        const qel::T_SL_PLS& master = search.SearchLists[m][0];
+        std::printf(
+            "{\"masterword\": %s, \"masterword_els\": %d, \"matrices_found\": %d,\n"
+            " \"status\": %s, \"matrices\": [",
+            JsonText(qel::HebrewToUtf8(master.TermLetters)).c_str(),
+            master.Slots[qel::kPlainSlot].Count, state.MatchLastIndex[m], JsonText(status).c_str());
+    } else if (o.Tree) {
+        std::printf("%s\n",
+                    qel::MasterWordNodeText(m, search.SearchLists[m][0].Translation).c_str());
+    }
+    std::int32_t split = 0;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const std::int32_t e = order[i];
+        const qel::T_MS_MATCHES& mx = state.MatchLists[m][e];
+        const auto it = tree.matrices.find(e);
+        const std::int32_t rowLen = it == tree.matrices.end() ? 0 : it->second.RowLen;
+        if (o.Tree && !o.Json) {
+            if (mx.SplitIndex != split)
+                std::printf("  %s\n", qel::SplitNodeText(mx.SplitIndex).c_str());
+            split = mx.SplitIndex;
+            std::printf("    %s\n", qel::MatrixNodeText(e, rowLen).c_str());
+            if (it != tree.matrices.end()) {
+                for (const std::string& t : it->second.ElsTexts)
+                    std::printf("      %s\n", t.c_str());
+            }
+            continue;
+        }
+        PrintMatrix(corpus, mx, e, rowLen, o.Json, i == 0);
+    }
+    if (o.Json) std::printf("%s]}\n", shown > 0 ? "\n  " : "");
+}
+
+}  // namespace
+
+int CmdMatrix(const Args& argsIn) {
+    Args args = argsIn;
+    if (TakeFlag(args, "help")) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    Options o;
+    std::string error;
+    if (!ParseArgs(args, o, error)) return UsageError(kCommand, error);
+
+    qel::CorpusState corpus;
+    if (!OpenBook(o.Common, corpus, kCommand)) return 1;
+    if (!o.Range.empty() && !SetRange(corpus, o.Range, error)) return Failure(kCommand, error);
+
+    qel::SearchState search;
+    std::vector<qel::T_SL_PLS> list(1);
+    if (!MakeEntry(o.Master, o.Scheme, o.Toroidal, corpus, list[0], error)) {
+        return UsageError(kCommand, error);
+    }
+    list[0].AndOr = true;
+    if (o.HasFrom) list[0].FromSkip = std::max(o.From, list[0].FromSkip);
+    if (o.HasTo) list[0].ToSkip = std::min(o.To, list[0].ToSkip);
+    for (const SlaveOption& s : o.Slaves) {
+        list.emplace_back();
+        if (!MakeEntry(s.Term, o.Scheme, o.Toroidal, corpus, list.back(), error)) {
+            return UsageError(kCommand, error);
+        }
+        list.back().AndOr = s.And;
+    }
+    search.SearchLists.push_back(std::move(list));
+    search.MasterWordCount = 1;
+    search.SlaveWordCounts.push_back(static_cast<std::int32_t>(o.Slaves.size()));
+    search.AndSlaveWordCounts.push_back(static_cast<std::int32_t>(
+        std::count_if(o.Slaves.begin(), o.Slaves.end(), [](const auto& s) { return s.And; })));
+    qel::SortSlaveWords(search, 1);
+
+    qel::StopFlags stop;
+    CliProgress progress(o.Common.Quiet);
+    g_stop = &stop.ElsSearchAborted;
+    const auto previous = std::signal(SIGINT, OnMatrixInterrupt);
+    qel::T_SL_PLS& master = search.SearchLists[1][0];
+    const qel::ElsRunReport els = o.Toroidal
+                                      ? qel::ToroidalElsSearch(master, corpus, progress, stop)
+                                      : qel::LinearElsSearch(master, corpus, progress, stop);
+    search.SearchTimeTotal = els.Days;
+    if (els.Aborted || g_interrupted) {
+        std::signal(SIGINT, previous);
+        return 130;
+    }
+
+    struct StatusCapture : CliProgress {
+        using CliProgress::CliProgress;
+        std::string last;
+        void ShowStatus(int panel, const std::string& text) override {
+            if (panel == qel::PanelStatus) last = text;
+            CliProgress::ShowStatus(panel, text);
+        }
+    } matrixProgress(o.Common.Quiet);
+    g_stop = &stop.MatrixSearchAborted;
+    TreeCollector tree;
+    qel::MatrixState state;
+    qel::SimulationHooks simulation;
+    qel::MatrixEnvironment env{corpus, search, o.Params, simulation, tree, matrixProgress, stop};
+    state.MatrixSearchRequested = true;
+    qel::RunMatrixSearch(1, 1, env, state);
+    std::signal(SIGINT, previous);
+    g_stop = nullptr;
+    if (!state.MatricesAvailable) return 130;
+    PrintResults(o, corpus, search, state, tree, matrixProgress.last);
+    return 0;
 }
 
 }  // namespace qelcli

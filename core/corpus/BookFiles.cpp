@@ -1,5 +1,6 @@
 #include "corpus/BookFiles.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "corpus/CorpusCipher.h"
@@ -79,9 +80,8 @@ bool ParseDescriptor(std::string_view bytes, const std::string& fileName,
         return Fail(error, fileName, "line 1: \"" + std::string(name) + "\" is no corpus name");
     }
     d.BookName = name;
-    d.Title = std::string(title.substr(title.find_first_not_of(' ') == std::string_view::npos
-                                           ? title.size()
-                                           : title.find_first_not_of(' ')));
+    const std::size_t titleStart = std::min(title.find_first_not_of(' '), title.size());
+    d.Title = std::string(title.substr(titleStart));
     for (std::size_t i = 1; i < lines.size() && i <= kMaxTranslations; ++i) {
         auto [code, caption] = SplitAtDash(lines[i]);
         d.TranslationCodes.emplace_back(code);

@@ -1,8 +1,9 @@
 #include "matrix/MatrixSearch.h"
 
+#include "search/ElsEngine.h"
+
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 
 namespace qel {
@@ -48,7 +49,8 @@ private:
     void Finish(double started);
     bool Aborted() const { return IsAborted(env_.Stop); }
     void Report(MatrixNodeKind kind, std::int32_t e, std::int32_t place, std::string text) {
-        env_.Observer.NodeAdded({kind, m_, k_, e, place, std::move(text)});
+        const std::int32_t rowLen = kind == MatrixNodeKind::Matrix ? st_.RowLen : 0;
+        env_.Observer.NodeAdded({kind, m_, k_, e, place, rowLen, std::move(text)});
     }
 
     MatrixEnvironment& env_;
@@ -60,7 +62,6 @@ private:
     std::int32_t k_ = 0;  // row split
     std::int32_t n_ = 0;  // its SlaveWord count
     std::int32_t e_ = 0;  // matrices so far in the run
-    std::int32_t firstOfSplit_ = 0;
     std::int32_t columns_ = 0;
     std::int32_t rows_ = 0;
 };
@@ -89,13 +90,14 @@ void MatrixRun::Start() {
     st_.MatchLastIndex.resize(count, 0);
     st_.MatchLists.resize(count);
     st_.MatchLists[0].resize(1);
-    st_.ClosenessOrder.assign(1, ClosenessKey{});
+    st_.Closeness.Clear();
     st_.BestDistance = kInfiniteDistance;
     st_.BestArea = kInfiniteDistance;
     st_.CurrentArea = kInfiniteDistance;
     st_.LetterRow.resize(kMaxMatrixWords);
     st_.LetterCol.resize(kMaxMatrixWords);
     env_.Reporter.ShowStatus(PanelStatus, "Searching Matrices ...");
+    st_.Unwrapped.Build(corpus_);
     e_ = 0;
 }
 
@@ -152,7 +154,7 @@ void MatrixRun::PrepareWords(std::int32_t m) {
 
 void MatrixRun::SearchSplit(std::int32_t k) {
     k_ = k;
-    firstOfSplit_ = e_ + 1;
+    st_.Closeness.Clear();
     Report(MatrixNodeKind::Split, 0, 0, SplitNodeText(k));
     st_.SearchWords[0].Cursor = 0;
     for (std::int32_t s = 1; s <= n_; ++s) st_.SearchWords[s].Cursor = -1;
@@ -177,7 +179,7 @@ bool MatrixRun::NextMasterEls(std::int32_t k) {
         bool complete = true;
         for (std::int32_t s = 1; s <= n_ && complete; ++s) {
             T_SL_ELS& slave = st_.SearchWords[s];
-            SearchWindowELS(!params_.DisableSkipOne, st_.Index, corpus_, slave);
+            SearchWindowELS(!params_.DisableSkipOne, st_.Index, corpus_, slave, &st_.Unwrapped);
             st_.Included[s] = slave.FoundCount > 0;
             if (slave.AndOr && slave.FoundCount == 0) complete = false;
         }
@@ -373,7 +375,6 @@ void MatrixRun::Record() {
     const std::int32_t e = ++e_;
     st_.MatchLastIndex[m_] = e;
     st_.MatchLists[m_].resize(static_cast<std::size_t>(e) + 1);
-    st_.ClosenessOrder.resize(static_cast<std::size_t>(e) + 1);
     T_MS_MATCHES& mx = st_.MatchLists[m_][e];
     mx.SplitIndex = k_;
     mx.MatrixSkip = st_.SignedSkip[0] / k_;
@@ -411,8 +412,7 @@ void MatrixRun::Record() {
 
     // The distance tree breaks ties on the number of words, so the key counts them already.
     const ClosenessKey key{mx.Closeness, 1 + present, mx.MatrixSkip};
-    const std::int32_t place =
-        InsertByCloseness(st_.ClosenessOrder, firstOfSplit_, e, key, st_.RowLen);
+    const std::int32_t place = st_.Closeness.Insert(key, st_.RowLen);
     Report(MatrixNodeKind::Matrix, e, place, MatrixNodeText(e, st_.RowLen));
     Report(MatrixNodeKind::MasterWordEls, e, 0,
            ElsNodeText(st_.WrappedStart[0], st_.SignedSkip[0], st_.SearchWords[0].LetterCount));
@@ -476,7 +476,7 @@ T_MS_ELS MatrixRun::MakeWord(std::int32_t u, std::int32_t storedAt) const {
 
 void MatrixRun::Finish(double started) {
     st_.SearchWords.resize(std::min<std::size_t>(st_.SearchWords.size(), 1));
-    st_.ClosenessOrder.resize(1);
+    st_.Closeness.Clear();
     Progress& out = env_.Reporter;
     if (Aborted()) {
         st_.MatrixSearchRequested = false;

@@ -29,7 +29,7 @@ struct MatrixState {
     // Results.
     std::vector<std::vector<T_MS_MATCHES>> MatchLists;  // [m][e]; [0][0] is the header
     std::vector<std::int32_t> MatchLastIndex;           // [m]: number of m's last matrix
-    std::vector<ClosenessKey> ClosenessOrder;           // by matrix number, during a run
+    ClosenessOrder Closeness;                           // the current split, during a run
     long double BestDistance = kInfiniteDistance;
     long double BestArea = kInfiniteDistance;
     long double CurrentArea = kInfiniteDistance;
@@ -49,6 +49,7 @@ struct MatrixState {
     T_LetterTable LetterCol;
     MatrixWindow Window;  // MatrixPositions, MatrixLetters and the Win* extents
     WindowIndex Index;
+    UnwrappedLetters Unwrapped;
     std::int32_t RowLen = 0;
     std::int32_t Shift = 0;
     std::int32_t H = 0;  // rounded WRR row length

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct MatrixNodeEvent {
     // Matrix nodes only: the 0-based place of the node among its split's children in the
     // "by distance" tree (in the "by skip" tree it is always appended).
     std::int32_t DistancePlace = 0;
+    std::int32_t RowLen = 0;  // Matrix nodes: the matrix's row length
     std::string Text;
     std::int32_t ImageIndex() const { return static_cast<std::int32_t>(Kind); }
 };
@@ -51,11 +53,28 @@ struct ClosenessKey {
     std::int32_t MatrixSkip = 0;
 };
 
-// Places matrix e (key) among the matrices firstOfSplit .. e − 1 of its split, which order
-// holds already sorted, and returns n, its 0-based place in the split. order must have at
-// least e + 1 entries; entries from firstOfSplit + n on move up by one.
-std::int32_t InsertByCloseness(std::vector<ClosenessKey>& order, std::int32_t firstOfSplit,
-                               std::int32_t e, const ClosenessKey& key, std::int32_t rowLen);
+// The "by distance" order of one split's matrices. A new matrix goes after every matrix of
+// the split with a larger Closeness; after those with an equal Closeness and more words; and
+// after those with equal Closeness and words whose |MatrixSkip| is below the new matrix's row
+// length. Placing costs O(log n), so that splits with millions of matrices stay fast.
+class ClosenessOrder {
+public:
+    ClosenessOrder();
+    ~ClosenessOrder();
+    ClosenessOrder(const ClosenessOrder& other);
+    ClosenessOrder& operator=(const ClosenessOrder& other);
+
+    // Forgets every key: the next split starts.
+    void Clear();
+    // Adds the key and returns its 0-based place among the split's matrices.
+    std::int32_t Insert(const ClosenessKey& key, std::int32_t rowLen);
+    std::int32_t Size() const;
+
+private:
+    struct Tree;
+    std::unique_ptr<Tree> tree_;
+    std::int64_t next_ = 0;
+};
 
 std::string MasterWordNodeText(std::int32_t m, const std::string& translation);
 std::string SplitNodeText(std::int32_t k);

@@ -96,6 +96,23 @@ void IndexWindow(const MatrixWindow& window, const CorpusState& corpus, WindowIn
     if (spanEnd - index.Origin >= corpus.TextLength) DropRepeatedPositions(index, corpus);
 }
 
+void UnwrappedLetters::Build(const CorpusState& corpus) {
+    const std::int64_t n = corpus.TextLength;
+    Letters.clear();
+    if (n <= 0) {
+        Low = 0;
+        High = -1;
+        return;
+    }
+    Low = corpus.RangeFirst - n;
+    High = corpus.RangeLast + 2 * n;
+    Letters.reserve(static_cast<std::size_t>(High - Low + 1));
+    for (int copy = 0; copy < 3; ++copy) {
+        Letters.insert(Letters.end(), corpus.Letters.begin() + corpus.RangeFirst,
+                       corpus.Letters.begin() + corpus.RangeLast + 1);
+    }
+}
+
 bool InWindowRow(const WindowIndex& index, std::int64_t p) {
     const std::int64_t rel = p - index.Origin;
     if (rel < 0 || index.RowStep <= 0) return false;
@@ -173,8 +190,15 @@ Span LetterCells(const WindowIndex& index, std::uint8_t x) {
 class WindowPairing {
 public:
     WindowPairing(bool allowSkipOne, const WindowIndex& index, const CorpusState& corpus,
-                  const AnchorPlan& plan, T_SL_ELS& word)
-        : allowSkipOne_(allowSkipOne), index_(index), corpus_(corpus), plan_(plan), word_(word) {}
+                  const AnchorPlan& plan, T_SL_ELS& word, const UnwrappedLetters* unwrapped)
+        : allowSkipOne_(allowSkipOne),
+          index_(index),
+          corpus_(corpus),
+          plan_(plan),
+          word_(word),
+          unwrapped_(unwrapped),
+          fullRows_(index.Columns >= index.RowStep),
+          end_(index.Origin + (index.Rows - 1) * index.RowStep + index.Columns - 1) {}
 
     void Run(std::int64_t minSkip, std::int64_t maxSkip) {
         const Span a = LetterCells(index_, plan_.SortedLetters[1]);
@@ -191,14 +215,34 @@ public:
 
 private:
     void PairLinear(std::int64_t x, Span b, std::int64_t minSkip, std::int64_t maxSkip) {
+        // Skips that would carry the first or last letter beyond the window's first or last
+        // cell cannot pass the row check; leaving them out early changes nothing found.
+        const std::int64_t before = plan_.Order[1] - 1;
+        const std::int64_t after = plan_.Count - plan_.Order[1];
+        const std::int64_t below = x - index_.Origin;
+        const std::int64_t above = end_ - x;
+        if (before > 0) {
+            maxSkip = std::min(maxSkip, below / before);
+            minSkip = std::max(minSkip, -(above / before));
+        }
+        if (after > 0) {
+            maxSkip = std::min(maxSkip, above / after);
+            minSkip = std::max(minSkip, -(below / after));
+        }
+        if (minSkip > maxSkip) return;
         const std::int64_t d = plan_.D;
         std::int64_t p0 = std::max(x + minSkip * d, index_.First);
         if (p0 > index_.Last) return;
         const std::int32_t* y = std::lower_bound(b.Begin, b.End, p0);
         for (; y != b.End; ++y) {
-            const std::int64_t gap = *y - x;
-            if (gap % d != 0) continue;
-            const std::int64_t skip = gap / d;
+            // Window positions differ by far less than 2^31, and a 32-bit division is cheap.
+            const auto gap = static_cast<std::int32_t>(*y - x);
+            std::int64_t skip = gap;
+            if (d != 1) {
+                const auto d32 = static_cast<std::int32_t>(d);
+                if (gap % d32 != 0) continue;
+                skip = gap / d32;
+            }
             if (skip > maxSkip || skip < minSkip) return;
             if (word_.IsPalindrome && skip < 0) return;
             Consider(x, skip);
@@ -219,15 +263,25 @@ private:
         }
     }
 
+    std::uint8_t LetterAt(std::int64_t p) const {
+        if (unwrapped_ && p >= unwrapped_->Low && p <= unwrapped_->High) {
+            return unwrapped_->Letters[static_cast<std::size_t>(p - unwrapped_->Low)];
+        }
+        return corpus_.Letters[static_cast<std::size_t>(
+            WrapPosition(p, corpus_.TextLength, corpus_.RangeFirst, corpus_.RangeLast))];
+    }
+
     void Consider(std::int64_t x, std::int64_t skip) {
         for (std::int32_t k = 3; k <= plan_.Verify; ++k) {
-            const std::int64_t at = WrapPosition(x + plan_.Offset[k] * skip, corpus_.TextLength,
-                                                 corpus_.RangeFirst, corpus_.RangeLast);
-            if (corpus_.Letters[at] != plan_.SortedLetters[k]) return;
+            if (LetterAt(x + plan_.Offset[k] * skip) != plan_.SortedLetters[k]) return;
         }
         const std::int64_t s0 = x - skip * (plan_.Order[1] - 1);
         for (std::int32_t j = 0; j < plan_.Count; ++j) {
-            if (!InWindowRow(index_, s0 + j * skip)) return;
+            const std::int64_t p = s0 + j * skip;
+            // A window of whole rows holds every position between its first and last cell.
+            const bool inside =
+                fullRows_ ? p >= index_.Origin && p <= end_ : InWindowRow(index_, p);
+            if (!inside) return;
         }
         // Skip 0 would spell the term on one letter.
         if (skip == 0 || (skip == 1 && !allowSkipOne_)) return;
@@ -241,12 +295,15 @@ private:
     const CorpusState& corpus_;
     const AnchorPlan& plan_;
     T_SL_ELS& word_;
+    const UnwrappedLetters* unwrapped_;
+    bool fullRows_;
+    std::int64_t end_;  // position of the last cell
 };
 
 }  // namespace
 
 void SearchWindowELS(bool allowSkipOne, const WindowIndex& index, const CorpusState& corpus,
-                     T_SL_ELS& word) {
+                     T_SL_ELS& word, const UnwrappedLetters* unwrapped) {
     word.FoundCount = 0;
     word.Cursor = 0;
     word.Starts.resize(1);
@@ -266,7 +323,7 @@ void SearchWindowELS(bool allowSkipOne, const WindowIndex& index, const CorpusSt
         maxSkip = word.ToSkip;
         minSkip = word.FromSkip;
     }
-    WindowPairing(allowSkipOne, index, corpus, plan, word).Run(minSkip, maxSkip);
+    WindowPairing(allowSkipOne, index, corpus, plan, word, unwrapped).Run(minSkip, maxSkip);
 }
 
 }  // namespace qel

@@ -30,6 +30,15 @@ struct WindowIndex {
     std::vector<std::int32_t> Positions;
 };
 
+// The range's letters repeated over [RangeFirst − n, RangeLast + 2n] (n = TextLength), so that
+// the unwrapped positions of a window read their letter without wrapping.
+struct UnwrappedLetters {
+    std::int64_t Low = 0;
+    std::int64_t High = -1;
+    std::vector<std::uint8_t> Letters;
+    void Build(const CorpusState& corpus);
+};
+
 // Indexes a laid-out window (letters 0 are empty cells).
 void IndexWindow(const MatrixWindow& window, const CorpusState& corpus, WindowIndex& index);
 
@@ -40,6 +49,6 @@ bool InWindowRow(const WindowIndex& index, std::int64_t p);
 // the order of their rarest-letter anchors, and sets word.Cursor to 0. Skip 1 is left out
 // unless allowSkipOne.
 void SearchWindowELS(bool allowSkipOne, const WindowIndex& index, const CorpusState& corpus,
-                     T_SL_ELS& word);
+                     T_SL_ELS& word, const UnwrappedLetters* unwrapped = nullptr);
 
 }  // namespace qel

@@ -106,6 +106,25 @@ TEST_F(TinyBookTest, OpensLettersWordsFinalsAndVerses) {
     EXPECT_EQ(c.TranslationNames[1], " First");
 }
 
+// A project being loaded keeps the range and its name; a range outside the book is refused.
+TEST_F(TinyBookTest, ProjectLoadingKeepsItsRange) {
+    qel::CorpusState c;
+    c.ProjectLoading = true;
+    c.RangeFirst = 5;
+    c.RangeLast = 8;
+    c.RangeName = "Selection";
+    const auto r = Open(c);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(c.TextLength, 4);
+    EXPECT_EQ(r.RangeName, "Selection");
+    EXPECT_EQ(c.LetterCounts[0xEE], 2);
+    EXPECT_EQ(c.LetterCounts[0xE0], 0);
+    EXPECT_EQ(c.LetterCounts[0xE4], 1);
+    c.RangeLast = 11;
+    EXPECT_FALSE(Open(c).Ok);
+    EXPECT_EQ(c.RangeLast, 11);
+}
+
 TEST_F(TinyBookTest, DescriptorTranslationLines) {
     // More than nine translation lines: the extra ones are ignored. One line: no translation.
     std::string many = "TINYTEXT - x\r\n";
@@ -190,6 +209,40 @@ TEST_F(TinyBookTest, BadFilesFailAndKeepThePreviousBook) {
         EXPECT_EQ(c.CurrentTranslationCode, before.CurrentTranslationCode);
         std::string text, error;
         EXPECT_TRUE(qel::ReadVerseText(c, 1, text, error)) << error;
+    }
+}
+
+// Every truncation of a verse index or book list is refused; flipped bytes never make a
+// reader read outside its buffer (the sanitizer build checks that).
+TEST_F(TinyBookTest, ReadersSurviveTruncationAndFlippedBytes) {
+    const std::string dat = ReadFileBytes(books() / "TINYTEXT.DAT");
+    const std::string lst = ReadFileBytes(books() / "TINYTEXT.LST");
+    const std::string book = ReadFileBytes(books() / "TINY.Book");
+    std::vector<qel::VerseRecord> index;
+    std::vector<std::string> names;
+    std::vector<std::int64_t> offsets;
+    qel::BookDescriptor d;
+    std::string error;
+    for (std::size_t n = 0; n < dat.size(); ++n) {
+        EXPECT_FALSE(qel::ParseVerseIndex(dat.substr(0, n), "f", index, error)) << n;
+        EXPECT_FALSE(qel::ParseTranslationIndex(dat.substr(0, n), "f", 4, 1000, offsets, error));
+    }
+    for (std::size_t n = 1; n < lst.size(); ++n) {
+        if (lst[n - 1] != '\n') {
+            EXPECT_FALSE(qel::ParseBookList(lst.substr(0, n), "f", names, error)) << n;
+        }
+    }
+    for (const std::string* file : {&dat, &lst, &book}) {
+        for (std::size_t i = 0; i < file->size(); ++i) {
+            for (char flip : {'\x01', '\x80', '\xFF'}) {
+                std::string bad = *file;
+                bad[i] ^= flip;
+                (void)qel::ParseVerseIndex(bad, "f", index, error);
+                (void)qel::ParseTranslationIndex(bad, "f", 4, 1000, offsets, error);
+                (void)qel::ParseBookList(bad, "f", names, error);
+                (void)qel::ParseDescriptor(bad, "f", d, error);
+            }
+        }
     }
 }
 

@@ -230,6 +230,26 @@ TEST_F(MatrixSearchTest, AndWordsBoxLimitsAndSkipOneNarrowTheMatrices) {
     }
 }
 
+TEST_F(MatrixSearchTest, SimulationLimitsTheAreaAndSuppliesTheWindowLetters) {
+    sim.SimulationRunning = true;
+    sim.SimAreaLimit = 20;  // "ghi" makes the box 10 rows by 3 columns
+    sim.SimDistanceLimit = 1000;
+    AddMaster(Term("abc", true), {Term("def", false), Term("ghi", false)});
+    Run();
+    EXPECT_EQ(Matrices(), (Found{{1, 0, {500}}, {1, 3, {500, 530}}}));
+    EXPECT_EQ(state.BestArea, 12);  // "def" with the MasterWord: 4 rows, 3 columns
+    EXPECT_EQ(state.MatchLists[0][0].MatrixSkip, 2);  // the best-area number
+
+    // The fast simulation's letters replace the text's in the window: no "d" there now.
+    sim.FastSimulation = true;
+    sim.SubstituteLetter = [&](std::int32_t, std::int32_t, std::int32_t, std::int32_t p) {
+        const std::uint8_t x = corpus.Letters[qel::WrapPosition(p, corpus)];
+        return x == 'd' ? std::uint8_t{'x'} : x;
+    };
+    Run();
+    EXPECT_EQ(Matrices(), (Found{{1, 0, {500}}}));
+}
+
 TEST_F(MatrixSearchTest, MasterWordWithoutElsDoesNotEndTheRun) {
     AddMaster(Term("zzz", true));
     AddMaster(Term("abc", true));
@@ -318,21 +338,47 @@ TEST_F(MatrixSearchTest, TreeNodesCarryTheirTextsAndDistancePlaces) {
     EXPECT_EQ(tree.clears, 1);
 }
 
+// The by-distance tree's rule as a scan over the split's keys in tree order.
+std::int32_t PlaceByScan(std::vector<qel::ClosenessKey>& order, const qel::ClosenessKey& key,
+                         std::int32_t rowLen) {
+    std::int32_t n = 0;
+    for (std::size_t j = 0; j < order.size() && order[j].Closeness >= key.Closeness; ++j) {
+        const qel::ClosenessKey& old = order[j];
+        if (old.Closeness > key.Closeness || old.WordCount > key.WordCount ||
+            (old.WordCount == key.WordCount && std::abs(old.MatrixSkip) < rowLen)) {
+            ++n;
+        }
+    }
+    order.insert(order.begin() + n, key);
+    return n;
+}
+
 TEST(ClosenessOrder, CloserFirstThenMoreWordsThenShorterSkip) {
-    std::vector<qel::ClosenessKey> order(1);
+    qel::ClosenessOrder order;
     const qel::ClosenessKey keys[] = {{0.5L, 2, 30}, {0.5L, 3, 30}, {0.8L, 2, 30}, {0.5L, 3, 20}};
     std::vector<int> places;
-    for (int e = 1; e <= 4; ++e) {
-        order.resize(e + 1);
-        places.push_back(qel::InsertByCloseness(order, 1, e, keys[e - 1], 25));
-    }
+    for (const auto& key : keys) places.push_back(order.Insert(key, 25));
     // 0.8 first; the 0.5 matrices with three words before the one with two; between the two
     // three-word ones the earlier stays first (its skip 30 is not below the new row length).
     EXPECT_EQ(places, (std::vector<int>{0, 0, 0, 1}));
-    EXPECT_EQ(order[1].Closeness, 0.8L);
-    EXPECT_EQ(std::make_tuple(order[2].WordCount, order[2].MatrixSkip), std::make_tuple(3, 20));
-    EXPECT_EQ(std::make_tuple(order[3].WordCount, order[3].MatrixSkip), std::make_tuple(3, 30));
-    EXPECT_EQ(order[4].WordCount, 2);
+}
+
+TEST(ClosenessOrder, AgreesWithAScanOnRandomSplits) {
+    std::mt19937 rng(99);
+    for (int round = 0; round < 50; ++round) {
+        qel::ClosenessOrder order;
+        std::vector<qel::ClosenessKey> scan;
+        for (int e = 0; e < 200; ++e) {
+            const qel::ClosenessKey key{static_cast<long double>(rng() % 4) / 3,
+                                        1 + static_cast<std::int32_t>(rng() % 3),
+                                        static_cast<std::int32_t>(rng() % 21) - 10};
+            const auto rowLen = static_cast<std::int32_t>(rng() % 12);
+            ASSERT_EQ(order.Insert(key, rowLen), PlaceByScan(scan, key, rowLen))
+                << "round " << round << " matrix " << e;
+        }
+        order.Clear();
+        EXPECT_EQ(order.Size(), 0);
+    }
 }
 
 TEST(ShuffleTermLetters, RejectsThePlainAndReversedTerm) {

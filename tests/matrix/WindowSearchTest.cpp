@@ -113,7 +113,10 @@ TEST(WindowSearch, AgreesWithBruteForceOnRandomTextsAndWindows) {
                                       : MakeTerm(letters, -static_cast<int>(rng() % 60),
                                                  static_cast<int>(rng() % 60), false);
         const bool allowSkipOne = rng() % 2 == 0;
-        qel::SearchWindowELS(allowSkipOne, w.index, corpus, term);
+        qel::UnwrappedLetters unwrapped;
+        unwrapped.Build(corpus);
+        qel::SearchWindowELS(allowSkipOne, w.index, corpus, term,
+                             round % 3 == 0 ? nullptr : &unwrapped);
         std::vector<Els> got = Found(term);
         std::sort(got.begin(), got.end());
         EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << "round " << round;

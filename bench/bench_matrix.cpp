@@ -1,0 +1,175 @@
+// Matrix search benchmark on the real text.
+//
+//   M1  Genesis; MasterWord משה over |skip| <= 100, linear; SlaveWords אהרן, תורה, מצרים, לוי,
+//       יעקב, all "or", default skip ranges; Columns = Rows = 40, Split 3, f² 25, auto l².
+//
+// The ELS phase (the MasterWord's ELS in the whole text) and the matrix phase are measured
+// separately; the counters give the MasterWord ELS searched and the matrices found.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "corpus/Alphabet.h"
+#include "corpus/VerseTable.h"
+#include "matrix/MatrixSearch.h"
+#include "search/ElsEngine.h"
+#include "search/Expected.h"
+
+namespace {
+
+std::string CorpusDir() {
+    if (const char* env = std::getenv("QEL_CORPUS_DIR"); env && *env) return env;
+    return QEL_CORPUS_DIR_DEFAULT;
+}
+
+// Genesis from the WLC verse table, the range covering all of it.
+qel::CorpusState LoadGenesis() {
+    const std::string path = CorpusDir() + "/tanach-wlc.tsv";
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::vector<qel::VerseRow> rows;
+    std::string error;
+    if (!qel::ParseVerseTable(ss.str(), path, rows, error)) {
+        std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), error.c_str());
+        std::exit(1);
+    }
+    std::string plain;
+    for (const auto& row : rows) {
+        if (row.Book != rows.front().Book) break;
+        std::string hebrew;
+        char32_t bad = 0;
+        if (!qel::Utf8HebrewToWindows1255(row.Text, hebrew, bad)) std::exit(1);
+        plain += hebrew + " ";
+    }
+    qel::CorpusState corpus;
+    qel::LoadCorpusText(plain, corpus);
+    corpus.RangeFirst = 1;
+    corpus.RangeLast = corpus.TextLength;
+    for (std::int64_t i = 1; i <= corpus.RangeLast; ++i) ++corpus.LetterCounts[corpus.Letters[i]];
+    return corpus;
+}
+
+const qel::CorpusState& Genesis() {
+    static const qel::CorpusState corpus = LoadGenesis();
+    return corpus;
+}
+
+// Search form of a Hebrew term: letter bytes in their normal forms.
+std::string Letters(const std::u16string& hebrew) {
+    std::string out = qel::WideToHebrew(hebrew);
+    for (char& c : out) c = static_cast<char>(qel::ToNormalForm(static_cast<std::uint8_t>(c)));
+    return out;
+}
+
+qel::T_SL_PLS Term(const std::u16string& hebrew, bool isAnd, const qel::CorpusState& corpus) {
+    qel::T_SL_PLS t;
+    t.TermLetters = Letters(hebrew);
+    t.LetterCount = static_cast<std::int32_t>(t.TermLetters.size());
+    t.IsPalindrome = qel::IsPalindromic(t.TermLetters);
+    const qel::SkipRange range = qel::DefaultSkipRange(t.TermLetters, false, corpus.TextLength);
+    t.FromSkip = range.Min;
+    t.ToSkip = range.Max;
+    t.DefaultRange = true;
+    t.AndOr = isAnd;
+    return t;
+}
+
+qel::SearchState M1Lists(const qel::CorpusState& corpus) {
+    qel::SearchState search;
+    std::vector<qel::T_SL_PLS> list{Term(u"משה", true, corpus)};
+    list[0].FromSkip = -100;
+    list[0].ToSkip = 100;
+    list[0].DefaultRange = false;
+    for (const char16_t* slave : {u"אהרן", u"תורה", u"מצרים", u"לוי", u"יעקב"}) {
+        list.push_back(Term(slave, false, corpus));
+    }
+    search.SearchLists.push_back(list);
+    search.MasterWordCount = 1;
+    search.SlaveWordCounts.push_back(5);
+    return search;
+}
+
+qel::MatrixParameters M1Parameters() {
+    qel::MatrixParameters p;
+    p.Columns = 40;
+    p.Rows = 40;
+    p.Split = 3;
+    p.F2 = 25;
+    p.L2Auto = true;
+    return p;
+}
+
+void BM_M1_ElsPhase(benchmark::State& state) {
+    const qel::CorpusState& corpus = Genesis();
+    qel::SearchState search = M1Lists(corpus);
+    qel::StopFlags stop;
+    std::int32_t count = 0;
+    for (auto _ : state) {
+        count = qel::LinearElsSearch(search.SearchLists[1][0], corpus, qel::SilentProgress(), stop)
+                    .Count;
+    }
+    state.counters["MW_ELS"] = count;
+}
+BENCHMARK(BM_M1_ElsPhase)->Unit(benchmark::kMillisecond);
+
+// One matrix run of MasterWord 1 with the given parameters over its ELS 1..count.
+struct MatrixRunResult {
+    std::int32_t MasterEls = 0;
+    std::int32_t Matrices = 0;
+};
+
+MatrixRunResult RunMatrices(benchmark::State& state, qel::MatrixParameters base,
+                            std::int32_t count) {
+    const qel::CorpusState& corpus = Genesis();
+    qel::SearchState search = M1Lists(corpus);
+    qel::StopFlags stop;
+    qel::T_SL_pELS& slot = search.SearchLists[1][0].Slots[qel::kPlainSlot];
+    (void)qel::LinearElsSearch(search.SearchLists[1][0], corpus, qel::SilentProgress(), stop);
+    if (count > 0 && count < slot.Count) slot.Count = count;
+    qel::SimulationHooks sim;
+    MatrixRunResult result{slot.Count, 0};
+    for (auto _ : state) {
+        qel::MatrixState matrices;
+        qel::MatrixParameters params = base;
+        qel::MatrixEnvironment env{
+            corpus, search, params, sim, qel::SilentMatrixObserver(), qel::SilentProgress(), stop};
+        matrices.MatrixSearchRequested = true;
+        qel::RunMatrixSearch(1, 1, env, matrices);
+        result.Matrices = matrices.MatchLastIndex[1];
+    }
+    state.counters["MW_ELS"] = result.MasterEls;
+    state.counters["matrices"] = result.Matrices;
+    return result;
+}
+
+// M1 itself yields far too many matrices to keep (an ELS of skip 85 alone gives about 1.5
+// million over its three splits), so the matrix phase is measured in two parts:
+//
+// Windows: every MasterWord ELS and split with its window and all five SlaveWord searches,
+// but with limits that let no SlaveWord ELS through (f² 1 everywhere, l² 1): what any M1 run
+// pays before it records anything.
+void BM_M1_Windows(benchmark::State& state) {
+    qel::MatrixParameters params = M1Parameters();
+    params.F2 = 1;
+    params.DisableF2InRows = false;
+    params.L2Auto = false;
+    params.L2 = 1;
+    RunMatrices(state, params, 0);
+}
+BENCHMARK(BM_M1_Windows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Recording: the M1 parameters over the MasterWord ELS of the shortest skips (1..9).
+void BM_M1_FirstEls(benchmark::State& state) {
+    RunMatrices(state, M1Parameters(), static_cast<std::int32_t>(state.range(0)));
+}
+BENCHMARK(BM_M1_FirstEls)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

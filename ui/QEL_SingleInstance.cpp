@@ -31,7 +31,7 @@ bool SingleInstance::FindRunningInstance() {
     if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
     socket.write(kActivate);
     socket.waitForBytesWritten(kConnectTimeoutMs);
-    socket.disconnectFromServer();
+    socket.abort();  // nothing to wait for: the running copy acts on the connection itself
     return true;
 }
 

@@ -1,0 +1,206 @@
+// Drives the real main window by its controls' names: start-up state, opening books, the
+// search lock, help errors and the single-instance hand-over.
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "QEL_ElsSearchPage.h"
+#include "QEL_Main.h"
+#include "QEL_SingleInstance.h"
+#include "QEL_StatusBar.h"
+
+using qelui::TForm1;
+
+namespace {
+
+// Closes every message box that comes up and remembers its text.
+class MessageBoxCatcher : public QObject {
+public:
+    QStringList texts;
+    MessageBoxCatcher() {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+bool Enabled(const QObject* root, const char* name) {
+    const QString objectName = QString::fromLatin1(name);
+    if (auto* action = root->findChild<QAction*>(objectName)) return action->isEnabled();
+    if (auto* widget = root->findChild<QWidget*>(objectName)) return widget->isEnabled();
+    qFatal("no control named %s", name);
+}
+
+}  // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir root_;
+    std::unique_ptr<TForm1> form_;
+
+    // A fresh window on the temporary data root, past its deferred initialisation.
+    TForm1* StartWindow() {
+        form_ = std::make_unique<TForm1>();
+        form_->SetupDataDirectories(root_.path());
+        form_->PutTextKeys();
+        form_->show();
+        auto* init = form_->findChild<QTimer*>(QStringLiteral("Timer_Init"));
+        if (!QTest::qWaitFor([init] { return !init->isActive(); }, 2000)) return nullptr;
+        return form_.get();
+    }
+
+    QString Panel(int panel) const { return form_->Status()->PanelText(panel); }
+
+private slots:
+    void cleanup() { form_.reset(); }
+
+    void startUpEnablesOnlyOpeningSettingsHelpAndExit() {
+        QVERIFY(StartWindow() != nullptr);
+        TForm1& form = *form_;
+        const char* const enabled[] = {
+            "MM_File_OpenBook",      "ToolButton_OpenBook",    "MM_File_OpenAnotherBook",
+            "MM_File_LoadProject",   "ToolButton_LoadProject", "MM_File_Exit",
+            "ToolButton_Exit",       "MM_Settings_Hebrew",     "MM_Settings_Matrix",
+            "MM_Settings_ViewAsEng", "MM_Help_Contents",       "MM_Help_About"};
+        const char* const disabled[] = {
+            "MM_File_SaveProject",      "ToolButton_SaveProject", "MM_File_ExportMatrix",
+            "MM_File_ExportLegend",     "MM_File_ExportReport",   "ToolButton_ExportMatrix",
+            "ToolButton_New",           "ToolButton_Search",      "ToolButton_StopSearch",
+            "ToolButton_Display",       "ToolButton_TextReader",  "ToolButton_Stats",
+            "MM_Settings_Translation",  "MM_Tools_Dictionary",    "MM_Tools_VirtualKeyboard",
+            "MM_Tools_VirtualCalendar", "ToolButton_Unk2c",       "ToolButton_Unk4b",
+            "ToolButton_Unk5c"};
+        for (const char* name : enabled) QVERIFY2(Enabled(&form, name), name);
+        for (const char* name : disabled) QVERIFY2(!Enabled(&form, name), name);
+
+        auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl"));
+        QVERIFY(pages != nullptr);
+        QStringList visible;
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->isTabVisible(i)) visible << pages->tabText(i);
+        QCOMPARE(visible,
+                 (QStringList{QStringLiteral("ELS Search"), QStringLiteral("Matrix Search")}));
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet_ELSSearch"));
+
+        const QStringList panels{QStringLiteral("Book"),
+                                 QStringLiteral("Letters"),
+                                 QStringLiteral("Status"),
+                                 QStringLiteral("ProgressBar"),
+                                 QStringLiteral("Statistics N/A"),
+                                 QStringLiteral("No error"),
+                                 QString()};
+        for (int i = 0; i < panels.size(); ++i) QCOMPARE(Panel(i), panels[i]);
+
+        // Keyboard settings after start-up: QWERTY, scheme "CO", Hebrew keys.
+        const qelui::AppSettings& settings = form.State().Settings;
+        QVERIFY(settings.KeyboardQwerty);
+        QCOMPARE(settings.TranslitScheme, std::uint8_t{0});
+        QVERIFY(settings.KeyboardHebrew);
+        QVERIFY(
+            form.findChild<QAction*>(QStringLiteral("MM_Settings_Keyboard_SchemeCO"))->isChecked());
+    }
+
+    void searchLocksClosingPagesAndFileCommands() {
+        QVERIFY(StartWindow() != nullptr);
+        TForm1& form = *form_;
+        auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl"));
+        emit form.ElsPage()->searchRunningChanged(true);
+
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        QVERIFY(Enabled(&form, "ToolButton_StopSearch"));
+        for (const char* name :
+             {"MM_File_OpenBook", "ToolButton_OpenBook", "MM_File_LoadProject", "ToolButton_New",
+              "ToolButton_Search", "ToolButton_Exit", "MM_File_Exit"})
+            QVERIFY2(!Enabled(&form, name), name);
+        pages->setCurrentIndex(1);  // what a click on the tab does
+        QCOMPARE(pages->currentIndex(), 0);
+
+        form.findChild<QToolButton*>(QStringLiteral("ToolButton_StopSearch"))->click();
+        QVERIFY(form.State().Stop.ElsSearchAborted);
+        QVERIFY(form.State().Stop.MatrixSearchAborted);
+        QVERIFY(form.State().Stop.SimulationStop);
+
+        emit form.ElsPage()->searchRunningChanged(false);
+        QVERIFY(!Enabled(&form, "ToolButton_StopSearch"));
+        pages->setCurrentIndex(1);
+        QCOMPARE(pages->currentIndex(), 1);
+        QVERIFY(form.close());
+    }
+
+    void progressGaugeSitsOverItsPanelAndHidesAfterDone() {
+        QVERIFY(StartWindow() != nullptr);
+        TForm1& form = *form_;
+        qelui::StatusBarPanels* status = form.Status();
+        QProgressBar* gauge = status->Gauge();
+        status->ProgressStart(5'000'000'000LL);  // beyond the range of int
+        status->ProgressStep(2'500'000'000LL);
+        QVERIFY(gauge->isVisible());
+        QCOMPARE(gauge->value() * 2, gauge->maximum());
+        QCOMPARE(gauge->parentWidget()->objectName(), QStringLiteral("StatusBar_Panel3"));
+        QCOMPARE(gauge->geometry(), gauge->parentWidget()->rect());
+        status->ProgressDone();
+        QCOMPARE(gauge->value(), gauge->maximum());
+        QVERIFY(gauge->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!gauge->isVisible(), 4000);
+    }
+
+    void missingHelpGivesTheTwoMessages() {
+        QVERIFY(StartWindow() != nullptr);
+        TForm1& form = *form_;
+        QVERIFY(QFile::remove(root_.path() + QStringLiteral("/Help/contents.html")));
+        MessageBoxCatcher catcher;
+        form.findChild<QAction*>(QStringLiteral("MM_Help_Contents"))->trigger();
+        QTRY_COMPARE(catcher.texts.size(), 2);
+        QVERIFY(catcher.texts[0].startsWith(QStringLiteral("Exception class name = ")));
+        QVERIFY(catcher.texts[1].startsWith(QStringLiteral("Exception message = ")));
+        QVERIFY(catcher.texts[1].contains(QStringLiteral("contents.html")));
+
+        // The index page is still there and opens in the viewer.
+        form.findChild<QAction*>(QStringLiteral("MM_Help_Index"))->trigger();
+        auto* viewer = form.findChild<QWidget*>(QStringLiteral("HelpViewer"));
+        QVERIFY(viewer != nullptr && viewer->isVisible());
+        QCOMPARE(catcher.texts.size(), 2);
+    }
+
+    void secondInstanceHandsOverAndExits() {
+        QVERIFY(StartWindow() != nullptr);
+        TForm1& form = *form_;
+        qelui::SingleInstance first(root_.path());
+        QVERIFY(first.Listen());
+        QSignalSpy activated(&first, &qelui::SingleInstance::activationRequested);
+        QObject::connect(&first, &qelui::SingleInstance::activationRequested, &form,
+                         &TForm1::ActivateFromAnotherInstance);
+
+        QProcess second;
+        second.start(QStringLiteral(QEL_APP_PATH), {QStringLiteral("--data-root"), root_.path()});
+        QVERIFY(second.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"

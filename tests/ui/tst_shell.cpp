@@ -162,7 +162,12 @@ private slots:
         status->ProgressDone();
         QCOMPARE(gauge->value(), gauge->maximum());
         QVERIFY(gauge->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!gauge->isVisible(), 4000);
+        auto* hideTimer = status->findChild<QTimer*>(QStringLiteral("Timer_Gauge"));
+        QVERIFY(hideTimer->isActive());
+        QCOMPARE(hideTimer->interval(), 3000);
+        hideTimer->setInterval(1);  // no need to sit through the three seconds
+        QTRY_VERIFY(!gauge->isVisible());
+        QVERIFY(!hideTimer->isActive());
     }
 
     void missingHelpGivesTheTwoMessages() {

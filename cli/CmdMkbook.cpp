@@ -1,12 +1,214 @@
+// qel-cli mkbook: builds book files from a verse table or OSIS XML files.
 #include <cstdio>
+#include <filesystem>
 
+#include "CliCommon.h"
 #include "Commands.h"
+#include "corpus/BookBuilder.h"
+#include "corpus/DataRoot.h"
+#include "corpus/FileIO.h"
+#include "corpus/OsisReader.h"
 
 namespace qelcli {
+namespace {
 
-int CmdMkbook(const Args&) {
-    std::fprintf(stderr, "qel-cli mkbook: not available yet\n");
-    return 1;
+constexpr const char* kCommand = "mkbook";
+
+constexpr const char* kHelp =
+    "usage: qel-cli mkbook --defaults [--corpus-dir DIR] [--data-root DIR] [--keys FILE]\n"
+    "       qel-cli mkbook (--table FILE | --osis DIR) --name STEM [--corpus-name STEM]\n"
+    "                      [--title TEXT] [--translation CODE:NAME:FILE ...]\n"
+    "                      [--data-root DIR] [--keys FILE]\n"
+    "\n"
+    "Builds a book in the books directory of the data root: the descriptor STEM.Book, the\n"
+    "encrypted corpus and its verse index, book list and chunk index, and the same files for\n"
+    "each translation.\n"
+    "  --defaults          the default books from the corpus folder ($QEL_CORPUS_DIR or the\n"
+    "                      build's default): BERESHIT (Tanach, WLC, with KJV, WEB, RV1909)\n"
+    "                      and KOREN (the Koren Torah)\n"
+    "  --table FILE        Hebrew verse table: BOOK<TAB>CHAPTER<TAB>VERSE<TAB>TEXT (UTF-8)\n"
+    "  --osis DIR          a folder of OSIS XML files, one book a file\n"
+    "  --name STEM         the descriptor's name (STEM.Book)\n"
+    "  --corpus-name STEM  the corpus files' name (default: the descriptor's)\n"
+    "  --title TEXT        the title on the descriptor's first line\n"
+    "  --translation CODE:NAME:FILE  an aligned translation table (one line per Hebrew\n"
+    "                      verse, same references); up to 8\n"
+    "  --keys FILE         take the text keys from FILE (nine lines of 64 hex digits)\n"
+    "                      instead of the data root's QEL.keys or fresh random keys\n"
+    "The data root's key file QEL.keys is written when it is missing.\n";
+
+struct TranslationArg {
+    std::string Code;
+    std::string Name;
+    std::string File;
+};
+
+bool ParseTranslationArg(const std::string& arg, TranslationArg& t, std::string& error) {
+    const std::size_t first = arg.find(':');
+    const std::size_t last = arg.rfind(':');
+    if (first == std::string::npos || first == last) {
+        error = "--translation " + arg + ": expected CODE:NAME:FILE";
+        return false;
+    }
+    t = {arg.substr(0, first), arg.substr(first + 1, last - first - 1), arg.substr(last + 1)};
+    return true;
+}
+
+// The keys for the build: --keys FILE, else the data root's key file, else fresh ones. The
+// data root's key file is written when missing; one that holds other keys is an error, since
+// every book of a data root is read with that file.
+bool PrepareKeys(const std::string& dataRoot, const std::string& keysFile, qel::TextKeySet& keys,
+                 std::string& error) {
+    const std::string rootKeys = qel::KeyFilePath(dataRoot);
+    std::error_code ec;
+    const bool rootHasKeys = std::filesystem::exists(rootKeys, ec);
+    if (!keysFile.empty()) {
+        std::string bytes;
+        if (!qel::ReadWholeFile(keysFile, bytes, error) ||
+            !qel::ParseKeyFile(bytes, keysFile, keys, error)) {
+            return false;
+        }
+        if (rootHasKeys) {
+            qel::TextKeySet existing;
+            if (!qel::LoadTextKeys(dataRoot, existing, error)) return false;
+            if (existing != keys) {
+                error = keysFile + " holds other keys than " + rootKeys +
+                        ", which reads every book of the data root";
+                return false;
+            }
+        }
+    } else if (rootHasKeys) {
+        return qel::LoadTextKeys(dataRoot, keys, error);
+    } else if (!qel::GenerateTextKeys(keys, error)) {
+        return false;
+    }
+    if (rootHasKeys) return true;
+    std::filesystem::create_directories(dataRoot, ec);
+    return qel::WriteFileAtomic(rootKeys, qel::FormatKeyFile(keys), error);
+}
+
+bool ReadDefaultBooks(const std::string& corpusDir, std::vector<qel::BookBuild>& builds,
+                      std::string& error) {
+    qel::BookBuild tanach;
+    tanach.DescriptorStem = "BERESHIT";
+    tanach.CorpusStem = "TANACH";
+    tanach.Title = "Hebrew Bible (Westminster Leningrad Codex)";
+    if (!qel::ReadVerseTableBook(corpusDir + "/tanach-wlc.tsv", tanach.Hebrew, error)) {
+        return false;
+    }
+    const TranslationArg translations[] = {
+        {"KJV", "English (King James Version)", "KJV-aligned.tsv"},
+        {"WEB", "English (World English Bible)", "WEB-aligned.tsv"},
+        {"RV1909", "Spanish (Reina-Valera 1909)", "RV1909-aligned.tsv"},
+    };
+    for (const TranslationArg& t : translations) {
+        qel::SourceTranslation st{t.Code, t.Name, {}};
+        if (!qel::ReadAlignedTranslation(corpusDir + "/translations/" + t.File, tanach.Hebrew, st,
+                                         error)) {
+            return false;
+        }
+        tanach.Translations.push_back(std::move(st));
+    }
+    qel::BookBuild koren;
+    koren.DescriptorStem = "KOREN";
+    koren.CorpusStem = "KOREN";
+    koren.Title = "Torah (Koren edition)";
+    if (!qel::ReadVerseTableBook(corpusDir + "/koren-torah.tsv", koren.Hebrew, error)) {
+        return false;
+    }
+    builds.push_back(std::move(tanach));
+    builds.push_back(std::move(koren));
+    return true;
+}
+
+bool ReadOwnBook(const std::string& table, const std::string& osis, const std::string& name,
+                 const std::string& corpusName, const std::string& title,
+                 const std::vector<std::string>& translationArgs, qel::BookBuild& build,
+                 std::string& error) {
+    if (table.empty() == osis.empty()) {
+        error = "give exactly one of --table FILE, --osis DIR, --defaults";
+        return false;
+    }
+    if (name.empty()) {
+        error = "--name STEM is needed";
+        return false;
+    }
+    build.DescriptorStem = name;
+    build.CorpusStem = corpusName.empty() ? name : corpusName;
+    build.Title = title;
+    const bool read = table.empty() ? qel::ReadOsisFolder(osis, build.Hebrew, error)
+                                    : qel::ReadVerseTableBook(table, build.Hebrew, error);
+    if (!read) return false;
+    for (const std::string& arg : translationArgs) {
+        TranslationArg t;
+        if (!ParseTranslationArg(arg, t, error)) return false;
+        qel::SourceTranslation st{t.Code, t.Name, {}};
+        if (!qel::ReadAlignedTranslation(t.File, build.Hebrew, st, error)) return false;
+        build.Translations.push_back(std::move(st));
+    }
+    return true;
+}
+
+}  // namespace
+
+int CmdMkbook(const Args& argsIn) {
+    Args args = argsIn;
+    if (TakeFlag(args, "help")) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    CommonOptions common;
+    std::string error;
+    std::string table, osis, name, corpusName, title, keysFile, corpusDir;
+    std::vector<std::string> translationArgs;
+    const bool defaults = TakeFlag(args, "defaults");
+    bool ok = TakeCommonOptions(args, common, error);
+    for (auto [option, value] : {std::pair{"table", &table},
+                                 {"osis", &osis},
+                                 {"name", &name},
+                                 {"corpus-name", &corpusName},
+                                 {"title", &title},
+                                 {"keys", &keysFile},
+                                 {"corpus-dir", &corpusDir}}) {
+        if (ok && !TakeOption(args, option, *value, error)) ok = error.empty();
+    }
+    ok = ok && TakeRepeatedOption(args, "translation", translationArgs, error) &&
+         RejectUnknownOptions(args, error);
+    if (ok && !args.empty()) {
+        error = "unexpected argument " + args.front();
+        ok = false;
+    }
+    if (!ok) return UsageError(kCommand, error);
+
+    std::vector<qel::BookBuild> builds;
+    if (defaults) {
+        if (!table.empty() || !osis.empty() || !name.empty() || !translationArgs.empty()) {
+            return UsageError(kCommand,
+                              "--defaults takes no --table, --osis, --name or --translation");
+        }
+        if (!ReadDefaultBooks(corpusDir.empty() ? qel::CorpusFolder() : corpusDir, builds, error)) {
+            return Failure(kCommand, error);
+        }
+    } else {
+        qel::BookBuild build;
+        if (!ReadOwnBook(table, osis, name, corpusName, title, translationArgs, build, error)) {
+            return Failure(kCommand, error);
+        }
+        builds.push_back(std::move(build));
+    }
+    const std::string dataRoot = DataRootOf(common);
+    qel::TextKeySet keys;
+    if (!PrepareKeys(dataRoot, keysFile, keys, error)) return Failure(kCommand, error);
+    for (const qel::BookBuild& build : builds) {
+        if (!qel::WriteBookFiles(build, keys, dataRoot, error)) return Failure(kCommand, error);
+        if (!common.Quiet) {
+            std::fprintf(stderr, "Built %sBooks/%s.Book: %zu books, %zu verses, %zu translations\n",
+                         dataRoot.c_str(), build.DescriptorStem.c_str(),
+                         build.Hebrew.BookNames.size() - 1, build.Hebrew.Verses.size(),
+                         build.Translations.size());
+        }
+    }
+    return 0;
 }
 
 }  // namespace qelcli

@@ -22,7 +22,8 @@ const Command kCommands[] = {
 };
 
 void Usage(std::FILE* out) {
-    std::fprintf(out, "usage: qel-cli COMMAND [options]   (qel-cli COMMAND --help for details)\n\n");
+    std::fprintf(out,
+                 "usage: qel-cli COMMAND [options]   (qel-cli COMMAND --help for details)\n\n");
     for (const auto& c : kCommands) std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
 }
 

@@ -1,0 +1,60 @@
+// Helpers every qel-cli sub-command shares: option parsing, the data root, opening a book,
+// reporting errors.
+//
+// A sub-command typically does:
+//     CommonOptions common;
+//     std::string error;
+//     if (!TakeCommonOptions(args, common, error)) return UsageError("els", error);
+//     ... TakeOption / TakeFlag for its own options ...
+//     if (!RejectUnknownOptions(args, "els", error)) return UsageError("els", error);
+//     qel::CorpusState corpus;
+//     if (!OpenBook(common, corpus, "els")) return 1;
+#pragma once
+
+#include <string>
+
+#include "Commands.h"
+#include "corpus/Progress.h"
+#include "corpus/QEL_const.h"
+
+namespace qelcli {
+
+struct CommonOptions {
+    std::string DataRoot;  // from --data-root; empty: $QEL_DATA_ROOT, else the program's folder
+    std::string Book = "BERESHIT";  // descriptor stem, from --book
+    bool Quiet = false;             // --quiet: no progress texts on stderr
+};
+
+// Takes "--data-root DIR", "--book STEM" and "--quiet" (also written "--opt=value") out of
+// args. False with error when an option lacks its value.
+bool TakeCommonOptions(Args& args, CommonOptions& options, std::string& error);
+
+// Takes "--name VALUE" (or "--name=VALUE") out of args. Returns true when present; a
+// missing value sets error (check it when the result is false).
+bool TakeOption(Args& args, const std::string& name, std::string& value, std::string& error);
+// Takes every occurrence of a repeatable option, in order.
+bool TakeRepeatedOption(Args& args, const std::string& name, std::vector<std::string>& values,
+                        std::string& error);
+// Takes "--name" out of args; true when it was there.
+bool TakeFlag(Args& args, const std::string& name);
+// Fails (with error naming it) when an argument starting with "--" is left.
+bool RejectUnknownOptions(const Args& args, std::string& error);
+
+// The data root with a trailing '/'.
+std::string DataRootOf(const CommonOptions& options);
+
+// Opens options.Book of the data root into corpus, with progress texts on stderr unless
+// quiet. On failure prints "qel-cli COMMAND: error" to stderr and returns false.
+bool OpenBook(const CommonOptions& options, qel::CorpusState& corpus, const char* command);
+
+// Prints "qel-cli COMMAND: message" to stderr; returns 1 (a failure) or 2 (a usage error).
+int Failure(const char* command, const std::string& message);
+int UsageError(const char* command, const std::string& message);
+
+// Progress texts of the status panel on stderr.
+class StderrProgress : public qel::Progress {
+public:
+    void ShowStatus(int panel, const std::string& text) override;
+};
+
+}  // namespace qelcli

@@ -1,0 +1,338 @@
+#include "corpus/BookBuilder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <set>
+
+#include "corpus/Alphabet.h"
+#include "corpus/BookFiles.h"
+#include "corpus/CorpusCipher.h"
+#include "corpus/DataRoot.h"
+#include "corpus/FileIO.h"
+#include "corpus/VerseTable.h"
+
+namespace qel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Hex(char32_t c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
+    return buf;
+}
+
+// Collapses runs of spaces and trims the ends.
+std::string SingleSpaces(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out.push_back(c);
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// Windows-1252 0x80..0x9F; 0 where the code page has no character.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80             ? 0
+                : (c & 0xE0) == 0xC0 ? 1
+                : (c & 0xF0) == 0xE0 ? 2
+                : (c & 0xF8) == 0xF0 ? 3
+                                     : -1;
+    if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) {
+        cp = c;
+        return false;
+    }
+    cp = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        const auto cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) {
+            cp = c;
+            return false;
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    i += 1 + extra;
+    return true;
+}
+
+std::string LinePrefix(const SourceVerse& v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02d%03d%03d%3d ", v.Book % 100, v.Chapter % 1000,
+                  v.Verse % 1000, v.Verse % 1000);
+    return buf;
+}
+
+bool WriteInto(const fs::path& dir, const std::string& name, std::string_view bytes,
+               std::string& error) {
+    return WriteFileAtomic((dir / name).string(), bytes, error);
+}
+
+bool EncryptInto(const fs::path& dir, const std::string& stem, const TextKey& key,
+                 std::string_view plain, const std::vector<VerseRecord>& index,
+                 std::string& error) {
+    std::string cipher;
+    if (!EncryptText(key, plain, cipher, error)) return false;
+    return WriteInto(dir, stem + ".QELBc", cipher, error) &&
+           WriteInto(dir, stem + ".DAT", FormatVerseIndex(index), error) &&
+           WriteInto(dir, stem + ".IDX", FormatChunkIndex(ChunkIndexOf(cipher)), error);
+}
+
+bool CheckBuild(const BookBuild& b, std::string& error) {
+    if (!IsValidStem(b.DescriptorStem) || !IsValidStem(b.CorpusStem) ||
+        b.CorpusStem.find(" -") != std::string::npos) {
+        error = "\"" + b.DescriptorStem + "\" / \"" + b.CorpusStem + "\" cannot name book files";
+        return false;
+    }
+    if (b.Hebrew.Verses.empty()) {
+        error = "the Hebrew text has no verse";
+        return false;
+    }
+    if (b.Translations.size() > kTranslationSlots) {
+        error = "a book holds at most 8 translations";
+        return false;
+    }
+    std::set<std::string> stems{b.CorpusStem};
+    for (const SourceTranslation& t : b.Translations) {
+        if (!IsValidStem(t.Code) || t.Code.find(" -") != std::string::npos ||
+            !stems.insert(t.Code).second) {
+            error = "translation code \"" + t.Code + "\" is no file name or is used twice";
+            return false;
+        }
+        if (t.Lines.size() != b.Hebrew.Verses.size()) {
+            error = "translation " + t.Code + " has " + std::to_string(t.Lines.size()) +
+                    " verses, the Hebrew text " + std::to_string(b.Hebrew.Verses.size());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Utf8ToWindows1252(std::string_view utf8, std::string& out, char32_t& badChar) {
+    out.clear();
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t cp = 0;
+        if (!DecodeUtf8(utf8, i, cp)) {
+            badChar = cp;
+            return false;
+        }
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out.push_back(static_cast<char>(cp));
+            continue;
+        }
+        int found = -1;
+        for (int k = 0; k < 32 && cp != 0; ++k) {
+            if (kCp1252High[k] == cp) found = k;
+        }
+        if (found < 0) {
+            badChar = cp;
+            return false;
+        }
+        out.push_back(static_cast<char>(0x80 + found));
+    }
+    return true;
+}
+
+bool ParseVerseTableBook(std::string_view bytes, const std::string& fileName, SourceBook& book,
+                         std::string& error) {
+    std::vector<VerseRow> rows;
+    if (!ParseVerseTable(bytes, fileName, rows, error)) return false;
+    SourceBook parsed;
+    for (const VerseRow& row : rows) {
+        const std::string where = fileName + ":" + std::to_string(row.Line);
+        auto fail = [&](const std::string& what) {
+            error = where + ": " + what;
+            return false;
+        };
+        if (row.Book != parsed.BookNames.back()) {
+            for (const std::string& name : parsed.BookNames) {
+                if (name == row.Book) return fail(row.Book + " appears again after another book");
+            }
+            parsed.BookNames.push_back(row.Book);
+            if (parsed.BookNames.size() > 256) return fail("more than 255 books");
+        } else if (!parsed.Verses.empty()) {
+            const SourceVerse& last = parsed.Verses.back();
+            if (row.Chapter < last.Chapter ||
+                (row.Chapter == last.Chapter && row.Verse <= last.Verse)) {
+                return fail(row.Book + " " + std::to_string(row.Chapter) + ":" +
+                            std::to_string(row.Verse) + " does not follow " +
+                            std::to_string(last.Chapter) + ":" + std::to_string(last.Verse));
+            }
+        }
+        if (row.Chapter > 255 || row.Verse > 255) return fail("chapter or verse above 255");
+        SourceVerse v;
+        v.Book = static_cast<int>(parsed.BookNames.size() - 1);
+        v.Chapter = row.Chapter;
+        v.Verse = row.Verse;
+        v.Where = where;
+        std::string hebrew;
+        char32_t bad = 0;
+        if (!Utf8HebrewToWindows1255(row.Text, hebrew, bad)) {
+            return fail("character " + Hex(bad) + " is no Hebrew letter, space or maqaf");
+        }
+        v.Text = SingleSpaces(hebrew);
+        parsed.Verses.push_back(std::move(v));
+    }
+    if (parsed.Verses.empty()) {
+        error = fileName + ": no verse";
+        return false;
+    }
+    book = std::move(parsed);
+    return true;
+}
+
+bool ReadVerseTableBook(const std::string& path, SourceBook& book, std::string& error) {
+    std::string bytes;
+    return ReadWholeFile(path, bytes, error) && ParseVerseTableBook(bytes, path, book, error);
+}
+
+bool ParseAlignedTranslation(std::string_view bytes, const std::string& fileName,
+                             const SourceBook& hebrew, SourceTranslation& translation,
+                             std::string& error) {
+    std::vector<VerseRow> rows;
+    if (!ParseVerseTable(bytes, fileName, rows, error)) return false;
+    std::vector<std::string> lines;
+    lines.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size() || i < hebrew.Verses.size(); ++i) {
+        if (i >= rows.size() || i >= hebrew.Verses.size()) {
+            error = fileName + ": " + std::to_string(rows.size()) +
+                    " verses, the Hebrew text has " + std::to_string(hebrew.Verses.size());
+            return false;
+        }
+        const VerseRow& row = rows[i];
+        const SourceVerse& h = hebrew.Verses[i];
+        const std::string where = fileName + ":" + std::to_string(row.Line) + ": ";
+        if (row.Book != hebrew.BookNames[static_cast<std::size_t>(h.Book)] ||
+            row.Chapter != h.Chapter || row.Verse != h.Verse) {
+            error = where + row.Book + " " + std::to_string(row.Chapter) + ":" +
+                    std::to_string(row.Verse) + " differs from the Hebrew " +
+                    hebrew.BookNames[static_cast<std::size_t>(h.Book)] + " " +
+                    std::to_string(h.Chapter) + ":" + std::to_string(h.Verse) + " (" + h.Where +
+                    ")";
+            return false;
+        }
+        std::string text;
+        char32_t bad = 0;
+        if (!Utf8ToWindows1252(row.Text, text, bad)) {
+            error = where + "character " + Hex(bad) + " has no Windows-1252 form";
+            return false;
+        }
+        lines.push_back(std::move(text));
+    }
+    translation.Lines = std::move(lines);
+    return true;
+}
+
+bool ReadAlignedTranslation(const std::string& path, const SourceBook& hebrew,
+                            SourceTranslation& translation, std::string& error) {
+    std::string bytes;
+    return ReadWholeFile(path, bytes, error) &&
+           ParseAlignedTranslation(bytes, path, hebrew, translation, error);
+}
+
+std::string HebrewPlaintext(const SourceBook& book, std::vector<VerseRecord>& index) {
+    std::string plain;
+    index.assign(book.Verses.size() + 1, VerseRecord{});
+    std::int32_t letters = 0;
+    for (std::size_t i = 0; i < book.Verses.size(); ++i) {
+        const SourceVerse& v = book.Verses[i];
+        VerseRecord& r = index[i + 1];
+        r.Book = static_cast<std::uint8_t>(v.Book);
+        r.Chapter = static_cast<std::uint8_t>(v.Chapter);
+        r.Verse = static_cast<std::uint8_t>(v.Verse);
+        r.TextOffset = static_cast<std::int64_t>(plain.size());
+        r.FirstLetter = letters + 1;
+        for (char c : v.Text) letters += IsHebrewLetter(static_cast<std::uint8_t>(c)) ? 1 : 0;
+        r.LetterCount = letters + 1 - r.FirstLetter;
+        plain += LinePrefix(v);
+        plain += v.Text;
+        plain += "\r\n";
+    }
+    return plain;
+}
+
+std::string TranslationPlaintext(const SourceBook& book, const SourceTranslation& translation,
+                                 std::vector<VerseRecord>& index) {
+    std::string plain;
+    index.assign(book.Verses.size() + 1, VerseRecord{});
+    for (std::size_t i = 0; i < book.Verses.size(); ++i) {
+        const SourceVerse& v = book.Verses[i];
+        VerseRecord& r = index[i + 1];
+        r.Book = static_cast<std::uint8_t>(v.Book);
+        r.Chapter = static_cast<std::uint8_t>(v.Chapter);
+        r.Verse = static_cast<std::uint8_t>(v.Verse);
+        r.TextOffset = static_cast<std::int64_t>(plain.size());
+        plain += LinePrefix(v);
+        if (i < translation.Lines.size()) plain += translation.Lines[i];
+        plain += "\r\n";
+    }
+    return plain;
+}
+
+bool WriteBookFiles(const BookBuild& b, const TextKeySet& keys, const std::string& dataRoot,
+                    std::string& error) {
+    if (!CheckBuild(b, error)) return false;
+    const DataDirectories dirs = SetupDataDirectories(dataRoot);
+    std::error_code ec;
+    if (!fs::is_directory(dirs.Books, ec)) {
+        error = "cannot create the books directory " + dirs.Books;
+        return false;
+    }
+    std::random_device rd;
+    const fs::path temp = fs::path(dirs.Books) / (".mkbook-" + std::to_string(rd()));
+    if (!fs::create_directory(temp, ec)) {
+        error = "cannot create " + temp.string() + ": " + ec.message();
+        return false;
+    }
+    BookDescriptor d;
+    d.BookName = b.CorpusStem;
+    d.Title = b.Title;
+    for (const SourceTranslation& t : b.Translations) {
+        d.TranslationCodes.push_back(t.Code);
+        d.TranslationNames.push_back(" " + t.Name);
+    }
+    std::vector<std::string> names;
+    bool ok = WriteInto(temp, b.DescriptorStem + ".Book", FormatDescriptor(d), error);
+    if (ok && b.CorpusStem != b.DescriptorStem) {
+        ok = WriteInto(temp, b.CorpusStem + ".Book", FormatDescriptor(d), error);
+    }
+    std::vector<VerseRecord> index;
+    if (ok) {
+        const std::string plain = HebrewPlaintext(b.Hebrew, index);
+        ok = EncryptInto(temp, b.CorpusStem, keys[0], plain, index, error) &&
+             WriteInto(temp, b.CorpusStem + ".LST", FormatBookList(b.Hebrew.BookNames), error);
+    }
+    for (std::size_t t = 0; ok && t < b.Translations.size(); ++t) {
+        const std::string plain = TranslationPlaintext(b.Hebrew, b.Translations[t], index);
+        ok = EncryptInto(temp, b.Translations[t].Code, keys[t + 1], plain, index, error);
+    }
+    std::vector<fs::path> written;
+    if (ok) {
+        for (const auto& entry : fs::directory_iterator(temp, ec)) written.push_back(entry.path());
+    }
+    for (const fs::path& file : written) {
+        const fs::path target = fs::path(dirs.Books) / file.filename();
+        fs::rename(file, target, ec);
+        if (ec) {
+            error = "cannot move " + file.string() + " to " + target.string() + ": " + ec.message();
+            ok = false;
+            break;
+        }
+    }
+    fs::remove_all(temp, ec);
+    return ok;
+}
+
+}  // namespace qel

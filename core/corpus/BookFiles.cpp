@@ -1,0 +1,384 @@
+#include "corpus/BookFiles.h"
+
+#include <cstring>
+
+#include "corpus/CorpusCipher.h"
+#include "corpus/DataRoot.h"
+#include "corpus/FileIO.h"
+#include "corpus/VerseIndex.h"
+#include "corpus/VerseTable.h"
+
+namespace qel {
+namespace {
+
+constexpr std::size_t kRecordSize = 32;
+
+std::int64_t ReadLe(std::string_view bytes, std::size_t at, int size) {
+    std::uint64_t v = 0;
+    for (int i = size - 1; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + i]);
+    if (size == 4) return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    return static_cast<std::int64_t>(v);
+}
+
+void WriteLe(std::string& out, std::size_t at, std::int64_t value, int size) {
+    auto v = static_cast<std::uint64_t>(value);
+    for (int i = 0; i < size; ++i) {
+        out[at + i] = static_cast<char>(v & 0xFF);
+        v >>= 8;
+    }
+}
+
+bool Fail(std::string& error, const std::string& fileName, const std::string& what) {
+    error = fileName + ": " + what;
+    return false;
+}
+
+// Splits text into lines at LF, dropping a CR before it; a final line break adds no line.
+std::vector<std::string_view> SplitLines(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t end = bytes.find('\n', pos);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = bytes.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        pos = end + 1;
+    }
+    return lines;
+}
+
+std::pair<std::string_view, std::string_view> SplitAtDash(std::string_view line) {
+    const std::size_t dash = line.find(" -");
+    if (dash == std::string_view::npos) return {line, {}};
+    return {line.substr(0, dash), line.substr(dash + 2)};
+}
+
+}  // namespace
+
+bool IsValidStem(std::string_view stem) {
+    if (stem.empty() || stem == "." || stem == "..") return false;
+    for (char c : stem) {
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseDescriptor(std::string_view bytes, const std::string& fileName,
+                     BookDescriptor& descriptor, std::string& error) {
+    if (bytes.find('\0') != std::string_view::npos) {
+        return Fail(error, fileName, "not a text file");
+    }
+    const auto lines = SplitLines(bytes);
+    if (lines.empty()) return Fail(error, fileName, "empty descriptor");
+    BookDescriptor d;
+    auto [name, title] = SplitAtDash(lines[0]);
+    if (!IsValidStem(name)) {
+        return Fail(error, fileName, "line 1: \"" + std::string(name) + "\" is no corpus name");
+    }
+    d.BookName = name;
+    d.Title = std::string(title.substr(title.find_first_not_of(' ') == std::string_view::npos
+                                           ? title.size()
+                                           : title.find_first_not_of(' ')));
+    for (std::size_t i = 1; i < lines.size() && i <= kMaxTranslations; ++i) {
+        auto [code, caption] = SplitAtDash(lines[i]);
+        d.TranslationCodes.emplace_back(code);
+        d.TranslationNames.emplace_back(caption);
+    }
+    descriptor = std::move(d);
+    return true;
+}
+
+std::string FormatDescriptor(const BookDescriptor& d) {
+    std::string out = d.BookName;
+    if (!d.Title.empty()) out += " - " + d.Title;
+    out += "\r\n";
+    for (std::size_t i = 0; i < d.TranslationCodes.size(); ++i) {
+        out += d.TranslationCodes[i] + " -";
+        if (i < d.TranslationNames.size()) out += d.TranslationNames[i];
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool ParseVerseIndex(std::string_view bytes, const std::string& fileName,
+                     std::vector<VerseRecord>& index, std::string& error) {
+    if (bytes.size() < 4) return Fail(error, fileName, "truncated: no verse count");
+    const std::int64_t n = ReadLe(bytes, 0, 4);
+    if (n < 0) return Fail(error, fileName, "negative verse count " + std::to_string(n));
+    const std::uint64_t needed = 4 + static_cast<std::uint64_t>(n) * kRecordSize;
+    if (needed > bytes.size()) {
+        return Fail(error, fileName,
+                    "truncated: " + std::to_string(n) + " verses need " + std::to_string(needed) +
+                        " bytes, the file has " + std::to_string(bytes.size()));
+    }
+    if (needed < bytes.size()) {
+        return Fail(error, fileName,
+                    std::to_string(bytes.size() - needed) + " bytes after the last of " +
+                        std::to_string(n) + " verses");
+    }
+    std::vector<VerseRecord> parsed(static_cast<std::size_t>(n) + 1);
+    for (std::int64_t v = 1; v <= n; ++v) {
+        const std::size_t at = 4 + static_cast<std::size_t>(v - 1) * kRecordSize;
+        VerseRecord& r = parsed[static_cast<std::size_t>(v)];
+        r.Book = static_cast<std::uint8_t>(bytes[at]);
+        r.Chapter = static_cast<std::uint8_t>(bytes[at + 1]);
+        r.Verse = static_cast<std::uint8_t>(bytes[at + 2]);
+        r.TextOffset = ReadLe(bytes, at + 4, 8);
+        r.FirstLetter = static_cast<std::int32_t>(ReadLe(bytes, at + 24, 4));
+        r.LetterCount = static_cast<std::int32_t>(ReadLe(bytes, at + 28, 4));
+        if (r.Book == 0 || r.Chapter == 0 || r.Verse == 0) {
+            return Fail(error, fileName,
+                        "verse " + std::to_string(v) + ": book " + std::to_string(r.Book) +
+                            ", chapter " + std::to_string(r.Chapter) + ", verse " +
+                            std::to_string(r.Verse) + " (numbers start at 1)");
+        }
+    }
+    index = std::move(parsed);
+    return true;
+}
+
+std::string FormatVerseIndex(const std::vector<VerseRecord>& index) {
+    const std::size_t n = index.empty() ? 0 : index.size() - 1;
+    std::string out(4 + n * kRecordSize, '\0');
+    WriteLe(out, 0, static_cast<std::int64_t>(n), 4);
+    for (std::size_t v = 1; v <= n; ++v) {
+        const std::size_t at = 4 + (v - 1) * kRecordSize;
+        const VerseRecord& r = index[v];
+        out[at] = static_cast<char>(r.Book);
+        out[at + 1] = static_cast<char>(r.Chapter);
+        out[at + 2] = static_cast<char>(r.Verse);
+        WriteLe(out, at + 4, r.TextOffset, 8);
+        WriteLe(out, at + 24, r.FirstLetter, 4);
+        WriteLe(out, at + 28, r.LetterCount, 4);
+    }
+    return out;
+}
+
+bool ParseTranslationIndex(std::string_view bytes, const std::string& fileName,
+                           std::int32_t verseCount, std::int64_t textSize,
+                           std::vector<std::int64_t>& offsets, std::string& error) {
+    const std::uint64_t needed = 4 + static_cast<std::uint64_t>(verseCount) * kRecordSize;
+    if (bytes.size() < needed) {
+        return Fail(error, fileName,
+                    "truncated: " + std::to_string(verseCount) + " verses need " +
+                        std::to_string(needed) + " bytes, the file has " +
+                        std::to_string(bytes.size()));
+    }
+    std::vector<std::int64_t> parsed(static_cast<std::size_t>(verseCount) + 1, 0);
+    for (std::int32_t v = 1; v <= verseCount; ++v) {
+        const std::int64_t o =
+            ReadLe(bytes, 4 + static_cast<std::size_t>(v - 1) * kRecordSize + 4, 8);
+        if (o < 0 || o >= textSize) {
+            return Fail(error, fileName,
+                        "verse " + std::to_string(v) + ": offset " + std::to_string(o) +
+                            " outside the text of " + std::to_string(textSize) + " bytes");
+        }
+        parsed[static_cast<std::size_t>(v)] = o;
+    }
+    offsets = std::move(parsed);
+    return true;
+}
+
+bool ParseBookList(std::string_view bytes, const std::string& fileName,
+                   std::vector<std::string>& names, std::string& error) {
+    std::vector<std::string> parsed(1);
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t cr = bytes.find('\r', pos);
+        const std::string lineNo = std::to_string(parsed.size());
+        if (cr == std::string_view::npos || cr + 1 >= bytes.size() || bytes[cr + 1] != '\n') {
+            return Fail(error, fileName, "line " + lineNo + " does not end with CR LF");
+        }
+        std::string_view name = bytes.substr(pos, cr - pos);
+        for (char c : name) {
+            if (static_cast<unsigned char>(c) < 0x20) {
+                return Fail(error, fileName, "line " + lineNo + " holds a control character");
+            }
+        }
+        parsed.emplace_back(name);
+        pos = cr + 2;
+    }
+    if (parsed.size() - 1 > 255) {
+        return Fail(error, fileName, "more than 255 books");
+    }
+    names = std::move(parsed);
+    return true;
+}
+
+std::string FormatBookList(const std::vector<std::string>& names) {
+    std::string out;
+    for (std::size_t i = 1; i < names.size(); ++i) out += names[i] + "\r\n";
+    return out;
+}
+
+bool ParseChunkIndex(std::string_view bytes, const std::string& fileName,
+                     std::string_view ciphertext, std::vector<ChainBlock>& index,
+                     std::string& error) {
+    std::vector<ChainBlock> expected = ChunkIndexOf(ciphertext);
+    if (bytes.size() % 16 != 0) {
+        return Fail(error, fileName,
+                    "size " + std::to_string(bytes.size()) + " is not a multiple of 16");
+    }
+    if (bytes.size() / 16 != expected.size()) {
+        return Fail(error, fileName,
+                    "holds " + std::to_string(bytes.size() / 16) + " entries, its text needs " +
+                        std::to_string(expected.size()));
+    }
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        if (std::memcmp(bytes.data() + 16 * k, expected[k].data(), 16) != 0) {
+            return Fail(error, fileName,
+                        "entry " + std::to_string(k + 1) + " does not match its encrypted text");
+        }
+    }
+    index = std::move(expected);
+    return true;
+}
+
+std::string FormatChunkIndex(const std::vector<ChainBlock>& index) {
+    std::string out;
+    out.reserve(index.size() * 16);
+    for (const ChainBlock& b : index) out.append(reinterpret_cast<const char*>(b.data()), 16);
+    return out;
+}
+
+bool CheckVerseIndex(const CorpusState& c, const std::string& fileName, std::string& error) {
+    std::int64_t previousEnd = 0;
+    for (std::int32_t v = 1; v <= c.VerseCount; ++v) {
+        const VerseRecord& r = c.VerseIndex[static_cast<std::size_t>(v)];
+        const std::string at = "verse " + std::to_string(v) + ": ";
+        if (r.TextOffset < 0 || r.TextOffset >= c.CorpusFileSize) {
+            return Fail(error, fileName,
+                        at + "offset " + std::to_string(r.TextOffset) +
+                            " outside the corpus text of " + std::to_string(c.CorpusFileSize) +
+                            " bytes");
+        }
+        const std::int64_t end = std::int64_t(r.FirstLetter) + r.LetterCount - 1;
+        if (r.FirstLetter < 1 || r.LetterCount < 0 || end > c.TextLength) {
+            return Fail(error, fileName,
+                        at + "letters " + std::to_string(r.FirstLetter) + ".." +
+                            std::to_string(end) + " outside the corpus of " +
+                            std::to_string(c.TextLength) + " letters");
+        }
+        if (end < previousEnd) {
+            return Fail(error, fileName, at + "ends before the verse preceding it");
+        }
+        previousEnd = end;
+        if (c.BookCount > 0 && r.Book > c.BookCount) {
+            return Fail(error, fileName,
+                        at + "book " + std::to_string(r.Book) + " beyond the " +
+                            std::to_string(c.BookCount) + " books of the book list");
+        }
+    }
+    return true;
+}
+
+bool LoadCorpus(CorpusState& corpus, const std::string& name, std::string& error) {
+    const std::string path = corpus.BooksDirectory + name + ".QELBc";
+    const std::string indexPath = corpus.BooksDirectory + name + ".IDX";
+    std::string cipher;
+    std::string indexBytes;
+    if (!ReadWholeFile(path, cipher, error) || !ReadWholeFile(indexPath, indexBytes, error)) {
+        return false;
+    }
+    std::vector<ChainBlock> chunks;
+    if (!ParseChunkIndex(indexBytes, indexPath, cipher, chunks, error)) return false;
+    std::string plain;
+    if (!DecryptText(corpus.TextKeys[0], cipher, plain, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    if (plain.size() >= 0x7FFFFFFF) return Fail(error, path, "too large");
+    LoadCorpusText(plain, corpus);
+    corpus.CorpusFileSize = static_cast<std::int64_t>(cipher.size());
+    corpus.CorpusChunkIndex = std::move(chunks);
+    if (!corpus.ProjectLoading) {
+        corpus.RangeFirst = 0;
+        corpus.RangeLast = 0;
+    }
+    return true;
+}
+
+void CountLetters(CorpusState& corpus, std::int64_t first) {
+    if (corpus.TextLength == 0) return;
+    corpus.LetterCounts.fill(0);
+    const std::int64_t last = first + corpus.TextLength - 1;
+    if (first < 1 || last >= static_cast<std::int64_t>(corpus.Letters.size())) return;
+    for (std::int64_t p = first; p <= last; ++p) ++corpus.LetterCounts[corpus.Letters[p]];
+    for (int finalForm : {0xEA, 0xED, 0xEF, 0xF3, 0xF5}) {
+        corpus.LetterCounts[finalForm + 1] += corpus.LetterCounts[finalForm];
+        corpus.LetterCounts[finalForm] = corpus.LetterCounts[finalForm + 1];
+    }
+}
+
+bool LoadVerseIndex(CorpusState& corpus, const std::string& name, std::string& error) {
+    const std::string path = corpus.BooksDirectory + name + ".DAT";
+    std::string bytes;
+    std::vector<VerseRecord> index;
+    if (!ReadWholeFile(path, bytes, error) || !ParseVerseIndex(bytes, path, index, error)) {
+        return false;
+    }
+    if (index.size() - 1 > 0x7FFFFFFF) return Fail(error, path, "too many verses");
+    corpus.VerseIndex = std::move(index);
+    corpus.VerseCount = static_cast<std::int32_t>(corpus.VerseIndex.size() - 1);
+    return true;
+}
+
+bool LoadBookList(CorpusState& corpus, const std::string& name, std::string& error) {
+    const std::string path = corpus.BooksDirectory + name + ".LST";
+    std::string bytes;
+    std::vector<std::string> names;
+    if (!ReadWholeFile(path, bytes, error) || !ParseBookList(bytes, path, names, error)) {
+        return false;
+    }
+    corpus.BookList = std::move(names);
+    corpus.BookCount = static_cast<std::int32_t>(corpus.BookList.size() - 1);
+    return true;
+}
+
+bool LoadTranslationIndex(CorpusState& corpus, const std::string& code, std::string& error) {
+    if (!IsValidStem(code)) {
+        error = "translation code \"" + code + "\" is no file name";
+        return false;
+    }
+    const std::string base = corpus.BooksDirectory + code;
+    std::string text;
+    std::string indexBytes;
+    std::string chunkBytes;
+    if (!ReadWholeFile(base + ".QELBc", text, error) ||
+        !ReadWholeFile(base + ".DAT", indexBytes, error) ||
+        !ReadWholeFile(base + ".IDX", chunkBytes, error)) {
+        return false;
+    }
+    std::vector<std::int64_t> offsets;
+    std::vector<ChainBlock> chunks;
+    if (!ParseTranslationIndex(indexBytes, base + ".DAT", corpus.VerseCount,
+                               static_cast<std::int64_t>(text.size()), offsets, error) ||
+        !ParseChunkIndex(chunkBytes, base + ".IDX", text, chunks, error)) {
+        return false;
+    }
+    for (std::int32_t v = 1; v <= corpus.VerseCount; ++v) {
+        corpus.VerseIndex[static_cast<std::size_t>(v)].TranslationOffset =
+            offsets[static_cast<std::size_t>(v)];
+    }
+    corpus.TranslationFileSize = static_cast<std::int64_t>(text.size());
+    corpus.TranslationChunkIndex = std::move(chunks);
+    return true;
+}
+
+bool SelectTranslation(CorpusState& corpus, int t, std::string& error) {
+    if (t < 1 || t > std::min<int>(corpus.TranslationCount, kTranslationSlots)) {
+        error = "translation " + std::to_string(t) + " does not exist (the book has " +
+                std::to_string(corpus.TranslationCount) + ")";
+        return false;
+    }
+    const std::string& code = corpus.TranslationCodes[static_cast<std::size_t>(t)];
+    if (!LoadTranslationIndex(corpus, code, error)) return false;
+    corpus.CurrentTranslation = t;
+    corpus.CurrentTranslationCode = code;
+    return true;
+}
+
+}  // namespace qel

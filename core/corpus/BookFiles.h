@@ -1,0 +1,111 @@
+// The files of a book in the books directory and opening a book.
+//
+//   STEM.Book   descriptor: "CORPUS - title" then one "CODE - Name" line per translation
+//   CORPUS.QELBc  encrypted corpus text (CorpusCipher.h), one verse a line, CR LF
+//   CORPUS.DAT  verse index, CORPUS.LST book list, CORPUS.IDX chunk index
+//   CODE.DAT / CODE.QELBc / CODE.IDX   the same for each translation
+//
+// Every parser takes the file's bytes and the file name for its messages, checks what it
+// reads, and on a fault returns false with an error "FILE: what is wrong". Nothing is
+// half-loaded: the output is only written on success.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "corpus/Progress.h"
+#include "corpus/QEL_const.h"
+
+namespace qel {
+
+struct BookDescriptor {
+    std::string BookName;                       // the corpus stem: line 1 up to the first " -"
+    std::string Title;                          // line 1 after " -" (not used by the program)
+    std::vector<std::string> TranslationCodes;  // at most kMaxTranslations
+    std::vector<std::string> TranslationNames;  // text after " -", leading spaces kept
+};
+
+// A file stem is usable when it is non-empty, not "." or "..", and holds no '/', '\\'
+// or control character.
+bool IsValidStem(std::string_view stem);
+
+// Lines end with CR LF (a bare LF is accepted); the final line break is optional.
+[[nodiscard]] bool ParseDescriptor(std::string_view bytes, const std::string& fileName,
+                                   BookDescriptor& descriptor, std::string& error);
+std::string FormatDescriptor(const BookDescriptor& descriptor);
+
+// The verse index: a 32-bit count N and N records of 32 bytes. index gets N + 1 elements
+// (element 0 unused); only the layout and the verse numbers are checked here.
+[[nodiscard]] bool ParseVerseIndex(std::string_view bytes, const std::string& fileName,
+                                   std::vector<VerseRecord>& index, std::string& error);
+// The records of a 1-based index (element 0 ignored), TranslationOffset not included.
+std::string FormatVerseIndex(const std::vector<VerseRecord>& index);
+
+// A translation's verse index: the header count is ignored and exactly verseCount records
+// are read; offsets gets verseCount + 1 elements (element 0 unused). Each offset must lie
+// inside the translation text of textSize bytes.
+[[nodiscard]] bool ParseTranslationIndex(std::string_view bytes, const std::string& fileName,
+                                         std::int32_t verseCount, std::int64_t textSize,
+                                         std::vector<std::int64_t>& offsets, std::string& error);
+
+// One name a line, every line ending with CR LF; names get element 0 empty, then 1..count.
+[[nodiscard]] bool ParseBookList(std::string_view bytes, const std::string& fileName,
+                                 std::vector<std::string>& names, std::string& error);
+std::string FormatBookList(const std::vector<std::string>& names);  // element 0 ignored
+
+// The chunk index must hold exactly the entries of ChunkIndexOf(ciphertext), where
+// ciphertext is the encrypted text it belongs to.
+[[nodiscard]] bool ParseChunkIndex(std::string_view bytes, const std::string& fileName,
+                                   std::string_view ciphertext, std::vector<ChainBlock>& index,
+                                   std::string& error);
+std::string FormatChunkIndex(const std::vector<ChainBlock>& index);
+
+// Checks a loaded verse index against the corpus: offsets inside the corpus text, letters
+// inside Letters, verse ends in text order, book numbers inside the book list when there is
+// one.
+[[nodiscard]] bool CheckVerseIndex(const CorpusState& corpus, const std::string& fileName,
+                                   std::string& error);
+
+// Decrypts BooksDirectory + name + ".QELBc" with TextKeys[0] into the corpus arrays, sets
+// TextLength, CorpusFileSize and the corpus chunk index (checked against name + ".IDX").
+[[nodiscard]] bool LoadCorpus(CorpusState& corpus, const std::string& name, std::string& error);
+
+// Fills LetterCounts from the TextLength letters starting at first; each final-form slot
+// gets the count of its normal partner. Keeps the counts when TextLength is 0.
+void CountLetters(CorpusState& corpus, std::int64_t first);
+
+// Read name + ".DAT" / name + ".LST" of the books directory into the state.
+[[nodiscard]] bool LoadVerseIndex(CorpusState& corpus, const std::string& name, std::string& error);
+[[nodiscard]] bool LoadBookList(CorpusState& corpus, const std::string& name, std::string& error);
+
+// Reads code + ".DAT" into the TranslationOffset fields and code + ".IDX" as the
+// translation's chunk index. On failure the state is unchanged.
+[[nodiscard]] bool LoadTranslationIndex(CorpusState& corpus, const std::string& code,
+                                        std::string& error);
+
+// Makes translation t (1..min(TranslationCount, 8)) current and loads its index. On
+// failure the previous translation stays current.
+[[nodiscard]] bool SelectTranslation(CorpusState& corpus, int t, std::string& error);
+
+// What the window shows after a book was opened.
+struct [[nodiscard]] OpenBookResult {
+    bool Ok = false;
+    std::string Error;                                     // names the file and the fault
+    std::string RangeName;                                 // status panel 0
+    std::int32_t TextLength = 0;                           // status panel 1
+    std::vector<std::pair<int, std::string>> StatusTexts;  // (panel, text) in order shown
+};
+
+// Opens descriptorStem + ".Book" in dataRoot's books directory: reads the descriptor and
+// translation list, the corpus, verse index, book list (when present), the first
+// translation's index, sets the range (the whole book, unless ProjectLoading keeps the
+// range the state holds), TextLength and LetterCounts. Everything is loaded into a fresh
+// state that replaces corpus only on success; on any error corpus stays as it was.
+// The text keys come from corpus.TextKeys when loaded, else from dataRoot's key file.
+OpenBookResult OpenBookFiles(CorpusState& corpus, const std::string& dataRoot,
+                             const std::string& descriptorStem, Progress& progress);
+
+}  // namespace qel

@@ -1,0 +1,146 @@
+#include "corpus/DataRoot.h"
+
+#include <openssl/rand.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "corpus/FileIO.h"
+
+namespace qel {
+namespace {
+
+std::string WithSlash(std::string path) {
+    if (path.empty()) return "./";
+    if (path.back() != '/') path.push_back('/');
+    return path;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string ResolveDataRoot(const std::string& programFolder, const std::string& overrideRoot) {
+    if (!overrideRoot.empty()) return WithSlash(overrideRoot);
+    if (const char* env = std::getenv("QEL_DATA_ROOT"); env && *env) return WithSlash(env);
+    return WithSlash(programFolder);
+}
+
+std::string ProgramFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "./";
+    return WithSlash(exe.parent_path().string());
+}
+
+DataDirectories DataDirectoriesOf(const std::string& dataRoot) {
+    DataDirectories d;
+    d.DataRoot = WithSlash(dataRoot);
+    d.Books = d.DataRoot + "Books/";
+    d.Databases = d.DataRoot + "Databases/";
+    d.Projects = d.DataRoot + "Projects/";
+    d.Matrix = d.DataRoot + "Matrix/";
+    d.Dictionaries = d.DataRoot + "Dictionaries/";
+    d.Simulation = d.DataRoot + "Simulation/";
+    d.Help = d.DataRoot + "Help/";
+    d.HelpFile = d.Help + "qel.chm";
+    return d;
+}
+
+DataDirectories SetupDataDirectories(const std::string& dataRoot) {
+    DataDirectories d = DataDirectoriesOf(dataRoot);
+    for (const std::string* dir : {&d.Books, &d.Databases, &d.Projects, &d.Matrix, &d.Dictionaries,
+                                   &d.Simulation, &d.Help}) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(*dir, ec)) continue;
+        std::filesystem::create_directories(*dir, ec);
+        if (ec || !std::filesystem::is_directory(*dir, ec)) break;
+    }
+    return d;
+}
+
+std::string CorpusFolder() {
+    if (const char* env = std::getenv("QEL_CORPUS_DIR"); env && *env) return env;
+    return QEL_DEFAULT_CORPUS_DIR;
+}
+
+std::string KeyFilePath(const std::string& dataRoot) {
+    return WithSlash(dataRoot) + kKeyFileName;
+}
+
+bool ParseKeyFile(std::string_view bytes, const std::string& fileName, TextKeySet& keys,
+                  std::string& error) {
+    TextKeySet parsed{};
+    std::size_t pos = 0;
+    int slot = 0;
+    int lineNo = 0;
+    while (pos < bytes.size()) {
+        std::size_t end = bytes.find('\n', pos);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = bytes.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        auto fail = [&](const std::string& what) {
+            error = fileName + ":" + std::to_string(lineNo) + ": " + what;
+            return false;
+        };
+        if (slot == 9) return fail("more than nine keys");
+        if (line.size() != 64) return fail("a key must be 64 hexadecimal digits");
+        for (int i = 0; i < 32; ++i) {
+            const int hi = HexValue(line[2 * i]);
+            const int lo = HexValue(line[2 * i + 1]);
+            if (hi < 0 || lo < 0) return fail("a key must be 64 hexadecimal digits");
+            parsed[slot][i] = static_cast<std::uint8_t>(hi * 16 + lo);
+        }
+        ++slot;
+    }
+    if (slot != 9) {
+        error = fileName + ": holds " + std::to_string(slot) + " keys, nine are needed";
+        return false;
+    }
+    keys = parsed;
+    return true;
+}
+
+std::string FormatKeyFile(const TextKeySet& keys) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (const TextKey& key : keys) {
+        for (std::uint8_t b : key) {
+            out.push_back(digits[b >> 4]);
+            out.push_back(digits[b & 15]);
+        }
+        out.push_back('\n');
+    }
+    return out;
+}
+
+bool LoadTextKeys(const std::string& dataRoot, TextKeySet& keys, std::string& error) {
+    const std::string path = KeyFilePath(dataRoot);
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, error)) {
+        error += " (build the books with qel-cli mkbook, which writes the key file)";
+        return false;
+    }
+    return ParseKeyFile(bytes, path, keys, error);
+}
+
+bool GenerateTextKeys(TextKeySet& keys, std::string& error) {
+    for (TextKey& key : keys) {
+        if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
+            error = "OpenSSL's random generator failed";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace qel

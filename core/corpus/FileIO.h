@@ -1,0 +1,18 @@
+// Whole-file reading and atomic writing with errors that name the file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qel {
+
+// Reads the whole file into bytes. On failure returns false and sets error to
+// "cannot read PATH: reason".
+[[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
+
+// Writes bytes to a temporary file next to path, flushes it and renames it over path, so a
+// failure never leaves a half-written file behind. On failure returns false and sets error.
+[[nodiscard]] bool WriteFileAtomic(const std::string& path, std::string_view bytes,
+                                   std::string& error);
+
+}  // namespace qel

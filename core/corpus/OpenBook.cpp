@@ -1,0 +1,106 @@
+#include <filesystem>
+
+#include "corpus/BookFiles.h"
+#include "corpus/DataRoot.h"
+#include "corpus/FileIO.h"
+#include "corpus/VerseIndex.h"
+
+namespace qel {
+namespace {
+
+// Everything of the open-book sequence that fills the fresh state; the caller swaps it in.
+bool LoadBookInto(CorpusState& s, const std::string& descriptorStem, Progress& progress,
+                  std::string& error) {
+    const std::string descriptorPath = s.BooksDirectory + descriptorStem + ".Book";
+    std::string bytes;
+    BookDescriptor d;
+    if (!IsValidStem(descriptorStem)) {
+        error = "\"" + descriptorStem + "\" is no book name";
+        return false;
+    }
+    if (!ReadWholeFile(descriptorPath, bytes, error) ||
+        !ParseDescriptor(bytes, descriptorPath, d, error)) {
+        return false;
+    }
+    s.DescriptorName = descriptorStem;
+    s.BookName = d.BookName;
+    s.BookTitle = d.Title;
+    s.TranslationCount = static_cast<std::int32_t>(d.TranslationCodes.size());
+    for (std::size_t t = 0; t < d.TranslationCodes.size(); ++t) {
+        s.TranslationCodes[t + 1] = d.TranslationCodes[t];
+        s.TranslationNames[t + 1] = d.TranslationNames[t];
+    }
+    progress.ProgressStep(10);
+
+    if (!LoadCorpus(s, s.BookName, error)) return false;
+    s.Letters[0] = 0;
+    progress.ProgressStep(60);
+
+    const std::string indexPath = s.BooksDirectory + s.BookName + ".DAT";
+    if (!LoadVerseIndex(s, s.BookName, error)) return false;
+    std::error_code ec;
+    if (std::filesystem::exists(s.BooksDirectory + s.BookName + ".LST", ec)) {
+        if (!LoadBookList(s, s.BookName, error)) return false;
+    }
+    if (!CheckVerseIndex(s, indexPath, error)) return false;
+    progress.ProgressStep(80);
+
+    if (s.TranslationCount > 0) {
+        if (!SelectTranslation(s, 1, error)) return false;
+    }
+    progress.ProgressStep(90);
+
+    if (s.RangeLast == 0) {
+        s.RangeFirst = 1;
+        s.RangeLast = s.TextLength;
+        s.RangeName = WholeBookRangeName(s);
+    } else if (s.RangeFirst < 1 || s.RangeFirst > s.RangeLast || s.RangeLast > s.TextLength) {
+        error = s.BooksDirectory + s.BookName + ".QELBc: the range " +
+                std::to_string(s.RangeFirst) + ".." + std::to_string(s.RangeLast) +
+                " lies outside the book's " + std::to_string(s.TextLength) + " letters";
+        return false;
+    }
+    s.TextLength = static_cast<std::int32_t>(s.RangeLast - s.RangeFirst + 1);
+    CountLetters(s, s.RangeFirst);
+    return true;
+}
+
+}  // namespace
+
+OpenBookResult OpenBookFiles(CorpusState& corpus, const std::string& dataRoot,
+                             const std::string& descriptorStem, Progress& progress) {
+    OpenBookResult result;
+    progress.ProgressStart(100);
+    progress.ShowStatus(PanelStatus, "Loading book(s)...");
+
+    CorpusState fresh;
+    fresh.ProjectLoading = corpus.ProjectLoading;
+    if (corpus.ProjectLoading) {
+        fresh.RangeFirst = corpus.RangeFirst;
+        fresh.RangeLast = corpus.RangeLast;
+        fresh.RangeName = corpus.RangeName;
+    }
+    fresh.BooksDirectory = DataDirectoriesOf(dataRoot).Books;
+    if (corpus.TextKeysLoaded) {
+        fresh.TextKeys = corpus.TextKeys;
+    } else if (!LoadTextKeys(dataRoot, fresh.TextKeys, result.Error)) {
+        return result;
+    }
+    fresh.TextKeysLoaded = true;
+    if (!LoadBookInto(fresh, descriptorStem, progress, result.Error)) return result;
+
+    corpus = std::move(fresh);
+    result.Ok = true;
+    result.RangeName = corpus.RangeName;
+    result.TextLength = corpus.TextLength;
+    result.StatusTexts = {{PanelRange, corpus.RangeName},
+                          {PanelLetters, std::to_string(corpus.TextLength)},
+                          {PanelStatus, "Book(s) loaded"},
+                          {PanelStatistics, "Statistics loaded"}};
+    for (const auto& [panel, text] : result.StatusTexts) progress.ShowStatus(panel, text);
+    progress.ProgressStep(100);
+    if (!corpus.ProjectLoading) progress.ProgressDone();
+    return result;
+}
+
+}  // namespace qel

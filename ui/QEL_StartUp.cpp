@@ -3,13 +3,14 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "corpus/DataRoot.h"
+
 namespace qelui {
 
 QString ResolveDataRoot(const QString& commandLineRoot) {
-    QString root = commandLineRoot;
-    if (root.isEmpty()) root = qEnvironmentVariable("QEL_DATA_ROOT");
-    if (root.isEmpty()) root = QCoreApplication::applicationDirPath();
-    return QDir(root).absolutePath();
+    const std::string root = qel::ResolveDataRoot(
+        QCoreApplication::applicationDirPath().toStdString() + '/', commandLineRoot.toStdString());
+    return QDir(QString::fromStdString(root)).absolutePath();
 }
 
 }  // namespace qelui

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
@@ -12,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "QEL_ElsSearchPage.h"
@@ -42,6 +45,33 @@ private:
     QTimer timer_;
 };
 
+// Rejects the next file dialog that comes up, or picks fileName in it.
+void AnswerFileDialog(const QString& fileName) {
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, fileName] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        poll->deleteLater();
+        poll->stop();
+        if (fileName.isEmpty()) {
+            dialog->reject();
+        } else {
+            // What the user types into the file name box; the dialog's model fills up
+            // asynchronously, so selectFile alone may find nothing yet.
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(fileName);
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+    poll->start();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
 bool Enabled(const QObject* root, const char* name) {
     const QString objectName = QString::fromLatin1(name);
     if (auto* action = root->findChild<QAction*>(objectName)) return action->isEnabled();
@@ -71,7 +101,34 @@ private:
 
     QString Panel(int panel) const { return form_->Status()->PanelText(panel); }
 
+    // A made-up three-verse book of 42 letters with one translation, built by qel-cli as
+    // the default book BERESHIT and a second book OTHER in the temporary data root.
+    void BuildBooks() {
+        const QString dir = root_.path();
+        WriteFile(dir + QStringLiteral("/heb.tsv"),
+                  "Genesis\t1\t1\t\u05D1\u05E8\u05D0\u05E9\u05D9\u05EA \u05D1\u05E8\u05D0 "
+                  "\u05D0\u05DC\u05D4\u05D9\u05DD\n"
+                  "Genesis\t1\t2\t\u05D5\u05D4\u05D0\u05E8\u05E5 \u05D4\u05D9\u05EA\u05D4 "
+                  "\u05EA\u05D4\u05D5\n"
+                  "Exodus\t1\t1\t\u05D5\u05D0\u05DC\u05D4 \u05E9\u05DE\u05D5\u05EA "
+                  "\u05D1\u05E0\u05D9 \u05D9\u05E9\u05E8\u05D0\u05DC\n");
+        WriteFile(dir + QStringLiteral("/en.tsv"),
+                  "Genesis\t1\t1\tOne\nGenesis\t1\t2\tTwo\nExodus\t1\t1\tThree\n");
+        for (const char* name : {"BERESHIT", "OTHER"}) {
+            QProcess mkbook;
+            mkbook.start(QStringLiteral(QEL_CLI_PATH),
+                         {QStringLiteral("mkbook"), QStringLiteral("--table"),
+                          dir + QStringLiteral("/heb.tsv"), QStringLiteral("--name"),
+                          QString::fromLatin1(name), QStringLiteral("--translation"),
+                          QStringLiteral("EN:English test:") + dir + QStringLiteral("/en.tsv"),
+                          QStringLiteral("--data-root"), dir});
+            QVERIFY(mkbook.waitForFinished(30000));
+            QVERIFY2(mkbook.exitCode() == 0, mkbook.readAllStandardError().constData());
+        }
+    }
+
 private slots:
+    void initTestCase() { BuildBooks(); }
     void cleanup() { form_.reset(); }
 
     void startUpEnablesOnlyOpeningSettingsHelpAndExit() {
@@ -186,6 +243,89 @@ private slots:
         auto* viewer = form.findChild<QWidget*>(QStringLiteral("HelpViewer"));
         QVERIFY(viewer != nullptr && viewer->isVisible());
         QCOMPARE(catcher.texts.size(), 2);
+    }
+
+    void openingTheDefaultBookFillsPanelsAndEnablesTools() {
+        QVERIFY(StartWindow() != nullptr);
+        TForm1& form = *form_;
+        form.findChild<QAction*>(QStringLiteral("MM_File_OpenBook"))->trigger();
+
+        QCOMPARE(Panel(0), QStringLiteral("Genesis"));
+        QCOMPARE(Panel(1), QStringLiteral("42"));
+        QCOMPARE(Panel(2), QStringLiteral("Book(s) loaded"));
+        QCOMPARE(Panel(4), QStringLiteral("Statistics loaded"));
+        QCOMPARE(form.State().Corpus.TextLength, 42);
+        QVERIFY(form.State().BookOpen);
+        for (const char* name :
+             {"MM_Tools_Dictionary", "MM_Tools_VirtualKeyboard", "MM_Tools_VirtualCalendar",
+              "MM_Settings_Translation", "MM_File_OpenBook"})
+            QVERIFY2(Enabled(&form, name), name);
+        auto* first = form.findChild<QAction*>(QStringLiteral("MM_Settings_Translation_EN"));
+        QCOMPARE(first->text(), QStringLiteral(" English test"));  // as the descriptor writes it
+        QVERIFY(first->isEnabled() && first->isChecked());
+        QVERIFY(!Enabled(&form, "MM_Settings_Translation_FR"));
+        QVERIFY(form.Status()->Gauge()->isVisible());  // full, hidden a few seconds later
+        QCOMPARE(form.Status()->Gauge()->value(), form.Status()->Gauge()->maximum());
+    }
+
+    void bookErrorsNameTheFileAndKeepTheOpenBook() {
+        QVERIFY(StartWindow() != nullptr);
+        TForm1& form = *form_;
+        form.OpenBook();
+        const QString books = root_.path() + QStringLiteral("/Books/");
+        QVERIFY(QFile::rename(books + QStringLiteral("OTHER.DAT"),
+                              books + QStringLiteral("OTHER.DAT.away")));
+        QVERIFY(QFile::rename(books + QStringLiteral("BERESHIT.Book"),
+                              books + QStringLiteral("BERESHIT.away")));
+
+        struct Case {
+            const char* what;
+            std::function<void()> open;
+            const char* file;
+        };
+        const Case cases[] = {
+            {"missing descriptor", [&form] { form.OpenBook(); }, "BERESHIT.Book"},
+            {"missing verse index",
+             [&form] { QVERIFY(!form.OpenBookNamed(QStringLiteral("OTHER"))); }, "OTHER.DAT"},
+        };
+        for (const Case& c : cases) {
+            MessageBoxCatcher catcher;
+            c.open();
+            QTRY_COMPARE(catcher.texts.size(), 1);
+            QVERIFY2(catcher.texts[0].contains(QString::fromLatin1(c.file)),
+                     qPrintable(catcher.texts[0]));
+            QCOMPARE(form.State().Corpus.TextLength, 42);
+            QCOMPARE(Panel(1), QStringLiteral("42"));
+            QVERIFY2(Enabled(&form, "MM_File_OpenBook"), c.what);
+            QVERIFY2(Enabled(&form, "MM_Tools_VirtualKeyboard"), c.what);
+            QVERIFY2(!form.Status()->Gauge()->isVisible(), c.what);
+        }
+        QVERIFY(QFile::rename(books + QStringLiteral("OTHER.DAT.away"),
+                              books + QStringLiteral("OTHER.DAT")));
+        QVERIFY(QFile::rename(books + QStringLiteral("BERESHIT.away"),
+                              books + QStringLiteral("BERESHIT.Book")));
+    }
+
+    void openAnotherBookOpensTheChosenDescriptorAndCancelChangesNothing() {
+        QVERIFY(StartWindow() != nullptr);
+        TForm1& form = *form_;
+        QCOMPARE(form.OpenDialogBook()->directory().absolutePath(),
+                 root_.path() + QStringLiteral("/Books"));
+        QAction* another = form.findChild<QAction*>(QStringLiteral("MM_File_OpenAnotherBook"));
+        form.OpenDialogBook()->setOption(QFileDialog::DontUseNativeDialog);
+
+        AnswerFileDialog(QString());
+        another->trigger();
+        QVERIFY(!form.State().BookOpen);
+        QCOMPARE(Panel(0), QStringLiteral("Book"));
+
+        AnswerFileDialog(root_.path() + QStringLiteral("/Books/OTHER.Book"));
+        MessageBoxCatcher catcher;
+        another->trigger();
+        QCOMPARE(catcher.texts, QStringList());
+        QVERIFY(form.State().BookOpen);
+        QCOMPARE(form.State().Corpus.DescriptorName, std::string("OTHER"));
+        QCOMPARE(Panel(1), QStringLiteral("42"));
     }
 
     void secondInstanceHandsOverAndExits() {

@@ -10,13 +10,16 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <functional>
 #include <memory>
 
+#include "QEL_Basics.h"
 #include "QEL_ElsSearchPage.h"
 #include "QEL_Main.h"
 #include "QEL_SingleInstance.h"
@@ -203,6 +206,54 @@ private slots:
         pages->setCurrentIndex(1);
         QCOMPARE(pages->currentIndex(), 1);
         QVERIFY(form.close());
+    }
+
+    void newSearchActsOnlyWhenThereIsAMasterWord() {
+        QVERIFY(StartWindow() != nullptr);
+        TForm1& form = *form_;
+        auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl"));
+        auto* newSearch = form.findChild<QToolButton*>(QStringLiteral("ToolButton_New"));
+        form.EnableNewSearch(true);
+        form.EnableStatistics(true);
+        pages->setCurrentIndex(1);
+
+        newSearch->click();  // empty lists: nothing at all happens
+        QCOMPARE(pages->currentIndex(), 1);
+        QVERIFY(newSearch->isEnabled());
+        QVERIFY(Enabled(&form, "ToolButton_Stats"));
+
+        form.State().Search.MasterWordCount = 1;
+        newSearch->click();
+        QCOMPARE(pages->currentIndex(), 0);
+        QVERIFY(!newSearch->isEnabled());
+        QVERIFY(!Enabled(&form, "ToolButton_Stats"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("QEL"));
+    }
+
+    void gridAndTextFileHelpers() {
+        QTableWidget grid(5, 3);
+        grid.setItem(0, 0, new QTableWidgetItem(QStringLiteral("kept?")));
+        qelui::ClearGrid(&grid, false);
+        QCOMPARE(grid.rowCount(), 1);
+        QVERIFY(grid.item(0, 0) == nullptr);
+        qelui::ClearGrid(&grid, true);
+        QCOMPARE(grid.rowCount(), 0);
+
+        QTextEdit box;
+        box.setPlainText(QStringLiteral("one\ntwo\nthree"));
+        const QString path = root_.path() + QStringLiteral("/lines.txt");
+        struct Case {
+            int lineCount;
+            QByteArray expected;
+        };
+        for (const Case& c : {Case{2, "one\ntwo\n"}, Case{9, "one\ntwo\nthree\n"}, Case{0, ""}}) {
+            QVERIFY(qelui::SaveLinesToTextFile(&box, path, c.lineCount));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), c.expected);
+        }
+        QVERIFY(!qelui::SaveLinesToTextFile(
+            &box, root_.path() + QStringLiteral("/no/such/dir/x.txt"), 1));
     }
 
     void progressGaugeSitsOverItsPanelAndHidesAfterDone() {

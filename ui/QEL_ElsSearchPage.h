@@ -1,17 +1,66 @@
 // The "ELS Search" page: term entry, the two search lists and the Search command.
 #pragma once
 
+#include <QValidator>
 #include <QWidget>
+#include <functional>
+#include <string>
 
 #include "QEL_AppState.h"
 
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
 namespace qelui {
+
+class SearchListGrid;
+class TSynchro;
+
+// Keeps only what a term may hold in the transliteration box, in lower case, while typing.
+class TermValidator : public QValidator {
+    Q_OBJECT
+public:
+    TermValidator(std::function<QString(const QString&)> filter, QObject* parent);
+    State validate(QString& input, int& pos) const override;
+
+private:
+    std::function<QString(const QString&)> filter_;
+};
 
 class ElsSearchPage : public QWidget {
     Q_OBJECT
 public:
     // progress is the main window's status bar and gauge.
     ElsSearchPage(AppState& state, qel::Progress& progress, QWidget* parent = nullptr);
+    ~ElsSearchPage() override;
+
+    // The page's tool bar buttons "Keyboard", "Dictionary disabled", "My Dictionary" and
+    // "Calendar", for the window's command groups (disabled until a book is open).
+    QToolButton* ToolButton_Keyboard = nullptr;
+    QToolButton* ToolButton_Dictionary = nullptr;
+    QToolButton* ToolButton_MyDictionary = nullptr;
+    QToolButton* ToolButton_Calendar = nullptr;
+
+    // What the window's "Search" and "New search" commands may do now; re-read them on
+    // commandsChanged().
+    bool SearchAllowed() const;
+    bool NewSearchAllowed() const;
+    // A row is loaded for editing: "Open a book", "Load project", "Save project" and
+    // "Search" stay off until it is written back.
+    bool IsEditingWord() const { return editList_ != EditList::None; }
+
+    // Runs "Remove word" of the MasterWords list (`Action_RemoveWord`).
+    void Action_RemoveWord();
+
+    // Shared with the virtual keyboard: set while the Hebrew box is being rewritten from the
+    // transliteration box.
+    bool HebrewBoxRebuilding = false;
 
 public slots:
     void OnBookOpened();          // a book was opened: enable the groups, focus the entry
@@ -23,10 +72,107 @@ signals:
     // Emitted when Search starts (true) and ends (false): the window locks or releases
     // every command that could start another search or change the lists.
     void searchRunningChanged(bool running);
+    // SearchAllowed(), NewSearchAllowed() or IsEditingWord() may have changed.
+    void commandsChanged();
 
 private:
+    enum class EditList { None, Master, Slave };
+
+    void BuildLayout();
+    QGroupBox* BuildElsGroup();
+    QLayout* BuildListGroup(bool master);
+    QGroupBox* BuildSchemeGroup();
+    void BuildMenus();
+    void FillSchemeGrids();
+
+    // Term entry.
+    void Edit_TransliterationChange();
+    void TntEdit_HebrewChange();
+    void Edit_TranslationChange();
+    void JvImgBtn_ClearELSClick();
+    void SetTransliteration(const QString& latin);
+    QString FilteredTransliteration(const QString& text) const;
+    void ShowTermLabels();
+    void ShowTermInBoxes(bool transliterationToo);
+    void LoadRowIntoEditors(int m, int k);
+    void HebrewBoxDelete(bool backspace);
+    void PM_HebrewTerm_CutClick();
+    void PM_HebrewTerm_CopyClick();
+    void PM_HebrewTerm_PasteClick();
+    void HebrewBoxToTransliteration(const QString& boxText);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Lists.
+    void JvImgBtn_AddELS1Click();
+    void JvImgBtn_AddELS2Click();
+    void AfterAdd();
+    int SelectedMasterWord() const;
+    void RefreshRow(int m, int k);
+    void RedrawMasterGrid();
+    void RedrawSlaveGrid();
+    void SelectMasterRow(int row);
+    void OnMasterCellChanged();
+    void OnSlaveCellChanged();
+    void ListDblClick(bool master, int row, int column);
+    void ListCellEditFinished(bool master, int row, int column);
+    void ListContextPopup(bool master, int row, const QPoint& globalPos);
+    void RemoveWord(bool master);
+    void MoveWord(bool master, int delta);
+    void EditWord(bool master);
+    void SwapOrCreate(bool create);
+    void ListsEdited();
+    void SetListGroupsEnabled(bool enabled);
+    void ApplyEditMode();
+
+    // Search.
+    void LockInterface(bool locked);
+    bool RunElsPhase();
+    void RunMatrixPhase();
+
     AppState& state_;
     qel::Progress& progress_;
+    EditList editList_ = EditList::None;
+    int editRow_ = 0;  // the edited row of the list named by editList_
+    bool settingTransliteration_ = false;
+
+    QGroupBox* GroupBox_ELS = nullptr;
+    QGroupBox* GroupBox_SearchList = nullptr;
+    QGroupBox* GroupBox_SearchList2 = nullptr;
+    QGroupBox* GroupBox_TS = nullptr;
+    QGroupBox* GroupBox_PLS = nullptr;
+    QLineEdit* Edit_Transliteration = nullptr;
+    QLineEdit* TntEdit_Hebrew = nullptr;
+    QLineEdit* Edit_Translation = nullptr;
+    QLabel* Label_SkipMin = nullptr;
+    QLabel* Label_SkipMax = nullptr;
+    QLabel* Label_eELS = nullptr;
+    QLabel* Label_Odds = nullptr;
+    QLabel* Label_RFactor = nullptr;
+    QPushButton* JvImgBtn_ClearELS = nullptr;
+    QPushButton* JvImgBtn_AddELS1 = nullptr;
+    QPushButton* JvImgBtn_AddELS2 = nullptr;
+    SearchListGrid* JvStringGrid_sL = nullptr;
+    SearchListGrid* JvStringGrid_sL2 = nullptr;
+    SearchListGrid* JvStringGrid_sLHeb = nullptr;
+    SearchListGrid* JvStringGrid_sLHeb2 = nullptr;
+    SearchListGrid* JvStringGrid_TS_Heb = nullptr;
+    SearchListGrid* JvStringGrid_TS = nullptr;
+    QMenu* PopupMenu_SearchList = nullptr;
+    QMenu* PopupMenu_SearchList2 = nullptr;
+    QMenu* PopupMenu_HebrewTerm = nullptr;
+    QAction* PM_SL_EditWord = nullptr;
+    QAction* PM_SL_RemoveWord = nullptr;
+    QAction* PM_SL_MoveUp = nullptr;
+    QAction* PM_SL_MoveDown = nullptr;
+    QAction* PM_SL2_EditWord = nullptr;
+    QAction* PM_SL2_RemoveWord = nullptr;
+    QAction* PM_SL2_MoveUp = nullptr;
+    QAction* PM_SL2_MoveDown = nullptr;
+    QMenu* PM_SL2_MasterWord = nullptr;
+    QAction* PM_SL2_Swap = nullptr;
+    QAction* PM_SL2_Create = nullptr;
+    TSynchro* synchroMaster_ = nullptr;
+    TSynchro* synchroSlave_ = nullptr;
 };
 
 }  // namespace qelui

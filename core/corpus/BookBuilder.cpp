@@ -73,7 +73,8 @@ std::string LinePrefix(const SourceVerse& v) {
 
 bool WriteInto(const fs::path& dir, const std::string& name, std::string_view bytes,
                std::string& error) {
-    return WriteFileAtomic((dir / name).string(), bytes, error);
+    // The files are made again from their sources should the disk lose them.
+    return WriteFileAtomic((dir / name).string(), bytes, error, false);
 }
 
 bool EncryptInto(const fs::path& dir, const std::string& stem, const TextKey& key,

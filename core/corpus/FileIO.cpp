@@ -30,7 +30,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     return true;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error) {
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error,
+                     bool sync) {
     std::random_device rd;
     const std::string temp = path + ".tmp" + std::to_string(rd() % 1000000);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -50,7 +51,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if ((sync && ::fsync(fd) != 0) || ::close(fd) != 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         ::unlink(temp.c_str());
         return false;

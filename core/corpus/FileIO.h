@@ -12,7 +12,8 @@ namespace qel {
 
 // Writes bytes to a temporary file next to path, flushes it and renames it over path, so a
 // failure never leaves a half-written file behind. On failure returns false and sets error.
+// sync = false skips flushing to the disk, for files that can be made again from sources.
 [[nodiscard]] bool WriteFileAtomic(const std::string& path, std::string_view bytes,
-                                   std::string& error);
+                                   std::string& error, bool sync = true);
 
 }  // namespace qel

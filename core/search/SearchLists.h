@@ -16,7 +16,9 @@ inline constexpr int kMaxSlaveWords = 100;
 inline constexpr char kWildcard = '?';
 
 // Slot number of the perturbation triple (x, y, z), each -2..2.
-constexpr int SlotOf(int x, int y, int z) { return 25 * x + 5 * y + z + 63; }
+constexpr int SlotOf(int x, int y, int z) {
+    return 25 * x + 5 * y + z + 63;
+}
 
 // The ELS of one term in one slot. Every list is numbered from 1; entry 0 carries no ELS.
 struct T_SL_pELS {
@@ -61,6 +63,16 @@ struct T_SL_PLS {
     long double RankRatio = 0;
 };
 
+// The texts of the "ELS of" group's labels: skip range, rounded expectation, R factor, odds.
+struct TermLabels {
+    std::string SkipMin = "0";
+    std::string SkipMax = "0";
+    std::string ExpectedEls = "0";
+    std::string RFactor = "0";
+    std::string Odds = "0";
+    bool operator==(const TermLabels&) const = default;
+};
+
 // What the user is typing in the "ELS of" group, before it is added to a list.
 struct TermEntryState {
     std::string Transliteration;  // upper-cased
@@ -69,6 +81,8 @@ struct TermEntryState {
     std::string Translation;
     std::int32_t LetterCount = 0;
     bool IsPalindrome = false;
+    TermLabels Labels;
+    int Scheme = 0;  // transliteration scheme of the forms
 };
 
 // The two search lists. SearchLists[m][0] is MasterWord m (m >= 1);

@@ -8,8 +8,8 @@ namespace {
 TEST(VerseTable, ParsesRowsAndReportsTheBadLine) {
     std::vector<qel::VerseRow> rows;
     std::string error;
-    ASSERT_TRUE(qel::ParseVerseTable("Genesis\t1\t1\tabc\r\n\nGenesis\t1\t2\tx\n", "t.tsv", rows,
-                                     error));
+    ASSERT_TRUE(
+        qel::ParseVerseTable("Genesis\t1\t1\tabc\r\n\nGenesis\t1\t2\tx\n", "t.tsv", rows, error));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].Verse, 2);
     EXPECT_EQ(rows[1].Line, 3);
@@ -18,9 +18,10 @@ TEST(VerseTable, ParsesRowsAndReportsTheBadLine) {
         const char* text;
         const char* error;
     };
-    for (const Case& c : {Case{"Genesis\t1\t1\n", "t.tsv:1: expected 4 tab-separated fields, found 3"},
-                          Case{"G\t1\t1\tx\nG\tone\t2\tx\n", "t.tsv:2: bad chapter number"},
-                          Case{"G\t1\t0\tx\n", "t.tsv:1: bad verse number"}}) {
+    for (const Case& c :
+         {Case{"Genesis\t1\t1\n", "t.tsv:1: expected 4 tab-separated fields, found 3"},
+          Case{"G\t1\t1\tx\nG\tone\t2\tx\n", "t.tsv:2: bad chapter number"},
+          Case{"G\t1\t0\tx\n", "t.tsv:1: bad verse number"}}) {
         EXPECT_FALSE(qel::ParseVerseTable(c.text, "t.tsv", rows, error));
         EXPECT_EQ(error, c.error);
     }

@@ -1,0 +1,156 @@
+// Matrix geometry: how a letter position becomes a row and a column, how the loaded range is
+// closed into a circle, how a skip is reduced on that circle, and how a window of positions is
+// laid out around a centre. Plain functions without state; the range bounds come in as
+// arguments or through the corpus state.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "corpus/QEL_const.h"
+
+namespace qel {
+
+// Stands for "no limit" in skip bounds.
+inline constexpr std::int32_t kUnboundedSkip = 268435455;  // 2^28 - 1
+
+// Window arrays, indexed [column][row], column first. Positions are unwrapped letter
+// positions; letters are corpus letter bytes.
+using T_MATRIXi = std::vector<std::vector<std::int32_t>>;
+using T_MATRIXc = std::vector<std::vector<std::uint8_t>>;
+
+// A rectangle in column/row units: Left/Right the smallest/largest column, Top/Bottom the
+// smallest/largest row.
+struct MatrixRect {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Right = 0;
+    std::int32_t Bottom = 0;
+};
+using T_MatrixRect = std::vector<MatrixRect>;
+
+// Brings p into [first, last] by adding or subtracting whole steps: first raised above
+// `first`, then lowered below `last`, exactly as repeated single steps would. A position
+// already inside the range is returned unchanged. A step <= 0 leaves p unchanged.
+constexpr std::int64_t WrapPosition(std::int64_t p, std::int64_t step, std::int64_t first,
+                                    std::int64_t last) {
+    if (step <= 0) return p;
+    if (p < first) p += ((first - p + step - 1) / step) * step;
+    if (p > last) p -= ((p - last + step - 1) / step) * step;
+    return p;
+}
+
+// The same on the loaded range with step TextLength: the position on the circle.
+inline std::int32_t WrapPosition(std::int64_t p, const CorpusState& corpus) {
+    return static_cast<std::int32_t>(
+        WrapPosition(p, corpus.TextLength, corpus.RangeFirst, corpus.RangeLast));
+}
+
+// A positive skip longer than half the circle of n letters becomes the equivalent negative
+// skip d - n; every other skip (negative ones included) is returned unchanged.
+constexpr std::int32_t CircularSkip(std::int32_t d, std::int32_t n) {
+    const std::int64_t rest = std::int64_t{n} - d;
+    return rest < d ? static_cast<std::int32_t>(d - std::int64_t{n}) : d;
+}
+
+// The shorter way round a circle of n letters for a positive value a: n - a when that is
+// smaller, else a. A negative value comes back unchanged; callers use its magnitude.
+constexpr std::int32_t CircularDistance(std::int32_t a, std::int32_t n) {
+    const std::int64_t rest = std::int64_t{n} - a;
+    return rest < a ? static_cast<std::int32_t>(rest) : a;
+}
+
+struct RoundedQuotient {
+    std::int64_t q = 0;
+    std::int64_t r = 0;  // |a| = q * |b| + r
+};
+
+// |a| / |b| rounded to the nearest integer, with |a| = q·|b| + r. tie = 1 rounds an exact
+// half up (r in [-|b|/2, |b|/2)); tie = 0 rounds it down (r in (-|b|/2, |b|/2]).
+// b = 0 gives q = 0, r = |a|.
+RoundedQuotient RoundedDivide(std::int64_t a, std::int64_t b, int tie);
+
+struct SkipLimits {
+    std::int32_t MaxSkip = 0;  // largest positive skip
+    std::int32_t MinSkip = 0;  // most negative skip (<= 0 for an anchor inside the range)
+};
+
+// Skips that keep every letter of a term of m letters inside [first, last] when its letter
+// number n (1-based) stands at p. A side with no letters beyond the anchor (n = 1 or n = m)
+// is unbounded: kUnboundedSkip. Divisions are 64-bit, truncating.
+SkipLimits SkipBounds(std::int32_t n, std::int64_t p, std::int32_t m, std::int64_t first,
+                      std::int64_t last);
+inline SkipLimits SkipBounds(std::int32_t n, std::int64_t p, std::int32_t m,
+                             const CorpusState& corpus) {
+    return SkipBounds(n, p, m, corpus.RangeFirst, corpus.RangeLast);
+}
+
+struct MatrixCell {
+    std::int32_t Row = 0;     // rows numbered downwards
+    std::int32_t Column = 0;  // 1..w from the right-hand edge
+};
+
+// Row and column of position p in rows of w letters, shifted by s (q = p + s). Rows and
+// columns follow the floor of q / w, so that positions before the start of the text still
+// land in a column 1..w.
+MatrixCell PositionToCell(std::int64_t p, std::int32_t w, std::int64_t s);
+
+// The shift that puts the letter at `start` into the centre column of rows of w letters:
+// (w div 2) - ((start mod w) + 1), with w in place of a zero (start mod w) + 1.
+std::int32_t CentreShift(std::int64_t start, std::int32_t w);
+
+// Row length of a matrix of an ELS with skip d and row split k on a text of n letters:
+// |CircularSkip(d, n)| div k, or `columns` when that is below 1.
+std::int32_t MatrixRowLength(std::int32_t d, std::int32_t k, std::int32_t n, std::int32_t columns);
+
+// The rounded row length used by the distances: round(|CircularDistance(d, n)| / k), halves up.
+std::int32_t RoundedRowLength(std::int32_t d, std::int32_t k, std::int32_t n);
+
+// Which window: the search window is always an odd number of rows high with its centre in
+// column WinLeft; the display window splits an even height like its width.
+enum class WindowKind { Search, Display };
+
+// Columns to the left and right of the centre cell, rows above and below it.
+struct WindowExtents {
+    std::int32_t WinLeft = 0;
+    std::int32_t WinRight = 0;
+    std::int32_t WinTop = 0;
+    std::int32_t WinBottom = 0;
+    std::int32_t Width() const { return WinLeft + WinRight + 1; }
+    std::int32_t Height() const { return WinTop + WinBottom + 1; }
+};
+
+// Half-extents of a window of width x and height budget y.
+WindowExtents WindowExtentsFor(WindowKind kind, std::int32_t x, std::int32_t y);
+
+// Cuts a non-toroidal window at the ends of the range: the rows above (below) are reduced so
+// that the extreme row kept is the first whose centre cell c ± rows·g lies outside the range.
+// A toroidal window is returned as it is.
+WindowExtents TrimWindow(WindowExtents e, std::int64_t centre, std::int32_t g, bool toroidal,
+                         std::int64_t first, std::int64_t last);
+
+// 0-based array column of the centre cell.
+std::int32_t CentreColumn(WindowKind kind, const WindowExtents& e);
+
+// A laid-out window. Positions are unwrapped: within a row they increase from column 0 and
+// may exceed RangeLast; cell [0][0] is never below RangeFirst. Letters are read at the
+// wrapped position (0 where the corpus holds no letter there).
+struct MatrixWindow {
+    WindowExtents Extents;    // after trimming
+    std::int32_t Centre = 0;  // CentreColumn of the trimmed extents
+    T_MATRIXi MatrixPositions;
+    T_MATRIXc MatrixLetters;
+};
+
+// Trims (unless toroidal) and lays out the window of row length g around position `centre`.
+// `out` is overwritten; its arrays keep their capacity between calls. g must be >= 1.
+void LayoutWindow(std::int64_t centre, std::int32_t g, WindowExtents extents, WindowKind kind,
+                  bool toroidal, const CorpusState& corpus, MatrixWindow& out);
+
+// True when one of the first `count` entries of `positions` wraps to the same position on
+// the circle as p does.
+bool PositionSeen(std::int64_t p, std::span<const std::int32_t> positions, std::int32_t count,
+                  const CorpusState& corpus);
+
+}  // namespace qel

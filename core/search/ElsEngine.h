@@ -1,0 +1,52 @@
+// The ELS engines: every (start, skip) at which a search-list term stands spelled out at a
+// constant letter interval in the loaded range, on the straight text or on the circle.
+// Results go into the term's plain slot, sorted by |skip|, then skip, then start.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "corpus/Progress.h"
+#include "corpus/QEL_const.h"
+#include "search/SearchLists.h"
+
+namespace qel {
+
+// What one engine run did; the entry's Found and Time carry the same values.
+struct ElsRunReport {
+    std::int32_t Count = 0;
+    double Days = 0;  // duration of the run
+    bool Aborted = false;
+};
+
+// Searches entry.TermLetters over [FromSkip, ToSkip] and fills entry.Slots[kPlainSlot].
+// Clears stop.ElsSearchAborted on entry; a stop request seen during the scan discards the
+// results ("ELS search canceled by user"). `threads` workers share the scan (the results do
+// not depend on it); progress is reported from the calling thread only. Runs on different
+// entries may proceed at the same time on different threads.
+ElsRunReport LinearElsSearch(T_SL_PLS& entry, const CorpusState& corpus, Progress& progress,
+                             StopFlags& stop, int threads = 1);
+
+// The same on the range closed into a circle of TextLength letters: skips 1..TextLength-1,
+// a backward reading found as the forward skip TextLength - k.
+ElsRunReport ToroidalElsSearch(T_SL_PLS& entry, const CorpusState& corpus, Progress& progress,
+                               StopFlags& stop, int threads = 1);
+
+// The driver's entry points on SearchLists[m][k]: nothing happens unless ElsSearchArmed is
+// set; the run's duration is added to SearchTimeTotal, ElsFoundTotal holds its count, and
+// ElsSearchArmed is cleared.
+void LinearElsSearch(SearchState& state, int m, int k, const CorpusState& corpus,
+                     Progress& progress, StopFlags& stop, int threads = 1);
+void ToroidalElsSearch(SearchState& state, int m, int k, const CorpusState& corpus,
+                       Progress& progress, StopFlags& stop, int threads = 1);
+
+// Sorts entries 1..Count of the slot's Skips and Starts together by |skip|, then skip, then
+// start, and sets Sorted.
+void SortElsLists(T_SL_pELS& slot);
+void SortElsLists(SearchState& state, int m, int k, int slotNumber);
+
+// A duration in days as hh:mm:ss (the status text) and as mm:ss (the "Time" cell).
+std::string FormatLongTime(double days);
+std::string FormatTimeCell(double days);
+
+}  // namespace qel

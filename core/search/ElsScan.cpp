@@ -1,0 +1,147 @@
+#include "search/ElsScan.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "search/SearchLists.h"
+
+namespace qel {
+
+namespace {
+
+// Exchange sort of entries first..last by weight; equal weights are not exchanged.
+void ExchangeSort(std::vector<std::int64_t>& weight, std::vector<std::int32_t>& pos,
+                  std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+        for (std::size_t j = i + 1; j <= last; ++j) {
+            if (weight[j] < weight[i]) {
+                std::swap(weight[i], weight[j]);
+                std::swap(pos[i], pos[j]);
+            }
+        }
+    }
+}
+
+// Puts next to the rarest letter a letter adjacent to it in the term, so that on the circle
+// the two anchors are one letter apart.
+void MakeAnchorsAdjacent(std::vector<std::int64_t>& weight, std::vector<std::int32_t>& pos) {
+    if (std::abs(pos[1] - pos[0]) == 1) return;
+    for (std::size_t i = 2; i < pos.size(); ++i) {
+        if (std::abs(pos[i] - pos[0]) != 1) continue;
+        std::swap(weight[1], weight[i]);
+        std::swap(pos[1], pos[i]);
+        if (i >= 3) ExchangeSort(weight, pos, 2, i);
+        return;
+    }
+}
+
+}  // namespace
+
+ElsLetterPlan PlanElsLetters(std::string_view term, const CorpusState& corpus,
+                             LetterOrderRule rule) {
+    ElsLetterPlan plan;
+    plan.Term = std::string(term);
+    const std::size_t length = term.size();
+    std::vector<std::int64_t> weight(length);
+    plan.Pos.resize(length);
+    for (std::size_t k = 0; k < length; ++k) {
+        plan.Pos[k] = static_cast<std::int32_t>(k + 1);
+        const auto c = static_cast<std::uint8_t>(term[k]);
+        weight[k] =
+            c == static_cast<std::uint8_t>(kWildcard) ? corpus.TextLength : corpus.LetterCounts[c];
+    }
+    if (length >= 2) ExchangeSort(weight, plan.Pos, 0, length - 1);
+    const bool toroidal =
+        rule == LetterOrderRule::Toroidal || rule == LetterOrderRule::RankToroidal;
+    if (toroidal && length >= 3) MakeAnchorsAdjacent(weight, plan.Pos);
+
+    if (rule == LetterOrderRule::Toroidal) {
+        if (length >= 2 && plan.Pos[0] > plan.Pos[1]) {
+            plan.Reversed = true;
+            std::reverse(plan.Term.begin(), plan.Term.end());
+            for (auto& p : plan.Pos) p = static_cast<std::int32_t>(length) - p + 1;
+        }
+    } else if (length >= 2 && plan.Pos[1] < plan.Pos[0]) {
+        std::swap(plan.Pos[0], plan.Pos[1]);
+        std::swap(weight[0], weight[1]);
+    }
+
+    plan.R.resize(length);
+    plan.Rel.resize(length);
+    for (std::size_t k = 0; k < length; ++k) {
+        plan.R[k] = static_cast<std::uint8_t>(plan.Term[plan.Pos[k] - 1]);
+    }
+    plan.A = length ? plan.Pos[0] : 0;
+    plan.D = length >= 2 ? plan.Pos[1] - plan.Pos[0] : 0;
+    for (std::size_t k = 0; k < length; ++k) plan.Rel[k] = plan.Pos[k] - plan.A;
+
+    const auto isWild = [&](std::size_t k) { return plan.R[k] == kWildcard; };
+    if (rule == LetterOrderRule::RankLinear || rule == LetterOrderRule::RankToroidal) {
+        // The smallest k >= 2 (1-based) that is the last letter or is followed by a wildcard.
+        std::size_t k = 2;
+        while (k < length && !isWild(k)) ++k;
+        plan.Kmax = static_cast<std::int32_t>(std::min(k, length));
+    } else {
+        plan.Kmax = static_cast<std::int32_t>(
+            std::count_if(term.begin(), term.end(), [](char c) { return c != kWildcard; }));
+    }
+    return plan;
+}
+
+LetterBits::LetterBits(const CorpusState& corpus, std::uint8_t letter) {
+    const std::int64_t n = corpus.RangeLast - corpus.RangeFirst + 1;
+    words_.assign(static_cast<std::size_t>(std::max<std::int64_t>(n, 0) / 64 + 2), 0);
+    for (std::int64_t off = 0; off < n; ++off) {
+        if (corpus.Letters[static_cast<std::size_t>(corpus.RangeFirst + off)] == letter) {
+            words_[static_cast<std::size_t>(off >> 6)] |= std::uint64_t{1} << (off & 63);
+        }
+    }
+}
+
+ElsAnchorLists BuildAnchorLists(const ElsLetterPlan& plan, const CorpusState& corpus) {
+    ElsAnchorLists lists;
+    const std::int64_t n = corpus.RangeLast - corpus.RangeFirst + 1;
+    if (plan.R.size() < 2 || n <= 0 || plan.D < 1) return lists;
+    const std::uint8_t first = plan.R[0];
+    const std::uint8_t second = plan.R[1];
+    const std::int32_t d = plan.D;
+    lists.First.reserve(static_cast<std::size_t>(corpus.LetterCounts[first]) + 1);
+    lists.SecondByResidue.resize(static_cast<std::size_t>(d));
+    for (auto& list : lists.SecondByResidue) {
+        list.reserve(static_cast<std::size_t>(corpus.LetterCounts[second] / d) + 1);
+    }
+    const std::uint8_t* letters = corpus.Letters.data() + corpus.RangeFirst;
+    // An anchor can be a wildcard (a term with fewer than two letters that are not, or on the
+    // circle a wildcard next to the rarest letter); then every position is an occurrence.
+    const bool anyFirst = first == static_cast<std::uint8_t>(kWildcard);
+    const bool anySecond = second == static_cast<std::uint8_t>(kWildcard);
+    for (std::int32_t off = 0; off < n; ++off) {
+        const std::uint8_t c = letters[off];
+        if (c == first || anyFirst) lists.First.push_back(off);
+        if (c == second || anySecond) {
+            lists.SecondByResidue[static_cast<std::size_t>(off % d)].push_back(off / d);
+        }
+    }
+
+    // Letters checked after the anchors, each bitset built once however often it is needed.
+    // Every letter that is not a wildcard is checked, wherever the anchor fix-ups left it.
+    std::vector<std::uint8_t> built;
+    for (std::size_t k = 2; k < plan.R.size(); ++k) {
+        if (plan.R[k] == static_cast<std::uint8_t>(kWildcard)) continue;
+        if (std::find(built.begin(), built.end(), plan.R[k]) == built.end()) {
+            built.push_back(plan.R[k]);
+        }
+    }
+    lists.Bits.reserve(built.size());
+    for (const auto letter : built) lists.Bits.emplace_back(corpus, letter);
+    for (std::size_t k = 2; k < plan.R.size(); ++k) {
+        if (plan.R[k] == static_cast<std::uint8_t>(kWildcard)) continue;
+        const auto at = static_cast<std::size_t>(std::find(built.begin(), built.end(), plan.R[k]) -
+                                                 built.begin());
+        lists.Checks.push_back({lists.Bits[at].data(), plan.Rel[k]});
+    }
+    return lists;
+}
+
+}  // namespace qel

@@ -1,0 +1,271 @@
+// The term entry and the text of the search-list grid cells.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "corpus/Alphabet.h"
+#include "search/SearchListOps.h"
+
+namespace qel {
+
+namespace {
+
+constexpr char16_t kDropped = 0xFFFF;
+
+bool InSchemeTable(char c, int scheme) {
+    if (scheme != SchemeCO && scheme != SchemeMC) return false;
+    const auto& table = TranslitTables[static_cast<std::size_t>(scheme)];
+    return std::find(table.begin() + 1, table.end(), c) != table.end();
+}
+
+bool HasLatinLetter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+std::int32_t IntOrZero(std::string_view text) {
+    std::int32_t v = 0;
+    return ParseListInteger(text, v) ? v : 0;
+}
+
+std::int32_t CountOrZero(std::string_view text) {
+    return HasLatinLetter(text) ? 0 : IntOrZero(text);
+}
+
+// Reads one unsigned decimal field of a time; false when empty or not digits.
+bool TimeField(std::string_view field, int& value) {
+    if (field.empty() || field.size() > 3) return false;
+    const auto result = std::from_chars(field.data(), field.data() + field.size(), value);
+    return result.ec == std::errc{} && result.ptr == field.data() + field.size();
+}
+
+}  // namespace
+
+bool ParseListInteger(std::string_view text, std::int32_t& value) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+    std::int32_t v = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || result.ec != std::errc{} || result.ptr != text.data() + text.size()) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+std::string FilterTransliteration(std::u16string_view typed, int scheme, bool hebrewEntry) {
+    std::string out;
+    out.reserve(typed.size());
+    for (const char16_t u : typed) {
+        if (u < 0x80) {
+            char c = static_cast<char>(u);
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (InSchemeTable(c, scheme)) out.push_back(c);
+        } else if (hebrewEntry && u >= 0x05D0 && u <= 0x05EA) {
+            const auto b = static_cast<std::uint8_t>(u - 0x05D0 + 0xE0);
+            out.push_back(LatinOfHebrew(b, scheme));
+        }
+    }
+    return out;
+}
+
+std::string FilterTransliteration(std::string_view typed, int scheme, bool hebrewEntry) {
+    std::u16string wide;
+    wide.reserve(typed.size());
+    for (const char c : typed) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b < 0x80) {
+            wide.push_back(b);
+        } else {
+            wide.push_back(IsHebrewLetter(b) ? static_cast<char16_t>(b - 0xE0 + 0x05D0) : kDropped);
+        }
+    }
+    return FilterTransliteration(wide, scheme, hebrewEntry);
+}
+
+void SetTermTransliteration(TermEntryState& entry, std::string_view transliteration, int scheme,
+                            const CorpusState& corpus, char decimalSeparator) {
+    entry.Transliteration = std::string(transliteration);
+    entry.Scheme = scheme;
+    entry.DisplayForm = LatinToHebrew(transliteration, scheme, true);
+    entry.SearchForm = StripPunctuation(LatinToHebrew(transliteration, scheme, false));
+    entry.LetterCount = static_cast<std::int32_t>(entry.SearchForm.size());
+    entry.IsPalindrome = IsPalindromic(entry.SearchForm);
+    entry.Labels = TypedTermLabels(entry, corpus, decimalSeparator);
+}
+
+std::string HebrewBoxToTransliteration(std::u16string_view box, bool reverse, int scheme) {
+    return HebrewToLatin(WideToHebrew(DisplayOrder(box, reverse)), scheme);
+}
+
+std::u16string HebrewBoxText(const TermEntryState& entry, bool reverse) {
+    return HebrewToWide(DisplayOrder(entry.DisplayForm, reverse));
+}
+
+namespace {
+
+TermLabels LabelsFor(std::string_view letters, bool toroidal, SkipRange range,
+                     const CorpusState& corpus, int oddsDecimals, char separator) {
+    const TermExpectation e = ComputeExpectation(letters, toroidal, range, corpus);
+    TermLabels labels;
+    labels.SkipMin = std::to_string(range.Min);
+    labels.SkipMax = std::to_string(range.Max);
+    labels.ExpectedEls = std::to_string(RoundHalfEven(e.Expected));
+    labels.RFactor = FormatReal(3, 3, 1, e.R, separator);
+    labels.Odds = FormatReal(3, oddsDecimals, 100, e.OddsValue, separator) + "%";
+    return labels;
+}
+
+}  // namespace
+
+TermLabels TypedTermLabels(const TermEntryState& entry, const CorpusState& corpus,
+                           char decimalSeparator) {
+    if (entry.LetterCount < 3) return TermLabels{};
+    const SkipRange range = DefaultSkipRange(entry.SearchForm, false, corpus.TextLength);
+    return LabelsFor(entry.SearchForm, false, range, corpus, 1, decimalSeparator);
+}
+
+TermLabels EditedTermLabels(const T_SL_PLS& e, const CorpusState& corpus, char decimalSeparator) {
+    return LabelsFor(e.TermLetters, e.Toroidal, {e.FromSkip, e.ToSkip}, corpus, 2,
+                     decimalSeparator);
+}
+
+void ClearTermEntry(TermEntryState& entry) {
+    const int scheme = entry.Scheme;
+    entry = TermEntryState{};
+    entry.Scheme = scheme;
+}
+
+bool LoadTermForEditing(SearchState& s, const CorpusState& corpus, int m, int k, int scheme,
+                        char decimalSeparator) {
+    if (!HoldsTerm(s, m, k)) return false;
+    const T_SL_PLS& e = EntryAt(s, m, k);
+    TermEntryState& entry = s.TermEntry;
+    SetTermTransliteration(
+        entry, FilterTransliteration(HebrewToLatin(e.HebrewText, scheme), scheme, false), scheme,
+        corpus, decimalSeparator);
+    entry.Translation = e.Translation;
+    entry.Labels = EditedTermLabels(e, corpus, decimalSeparator);
+    return true;
+}
+
+std::string FormatListTime(double days) {
+    if (!(days > 0)) days = 0;
+    const auto millis = static_cast<std::int64_t>(std::llround(days * 86400000.0));
+    const std::int64_t seconds = millis / 1000;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d", static_cast<int>(seconds / 60 % 60),
+                  static_cast<int>(seconds % 60));
+    return buffer;
+}
+
+bool ParseListTime(std::string_view text, double& days) {
+    const std::string full = "00:" + std::string(text);
+    int fields[4] = {0, 0, 0, 0};
+    std::string_view rest = full;
+    int count = 0;
+    while (count < 3) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view part = rest.substr(0, colon);
+        const std::size_t dot = count == 2 ? part.find('.') : std::string_view::npos;
+        if (!TimeField(part.substr(0, dot), fields[count])) return false;
+        if (dot != std::string_view::npos && !TimeField(part.substr(dot + 1), fields[3])) {
+            return false;
+        }
+        ++count;
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+        if (count == 3) return false;  // a fourth field
+    }
+    if (count < 2 || fields[0] > 23 || fields[1] > 59 || fields[2] > 59) return false;
+    days = ((fields[0] * 60.0 + fields[1]) * 60.0 + fields[2] + fields[3] / 1000.0) / 86400.0;
+    return true;
+}
+
+std::string ListCellText(const T_SL_PLS& e, int column, bool isSlaveWord) {
+    const bool notSearched = isSlaveWord && e.Mode == 0;
+    switch (column) {
+        case ColTranslation:
+            return e.Translation;
+        case ColFromSkip:
+            return std::to_string(e.FromSkip);
+        case ColToSkip:
+            return std::to_string(e.ToSkip);
+        case ColMode:
+            if (e.Mode != 0 && e.ValidSlots != 0) {
+                return std::to_string(e.ScoreRank) + "/" + std::to_string(e.ValidSlots);
+            }
+            return e.Mode == 0 ? "ELS" : "PLS";
+        case ColTor:
+            return e.Toroidal ? "Yes" : "No";
+        case ColAndOr:
+            return e.AndOr ? "and" : "or";
+        case ColExpected:
+            return std::to_string(e.Expected);
+        case ColFound:
+            return notSearched ? "N/A" : std::to_string(e.Found);
+        case ColTime:
+            return notSearched ? "N/A" : FormatListTime(e.Time);
+        default:
+            return {};
+    }
+}
+
+std::string NewRowCellText(const T_SL_PLS& e, int column, bool isSlaveWord) {
+    if (column == ColFound || column == ColTime) return "N/A";
+    return ListCellText(e, column, isSlaveWord);
+}
+
+std::u16string ListWordText(const T_SL_PLS& e, bool reverse) {
+    return HebrewToWide(DisplayOrder(e.HebrewText, reverse));
+}
+
+void StoreGridColumnValue(T_SL_PLS& e, const CorpusState& corpus, int column,
+                          std::string_view text) {
+    switch (column) {
+        case ColTranslation:
+            e.Translation = std::string(text);
+            return;
+        case ColFromSkip:
+            e.FromSkip = IntOrZero(text);
+            break;
+        case ColToSkip:
+            e.ToSkip = IntOrZero(text);
+            break;
+        case ColMode:
+            e.Mode = text == "ELS" ? 0 : 1;
+            return;
+        case ColTor:
+            e.Toroidal = !(text.empty() || text.front() == 'N' || text.front() == 'n');
+            break;
+        case ColAndOr:
+            e.AndOr = !(!text.empty() && text.front() == 'o');
+            return;
+        case ColExpected:
+            e.Expected = CountOrZero(text);
+            return;
+        case ColFound:
+            e.Found = CountOrZero(text);
+            return;
+        case ColTime: {
+            double days = 0;
+            e.Time = (!HasLatinLetter(text) && ParseListTime(text, days)) ? days : 0;
+            return;
+        }
+        default:
+            return;
+    }
+    e.DefaultRange =
+        IsDefaultRange(corpus.TextLength, e.TermLetters, e.FromSkip, e.Toroidal, e.ToSkip);
+}
+
+void StoreGridRow(T_SL_PLS& e, const CorpusState& corpus,
+                  const std::array<std::string, kListColumnCount>& cells) {
+    for (int column = 0; column < kListColumnCount; ++column) {
+        StoreGridColumnValue(e, corpus, column, cells[static_cast<std::size_t>(column)]);
+    }
+}
+
+}  // namespace qel

@@ -1,0 +1,39 @@
+// The rank of a matrix word: 1 + the number of ELS of its letters in the loaded range whose
+// absolute skip is smaller than the word's own; and, from the same scan, how often the letters
+// stand in the plain text (skip 1, or -1 on the straight text).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "corpus/QEL_const.h"
+
+namespace qel {
+
+struct RankResult {
+    std::int32_t Rank = 0;       // 1 + ELS with |skip| < M
+    std::int32_t TextCount = 0;  // ELS with |skip| = 1
+};
+
+// Counts the ELS of `letters` ('?' matches any letter) with skip Y, M = |skip|:
+// straight text: Y != 0, -M <= Y <= M (a palindrome: 1 <= Y <= M), every letter in the range;
+// toroidal: 1 <= Y <= M on the circle of TextLength letters.
+RankResult ComputeRank(std::string_view letters, bool isPalindrome, bool toroidal,
+                       std::int32_t skip, const CorpusState& corpus);
+
+// On a matrix word (TermLetters, IsPalindrome, Toroidal, Skip in; Rank, TextCount out).
+template <class Word>
+void ComputeRank(Word& word, const CorpusState& corpus) {
+    const RankResult r =
+        ComputeRank(word.TermLetters, word.IsPalindrome, word.Toroidal, word.Skip, corpus);
+    word.Rank = r.Rank;
+    word.TextCount = r.TextCount;
+}
+
+// The same, only for a word whose rank has not been computed yet (Rank = 0).
+template <class Word>
+void ComputeRankIfMissing(Word& word, const CorpusState& corpus) {
+    if (word.Rank == 0) ComputeRank(word, corpus);
+}
+
+}  // namespace qel

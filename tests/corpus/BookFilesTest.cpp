@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "TestSupport.h"
+#include "corpus/BookBuilder.h"
+#include "corpus/BookFiles.h"
+#include "corpus/DataRoot.h"
+#include "corpus/VerseIndex.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qeltest::ReadFileBytes;
+using qeltest::WriteFileBytes;
+
+qel::TextKeySet TestKeys() {
+    qel::TextKeySet keys;
+    for (std::size_t s = 0; s < keys.size(); ++s) {
+        for (std::size_t i = 0; i < 32; ++i) keys[s][i] = static_cast<std::uint8_t>(s * 40 + i);
+    }
+    return keys;
+}
+
+qel::SourceVerse V(int book, int chapter, int verse, std::string text) {
+    return qel::SourceVerse{book, chapter, verse, std::move(text), ""};
+}
+
+// Two books: alef bet, gimel dalet / mem, final mem, maqaf, nun / he // shin, final nun.
+qel::BookBuild TinyBook() {
+    qel::BookBuild b;
+    b.DescriptorStem = "TINY";
+    b.CorpusStem = "TINYTEXT";
+    b.Title = "A tiny book";
+    b.Hebrew.BookNames = {"", "Genesis", "Exodus"};
+    b.Hebrew.Verses = {V(1, 1, 1, "\xE0\xE1 \xE2\xE3"), V(1, 1, 2, "\xEE\xED\xAF\xF0"),
+                       V(1, 2, 1, "\xE4"), V(2, 1, 1, "\xF9\xEF")};
+    b.Translations = {{"T1", "First", {"In the beginning~ one", "two", "three", "four"}},
+                      {"T2", "Second", {"uno", "dos", "tres", "cuatro"}}};
+    return b;
+}
+
+// The first 12 characters of a verse line are its prefix, label and separator.
+std::string Body(const std::string& line) {
+    return line.substr(12);
+}
+
+class TinyBookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(qel::WriteBookFiles(TinyBook(), TestKeys(), root(), error)) << error;
+        WriteFileBytes(qel::KeyFilePath(root()), qel::FormatKeyFile(TestKeys()));
+    }
+    std::string root() const { return dir_.path().string(); }
+    fs::path books() const { return dir_.path() / "Books"; }
+    qel::OpenBookResult Open(qel::CorpusState& c, const std::string& stem = "TINY") {
+        return qel::OpenBookFiles(c, root(), stem, qel::SilentProgress());
+    }
+
+    qeltest::TempDir dir_;
+};
+
+TEST_F(TinyBookTest, OpensLettersWordsFinalsAndVerses) {
+    qel::CorpusState c;
+    const auto r = Open(c);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(c.BookName, "TINYTEXT");
+    EXPECT_EQ(c.TextLength, 10);
+    EXPECT_EQ(r.TextLength, 10);
+    EXPECT_EQ(r.RangeName, "Genesis");  // not the five books of Moses
+    EXPECT_EQ(c.Letters,
+              (qel::T_BOOKTAB{0, 0xE0, 0xE1, 0xE2, 0xE3, 0xEE, 0xEE, 0xF0, 0xE4, 0xF9, 0xF0}));
+    EXPECT_EQ(c.FinalFlags, (qel::T_BOOKTABf{0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1}));
+    // The verse prefix separates the first word from the start of the text.
+    EXPECT_EQ(c.WordNumbers, (qel::T_BOOKTABw{0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 6}));
+    EXPECT_EQ(c.LetterCounts[0xEE], 2);
+    EXPECT_EQ(c.LetterCounts[0xED], 2);
+    EXPECT_EQ(c.LetterCounts[0xF0], 2);
+    EXPECT_EQ(c.LetterCounts[0xEF], 2);
+    EXPECT_TRUE(qel::FinalFlagAt(c, 6));
+    EXPECT_EQ(qel::WordNumberAt(c, 7), 4);
+
+    ASSERT_EQ(c.VerseCount, 4);
+    EXPECT_EQ(qel::VerseReference(c, 2), "Genesis 1:2");
+    EXPECT_EQ(qel::CompactReference(c, 1), " 1:  1:  1");
+    EXPECT_EQ(qel::ChapterCount(c, 1), 2);
+    EXPECT_EQ(qel::ChapterCount(c, 3), 0);
+    EXPECT_EQ(qel::VersesInChapter(c, 1, 1), 2);
+    EXPECT_EQ(qel::FindVerse(c, 2, 1, 1), 4);
+    EXPECT_EQ(qel::FindVerse(c, 2, 1, 2), 5);
+
+    std::string text, error;
+    ASSERT_TRUE(qel::ReadVerseText(c, 2, text, error)) << error;
+    EXPECT_EQ(text, "01001002  2 \xEE\xED-\xF0");
+    ASSERT_EQ(c.CurrentTranslation, 1);
+    ASSERT_TRUE(qel::ReadTranslationText(c, 1, text, error)) << error;
+    EXPECT_EQ(Body(text), "In the beginning, one");
+    ASSERT_TRUE(qel::SelectTranslation(c, 2, error)) << error;
+    ASSERT_TRUE(qel::ReadTranslationText(c, 4, text, error)) << error;
+    EXPECT_EQ(Body(text), "cuatro");
+    EXPECT_FALSE(qel::SelectTranslation(c, 3, error));
+    EXPECT_EQ(c.CurrentTranslation, 2);
+    EXPECT_EQ(c.TranslationNames[1], " First");
+}
+
+TEST_F(TinyBookTest, DescriptorTranslationLines) {
+    // More than nine translation lines: the extra ones are ignored. One line: no translation.
+    std::string many = "TINYTEXT - x\r\n";
+    for (int i = 1; i <= 11; ++i) many += "T1 - Name" + std::to_string(i) + "\r\n";
+    WriteFileBytes(books() / "MANY.Book", many);
+    WriteFileBytes(books() / "BARE.Book", "TINYTEXT\r\n");
+    qel::CorpusState c;
+    ASSERT_TRUE(Open(c, "MANY").Ok);
+    EXPECT_EQ(c.TranslationCount, 9);
+    EXPECT_EQ(c.TranslationNames[9], " Name9");
+    ASSERT_TRUE(Open(c, "BARE").Ok);
+    EXPECT_EQ(c.TranslationCount, 0);
+    EXPECT_EQ(c.CurrentTranslation, 0);
+    std::string text, error;
+    EXPECT_FALSE(qel::ReadTranslationText(c, 1, text, error));
+}
+
+// Each fault in one file fails the opening with an error naming that file, and leaves the
+// book that was open before as it was.
+TEST_F(TinyBookTest, BadFilesFailAndKeepThePreviousBook) {
+    struct Case {
+        const char* what;
+        const char* file;  // named in the error
+        std::function<void(const fs::path&)> spoil;
+    };
+    auto patch = [](const fs::path& p, std::size_t at, const std::string& bytes) {
+        std::string s = ReadFileBytes(p);
+        s.replace(at, bytes.size(), bytes);
+        WriteFileBytes(p, s);
+    };
+    auto cut = [](const fs::path& p, std::size_t n) {
+        std::string s = ReadFileBytes(p);
+        WriteFileBytes(p, s.substr(0, s.size() - n));
+    };
+    const Case cases[] = {
+        {"descriptor missing", "TINY.Book", [](const fs::path& b) { fs::remove(b / "TINY.Book"); }},
+        {"descriptor without a corpus name", "TINY.Book",
+         [](const fs::path& b) { WriteFileBytes(b / "TINY.Book", " - title\r\n"); }},
+        {"translation code with a slash", "../T1",
+         [](const fs::path& b) { WriteFileBytes(b / "TINY.Book", "TINYTEXT\r\n../T1 - x\r\n"); }},
+        {"corpus missing", "TINYTEXT.QELBc",
+         [](const fs::path& b) { fs::remove(b / "TINYTEXT.QELBc"); }},
+        {"chunk index with an extra entry", "TINYTEXT.IDX",
+         [](const fs::path& b) { WriteFileBytes(b / "TINYTEXT.IDX", std::string(16, 'x')); }},
+        {"verse index truncated", "TINYTEXT.DAT",
+         [&](const fs::path& b) { cut(b / "TINYTEXT.DAT", 5); }},
+        {"verse count beyond the file", "TINYTEXT.DAT",
+         [&](const fs::path& b) { patch(b / "TINYTEXT.DAT", 0, std::string("\xE8\x03\0\0", 4)); }},
+        {"offset outside the text", "TINYTEXT.DAT",
+         [&](const fs::path& b) { patch(b / "TINYTEXT.DAT", 4 + 32 + 4, "\xFF\xFF\xFF"); }},
+        {"letters outside the corpus", "TINYTEXT.DAT",
+         [&](const fs::path& b) { patch(b / "TINYTEXT.DAT", 4 + 3 * 32 + 24, "\x0A"); }},
+        {"book beyond the book list", "TINYTEXT.DAT",
+         [&](const fs::path& b) { patch(b / "TINYTEXT.DAT", 4, "\x09"); }},
+        {"book list without its last CR LF", "TINYTEXT.LST",
+         [&](const fs::path& b) { cut(b / "TINYTEXT.LST", 1); }},
+        {"translation index truncated", "T1.DAT",
+         [&](const fs::path& b) { cut(b / "T1.DAT", 40); }},
+        {"translation text missing", "T1.QELBc",
+         [](const fs::path& b) { fs::remove(b / "T1.QELBc"); }},
+        {"key file missing", "QEL.keys",
+         [](const fs::path& b) { fs::remove(b.parent_path() / "QEL.keys"); }},
+        {"key file malformed", "QEL.keys",
+         [](const fs::path& b) { WriteFileBytes(b.parent_path() / "QEL.keys", "00ff\n"); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        qeltest::TempDir other;
+        fs::copy(dir_.path(), other.path(), fs::copy_options::recursive);
+        k.spoil(other.path() / "Books");
+
+        qel::CorpusState c;
+        ASSERT_TRUE(Open(c).Ok);
+        c.TextKeysLoaded = false;  // the key file is read again
+        const qel::CorpusState before = c;
+        const auto r = qel::OpenBookFiles(c, other.path().string(), "TINY", qel::SilentProgress());
+        EXPECT_FALSE(r.Ok);
+        EXPECT_NE(r.Error.find(k.file), std::string::npos) << r.Error;
+        EXPECT_EQ(c.Letters, before.Letters);
+        EXPECT_EQ(c.VerseCount, before.VerseCount);
+        EXPECT_EQ(c.BooksDirectory, before.BooksDirectory);
+        EXPECT_EQ(c.CurrentTranslationCode, before.CurrentTranslationCode);
+        std::string text, error;
+        EXPECT_TRUE(qel::ReadVerseText(c, 1, text, error)) << error;
+    }
+}
+
+// Verse lines that start exactly at a chunk boundary, within the first 16 bytes of a chunk,
+// and everywhere else read back as written, in Hebrew and in translation.
+TEST(VerseReading, EveryLineReadsBackAcrossChunks) {
+    std::mt19937 rng(3);
+    qel::BookBuild b;
+    b.DescriptorStem = b.CorpusStem = "CHUNKS";
+    b.Hebrew.BookNames = {"", "Genesis"};
+    qel::SourceTranslation t{"TR", "Translation", {}};
+    for (int i = 0; i < 260; ++i) {
+        // 100-byte lines, except verse 1 (105) and verse 81 (95): verse 81 starts at byte
+        // 8005 and verse 161 exactly at byte 16000.
+        const std::size_t length = i == 0 ? 91 : i == 80 ? 81 : 86;
+        std::string text(length, ' ');
+        for (std::size_t j = 0; j < length; ++j) {
+            text[j] = j % 5 == 4 ? ' ' : static_cast<char>(0xE0 + rng() % 27);
+        }
+        text[0] = text[length - 1] = '\xE0';
+        b.Hebrew.Verses.push_back(V(1, i / 100 + 1, i % 100 + 1, text));
+        t.Lines.push_back(std::string(rng() % 300, 'a' + static_cast<char>(i % 26)));
+    }
+    b.Translations.push_back(t);
+    qeltest::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(qel::WriteBookFiles(b, TestKeys(), dir.path().string(), error)) << error;
+
+    qel::CorpusState c;
+    c.TextKeys = TestKeys();
+    c.TextKeysLoaded = true;
+    const auto r = qel::OpenBookFiles(c, dir.path().string(), "CHUNKS", qel::SilentProgress());
+    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_EQ(c.VerseIndex[81].TextOffset, 8005);
+    ASSERT_EQ(c.VerseIndex[161].TextOffset, 16000);
+    for (std::int32_t v = 1; v <= c.VerseCount; ++v) {
+        std::string line;
+        ASSERT_TRUE(qel::ReadVerseText(c, v, line, error)) << error;
+        ASSERT_EQ(Body(line), b.Hebrew.Verses[v - 1].Text) << "verse " << v;
+        ASSERT_TRUE(qel::ReadTranslationText(c, v, line, error)) << error;
+        ASSERT_EQ(Body(line), t.Lines[v - 1]) << "verse " << v;
+    }
+}
+
+TEST(BookBuilder, RejectsBadSourcesNamingTheLine) {
+    struct Case {
+        const char* table;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"Gen\t1\t1\t\xD7\x90\nGen\t1\t1\t\xD7\x91\n", "h.tsv:2: Gen 1:1 does not follow 1:1"},
+        {"Gen\t1\t1\t\xD7\x90\nEx\t1\t1\t\xD7\x90\nGen\t2\t1\t\xD7\x90\n",
+         "h.tsv:3: Gen appears again after another book"},
+        {"Gen\t1\t1\t\xD7\x90x\n", "h.tsv:1: character U+0078 is no Hebrew letter"},
+        {"Gen\t1\t256\t\xD7\x90\n", "h.tsv:1: chapter or verse above 255"},
+        {"", "h.tsv: no verse"},
+    };
+    for (const Case& k : cases) {
+        qel::SourceBook book;
+        std::string error;
+        EXPECT_FALSE(qel::ParseVerseTableBook(k.table, "h.tsv", book, error));
+        EXPECT_EQ(error.rfind(k.error, 0), 0u) << error;
+    }
+    qel::SourceBook hebrew;
+    std::string error;
+    ASSERT_TRUE(qel::ParseVerseTableBook("Gen\t1\t1\t\xD7\x90  \xD7\x91 \nGen\t1\t2\t\xD7\x90\n",
+                                         "h.tsv", hebrew, error));
+    EXPECT_EQ(hebrew.Verses[0].Text, "\xE0 \xE1");  // single spaces
+    qel::SourceTranslation t;
+    EXPECT_FALSE(
+        qel::ParseAlignedTranslation("Gen\t1\t1\ta\nGen\t1\t3\tb\n", "t.tsv", hebrew, t, error));
+    EXPECT_EQ(error.rfind("t.tsv:2: Gen 1:3 differs from the Hebrew Gen 1:2", 0), 0u) << error;
+    EXPECT_FALSE(qel::ParseAlignedTranslation("Gen\t1\t1\ta\n", "t.tsv", hebrew, t, error));
+    EXPECT_FALSE(qel::ParseAlignedTranslation("Gen\t1\t1\t\xE2\x82\xAC\nGen\t1\t2\t\xE4\xB8\x80\n",
+                                              "t.tsv", hebrew, t, error));
+    EXPECT_EQ(error, "t.tsv:2: character U+4E00 has no Windows-1252 form");
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "corpus/VerseIndex.h"
+
+namespace {
+
+// A corpus state with a verse index only: verse v has lengths[v - 1] letters.
+qel::CorpusState IndexOf(const std::vector<int>& lengths) {
+    qel::CorpusState c;
+    std::int32_t next = 1;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        qel::VerseRecord r;
+        r.Book = 1;
+        r.Chapter = static_cast<std::uint8_t>(i / 10 + 1);
+        r.Verse = static_cast<std::uint8_t>(i % 10 + 1);
+        r.FirstLetter = next;
+        r.LetterCount = lengths[i];
+        next += lengths[i];
+        c.VerseIndex.push_back(r);
+    }
+    c.VerseCount = static_cast<std::int32_t>(lengths.size());
+    c.TextLength = next - 1;
+    c.RangeFirst = 1;
+    c.RangeLast = c.TextLength;
+    return c;
+}
+
+// The plain scan the bisection replaces.
+std::int32_t ScanVerse(const qel::CorpusState& c, std::int64_t p) {
+    while (p < c.RangeFirst) p += c.TextLength;
+    while (p > c.RangeLast) p -= c.TextLength;
+    for (std::int32_t v = 1; v <= c.VerseCount; ++v) {
+        if (c.VerseIndex[v].FirstLetter + c.VerseIndex[v].LetterCount - 1 >= p) return v;
+    }
+    return c.VerseCount + 1;
+}
+
+TEST(VerseIndex, VerseOfPositionMatchesTheScan) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 50; ++round) {
+        std::vector<int> lengths(1 + rng() % 40);
+        for (int& n : lengths) n = static_cast<int>(rng() % 6);  // empty verses too
+        lengths.back() += 1;
+        qel::CorpusState c = IndexOf(lengths);
+        if (round % 2) {  // a sub-range, as the book selection makes
+            c.RangeFirst = 1 + rng() % c.TextLength;
+            c.RangeLast = c.RangeFirst + rng() % (c.TextLength - c.RangeFirst + 1);
+            c.TextLength = static_cast<std::int32_t>(c.RangeLast - c.RangeFirst + 1);
+        }
+        for (std::int64_t p = -3 * c.TextLength; p <= 4 * c.TextLength; ++p) {
+            ASSERT_EQ(qel::VerseOfPosition(c, p, c.TextLength), ScanVerse(c, p)) << p;
+        }
+    }
+    const qel::CorpusState c = IndexOf({3, 4});
+    EXPECT_EQ(qel::VerseOfPosition(c, 4, 7), 2);
+    EXPECT_EQ(qel::VerseOfPosition(c, 3, 7), 1);
+    EXPECT_EQ(qel::VerseOfPosition(c, 3 + 7, 7), 1);
+}
+
+TEST(VerseIndex, SplitAndWrapWords) {
+    std::vector<std::string> words;
+    qel::SplitWords("  ab  cd ", words, true);
+    EXPECT_EQ(words, (std::vector<std::string>{"ba", "dc"}));
+
+    struct Case {
+        std::vector<int> wordLengths;
+        int width;
+        std::vector<std::size_t> lineLengths;
+    };
+    const Case cases[] = {
+        {{30, 25}, 50, {30, 25}},
+        {{20, 29}, 50, {50}},
+        {{60, 3, 4}, 50, {60, 8}},  // a long word stands alone
+        {{}, 50, {}},
+    };
+    for (const Case& k : cases) {
+        std::vector<std::string> in;
+        for (int n : k.wordLengths) in.push_back(std::string(n, 'x'));
+        std::vector<std::string> lines{"kept"};
+        qel::WrapWords(k.width, in, lines, false, true);
+        std::vector<std::size_t> got;
+        for (const auto& l : lines) got.push_back(l.size());
+        EXPECT_EQ(got, k.lineLengths);
+    }
+    std::vector<std::string> lines{"kept"};
+    qel::WrapWords(5, {"ab", "c"}, lines, true, false);
+    EXPECT_EQ(lines, (std::vector<std::string>{"kept", "c ba"}));
+}
+
+TEST(VerseIndex, ReferencesAndRangeNames) {
+    qel::CorpusState c = IndexOf({2, 2, 2, 2, 2, 2});
+    c.BookList = {"", "Genesis", "Exodus", "Leviticus", "Numbers", "Deuteronomy", "Joshua"};
+    c.BookCount = 6;
+    for (int v = 1; v <= 6; ++v) c.VerseIndex[v].Book = static_cast<std::uint8_t>(v);
+    c.VerseIndex[6].Chapter = 12;
+    c.VerseIndex[6].Verse = 105;
+    EXPECT_EQ(qel::CompactReference(c, 6), " 6: 12:105");
+    EXPECT_EQ(qel::VerseReference(c, 6), "Joshua 12:105");
+    EXPECT_EQ(qel::CanonicalRangeName(c, 1, 10), "TORAH");
+    EXPECT_EQ(qel::CanonicalRangeName(c, 1, 12), "");  // six books: neither
+    EXPECT_EQ(qel::WholeBookRangeName(c), "Genesis");
+    c.BookList[2] = "Shemot2";
+    EXPECT_EQ(qel::CanonicalRangeName(c, 1, 10), "");
+
+    struct Case {
+        const char* text;
+        std::int32_t verse;
+    };
+    for (const Case& k : {Case{"Joshua 12:105", 6}, Case{"josh 12:105", 6}, Case{"Gen 1:1", 1},
+                          Case{"Genesis 1:2", 0}, Case{"Ex 1:1", 0}, Case{"Nowhere 1:1", 0},
+                          Case{"Genesis 1", 0}, Case{"Genesis x:1", 0}}) {
+        std::string error;
+        EXPECT_EQ(qel::ParseVerseReference(c, k.text, error), k.verse) << k.text;
+        EXPECT_EQ(error.empty(), k.verse != 0) << k.text << ": " << error;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <tuple>
+
+#include "matrix/MatrixSearch.h"
+
+namespace {
+
+using qel::MatrixNodeKind;
+
+// Every ELS of the term in the straight text within the skip range, in the ELS engine's
+// order: |skip|, then skip, then start.
+void FillEls(const qel::CorpusState& corpus, qel::T_SL_PLS& term) {
+    std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> found;
+    const auto len = static_cast<std::int64_t>(term.TermLetters.size());
+    for (std::int32_t skip = term.FromSkip; skip <= term.ToSkip; ++skip) {
+        if (skip == 0) continue;
+        for (std::int64_t s = corpus.RangeFirst; s <= corpus.RangeLast; ++s) {
+            const std::int64_t end = s + (len - 1) * skip;
+            if (end < corpus.RangeFirst || end > corpus.RangeLast) continue;
+            bool ok = true;
+            for (std::int64_t j = 0; j < len && ok; ++j) {
+                ok = corpus.Letters[s + j * skip] == static_cast<std::uint8_t>(term.TermLetters[j]);
+            }
+            if (ok) found.emplace_back(std::abs(skip), skip, static_cast<std::int32_t>(s));
+        }
+    }
+    std::sort(found.begin(), found.end());
+    qel::T_SL_pELS& slot = term.Slots[qel::kPlainSlot];
+    slot.Count = static_cast<std::int32_t>(found.size());
+    slot.Starts.assign(1, 0);
+    slot.Skips.assign(1, 0);
+    for (const auto& [mag, skip, start] : found) {
+        slot.Starts.push_back(start);
+        slot.Skips.push_back(skip);
+        slot.SkipOneCount += skip == 1;
+    }
+}
+
+qel::T_SL_PLS Term(const std::string& letters, bool isAnd, std::int32_t from = -50,
+                   std::int32_t to = 50) {
+    qel::T_SL_PLS t;
+    t.TermLetters = letters;
+    t.Translation = letters;
+    t.LetterCount = static_cast<std::int32_t>(letters.size());
+    t.IsPalindrome = std::equal(letters.begin(), letters.end(), letters.rbegin());
+    t.FromSkip = from;
+    t.ToSkip = to;
+    t.AndOr = isAnd;
+    return t;
+}
+
+struct Recorder : qel::MatrixObserver {
+    std::vector<qel::MatrixNodeEvent> nodes;
+    int clears = 0;
+    void TreesCleared() override { ++clears; }
+    void NodeAdded(const qel::MatrixNodeEvent& node) override { nodes.push_back(node); }
+};
+
+struct StatusLog : qel::Progress {
+    std::vector<std::string> texts;
+    qel::StopFlags* stopAt = nullptr;  // aborts at the first progress step when set
+    void ShowStatus(int panel, const std::string& text) override {
+        if (panel == qel::PanelStatus) texts.push_back(text);
+    }
+    void ProgressStep(std::int64_t) override {
+        if (stopAt) stopAt->MatrixSearchAborted = true;
+    }
+};
+
+// A text of 1000 filler letters with "abc" at 500, 510, 520 (skip 10), "def" written plainly
+// at 530 and "ghi" written backwards from 592 down to 590.
+class MatrixSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string text(1000, 'x');
+        auto put = [&](std::int32_t pos, char ch) { text[pos - 1] = ch; };
+        put(500, 'a');
+        put(510, 'b');
+        put(520, 'c');
+        put(530, 'd');
+        put(531, 'e');
+        put(532, 'f');
+        put(592, 'g');
+        put(591, 'h');
+        put(590, 'i');
+        corpus.Letters.assign(1, 0);
+        corpus.Letters.insert(corpus.Letters.end(), text.begin(), text.end());
+        corpus.RangeFirst = 1;
+        corpus.RangeLast = 1000;
+        corpus.TextLength = 1000;
+        params.Columns = 10;
+        params.Rows = 10;
+    }
+
+    void AddMaster(qel::T_SL_PLS master, std::vector<qel::T_SL_PLS> slaves = {}) {
+        FillEls(corpus, master);
+        search.SearchLists.push_back({master});
+        for (auto& s : slaves) search.SearchLists.back().push_back(s);
+        search.MasterWordCount += 1;
+        search.SlaveWordCounts.push_back(static_cast<std::int32_t>(slaves.size()));
+    }
+
+    void Run() {
+        qel::MatrixEnvironment env{corpus, search, params, sim, tree, status, stop};
+        state.MatrixSearchRequested = true;
+        qel::RunMatrixSearch(1, search.MasterWordCount, env, state);
+    }
+
+    // (split, distance, the starts of the words present) of every matrix, in number order.
+    std::vector<std::tuple<int, long double, std::vector<std::int32_t>>> Matrices() const {
+        std::vector<std::tuple<int, long double, std::vector<std::int32_t>>> out;
+        for (std::size_t m = 1; m < state.MatchLists.size(); ++m) {
+            for (std::size_t e = 1; e < state.MatchLists[m].size(); ++e) {
+                const qel::T_MS_MATCHES& mx = state.MatchLists[m][e];
+                if (mx.Words.empty()) continue;
+                std::vector<std::int32_t> starts;
+                for (std::size_t w = 1; w < mx.Words.size(); ++w)
+                    starts.push_back(mx.Words[w].Start);
+                out.emplace_back(mx.SplitIndex, mx.Distance, starts);
+            }
+        }
+        return out;
+    }
+
+    qel::CorpusState corpus;
+    qel::SearchState search;
+    qel::MatrixParameters params;
+    qel::SimulationHooks sim;
+    Recorder tree;
+    StatusLog status;
+    qel::StopFlags stop;
+    qel::MatrixState state;
+};
+
+using Found = std::vector<std::tuple<int, long double, std::vector<std::int32_t>>>;
+
+TEST_F(MatrixSearchTest, OrWordsAreTriedAbsentFirstThenWithEachEls) {
+    params.Split = 2;
+    AddMaster(Term("abc", true), {Term("def", false), Term("ghi", false)});
+    Run();
+    // Split 1: rows of 10, master f² 1; "def" is a row below "c" (l² 1), "ghi" seven (l² 49).
+    // Split 2: rows of 5, master f² 4; "ghi" lies outside the narrower window.
+    EXPECT_EQ(Matrices(), (Found{{1, 0, {500}},
+                                 {1, 51, {500, 592}},
+                                 {1, 3, {500, 530}},
+                                 {1, 54, {500, 530, 592}},
+                                 {2, 0, {500}},
+                                 {2, 9, {500, 530}}}));
+    EXPECT_EQ(state.MatchLastIndex[1], 6);
+    const qel::T_MS_MATCHES& header = state.MatchLists[0][0];
+    EXPECT_EQ(header.WordCount, 6);
+    EXPECT_EQ(header.CentrePos, 1);  // the first matrix with the smallest distance (0) wins
+    EXPECT_EQ(status.texts.back().rfind("6 Matrices found in ", 0), 0u);
+    EXPECT_TRUE(state.MatricesAvailable);
+    EXPECT_FALSE(state.MatrixSearchRequested);
+}
+
+TEST_F(MatrixSearchTest, MatrixRecordHoldsEveryWordWithItsPlacement) {
+    AddMaster(Term("abc", true), {Term("def", false), Term("ghi", false)});
+    Run();
+    const qel::T_MS_MATCHES& mx = state.MatchLists[1][4];
+    EXPECT_EQ(mx.SplitIndex, 1);
+    EXPECT_EQ(mx.MatrixSkip, 10);
+    EXPECT_EQ(mx.WordCount, 3);
+    EXPECT_EQ(mx.Closeness, 1.0L / 3 + 1.0L / 51);
+    // Box rows 50..59, columns 4..6 with shift 4.
+    EXPECT_EQ(mx.CentrePos, 54 * 10 + (10 - 5) - 4);
+    ASSERT_EQ(mx.Words.size(), 4u);
+    const qel::T_MS_ELS& master = mx.Words[1];
+    const qel::T_MS_ELS& def = mx.Words[2];
+    const qel::T_MS_ELS& ghi = mx.Words[3];
+    EXPECT_EQ(std::make_tuple(master.Start, master.MatrixStart, master.Skip, master.Length),
+              std::make_tuple(500, 500, 10, 3));
+    EXPECT_EQ(std::make_tuple(ghi.Start, ghi.MatrixStart, ghi.Skip), std::make_tuple(592, 592, -1));
+    EXPECT_EQ(master.IntraDistance, 1);
+    EXPECT_EQ(master.DistanceToMW, 0);
+    EXPECT_EQ(def.DistanceToMW, 3);
+    EXPECT_EQ(ghi.DistanceToMW, 51);
+    // Placement flags: the master's skip is a whole row; "def" lies within one row.
+    EXPECT_TRUE(master.Aligned && master.OnMasterLine && master.SameSkip);
+    EXPECT_FALSE(master.WithinRow || master.PlainText);
+    EXPECT_TRUE(def.PlainText && def.WithinRow);
+    EXPECT_FALSE(def.Aligned || def.SameSkip);
+    // Colours: red and blue cells carry white letters.
+    EXPECT_EQ(std::make_tuple(master.CellColour, master.FontColour),
+              std::make_tuple(0x0000FF, qel::kWhite));
+    EXPECT_EQ(std::make_tuple(def.CellColour, def.FontColour),
+              std::make_tuple(0x00FFFF, qel::kWindowTextColour));
+    EXPECT_EQ(std::make_tuple(ghi.CellColour, ghi.FontColour),
+              std::make_tuple(0xFF0000, qel::kWhite));
+}
+
+TEST_F(MatrixSearchTest, AndWordsBoxLimitsAndSkipOneNarrowTheMatrices) {
+    struct Case {
+        const char* name;
+        std::vector<qel::T_SL_PLS> slaves;
+        std::int32_t rows;
+        bool noSkipOne;
+        Found want;
+    } cases[] = {
+        {"and word",
+         {Term("def", true), Term("ghi", false)},
+         10,
+         false,
+         {{1, 3, {500, 530}}, {1, 54, {500, 530, 592}}}},
+        {"absent and word", {Term("def", false), Term("jkl", true)}, 10, false, {}},
+        {"box nine rows high",
+         {Term("def", false), Term("ghi", false)},
+         9,
+         false,
+         {{1, 0, {500}}, {1, 3, {500, 530}}}},
+        {"no skip +1",
+         {Term("def", false), Term("ghi", false)},
+         10,
+         true,
+         {{1, 0, {500}}, {1, 51, {500, 592}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        search = {};
+        params.Rows = c.rows;
+        params.DisableSkipOne = c.noSkipOne;
+        AddMaster(Term("abc", true), c.slaves);
+        Run();
+        EXPECT_EQ(Matrices(), c.want);
+    }
+}
+
+TEST_F(MatrixSearchTest, MasterWordWithoutElsDoesNotEndTheRun) {
+    AddMaster(Term("zzz", true));
+    AddMaster(Term("abc", true));
+    AddMaster(Term("abc", true));
+    Run();
+    EXPECT_EQ(state.MatchLists[1].size(), 1u);
+    EXPECT_EQ(state.MatchLastIndex[1], 0);
+    // Numbers run on across MasterWords; alone, a MasterWord scores 1.
+    ASSERT_EQ(state.MatchLists[3].size(), 3u);
+    EXPECT_EQ(state.MatchLastIndex[3], 2);
+    const qel::T_MS_MATCHES& mx = state.MatchLists[3][2];
+    EXPECT_EQ(std::make_tuple(mx.WordCount, mx.Distance, mx.Closeness),
+              std::make_tuple(1, 1.0L, 1.0L));
+    EXPECT_EQ(status.texts.back().rfind("2 Matrices found in ", 0), 0u);
+}
+
+TEST_F(MatrixSearchTest, StatusTextCountsOneOrNoMatrixInTheSingular) {
+    AddMaster(Term("abc", true), {Term("jkl", true)});
+    Run();
+    EXPECT_EQ(status.texts.front(), "Searching Matrices ...");
+    EXPECT_EQ(status.texts.back().rfind("0 Matrix found in 00:00:", 0), 0u);
+    search = {};
+    AddMaster(Term("abc", true));
+    Run();
+    EXPECT_EQ(status.texts.back().rfind("1 Matrix found in ", 0), 0u);
+}
+
+TEST_F(MatrixSearchTest, AbortStopsTheRunAndSaysSo) {
+    status.stopAt = &stop;
+    AddMaster(Term("abc", true), {Term("def", false)});
+    Run();
+    EXPECT_EQ(status.texts.back(), "Matrix search canceled by user");
+    EXPECT_FALSE(state.MatricesAvailable);
+    EXPECT_FALSE(state.MatrixSearchRequested);
+    EXPECT_EQ(state.MatchLastIndex[1], 0);
+}
+
+TEST_F(MatrixSearchTest, NothingRunsUnlessRequested) {
+    AddMaster(Term("abc", true));
+    qel::MatrixEnvironment env{corpus, search, params, sim, tree, status, stop};
+    qel::RunMatrixSearch(1, 1, env, state);
+    EXPECT_TRUE(status.texts.empty());
+    EXPECT_EQ(tree.clears, 0);
+}
+
+TEST_F(MatrixSearchTest, ShortSkipSplitIntoMoreRowsThanLetters) {
+    // "ab?" at skip 2: split 3 gives rows shorter than one letter; the box width stands in.
+    std::string text(1000, 'x');
+    text.replace(299, 3, "a b");
+    text[303] = 'c';
+    corpus.Letters.assign(1, 0);
+    corpus.Letters.insert(corpus.Letters.end(), text.begin(), text.end());
+    params.Split = 3;
+    AddMaster(Term("abc", true, 2, 2));
+    Run();
+    ASSERT_EQ(state.MatchLastIndex[1], 3);
+    EXPECT_EQ(state.MatchLists[1][3].MatrixSkip, 0);
+    const auto it = std::find_if(tree.nodes.begin(), tree.nodes.end(), [](const auto& n) {
+        return n.Kind == MatrixNodeKind::Matrix && n.Matrix == 3;
+    });
+    ASSERT_NE(it, tree.nodes.end());
+    EXPECT_EQ(it->Text, "Matrix 3 (10)");
+    // With a SlaveWord the same ELS has no f² at split 3.
+    search = {};
+    AddMaster(Term("abc", true, 2, 2), {Term("xxx", false)});
+    Run();
+    for (const auto& [split, distance, starts] : Matrices()) EXPECT_LT(split, 3);
+}
+
+TEST_F(MatrixSearchTest, TreeNodesCarryTheirTextsAndDistancePlaces) {
+    AddMaster(Term("abc", true), {Term("def", false), Term("ghi", false)});
+    Run();
+    std::vector<std::string> texts;
+    std::vector<int> places;
+    for (const auto& n : tree.nodes) {
+        texts.push_back(n.Text);
+        if (n.Kind == MatrixNodeKind::Matrix) places.push_back(n.DistancePlace);
+    }
+    const std::vector<std::string> head = {"MW 1 : abc",    "Split 1",  "Matrix 1 (10)", "500 10 3",
+                                           "Matrix 2 (10)", "500 10 3", "592 -1 3"};
+    ASSERT_GE(texts.size(), head.size());
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 7), head);
+    EXPECT_EQ(texts.back(), "592 -1 3");
+    // Closeness 0, 1/51, 1/3, 1/3 + 1/51: each new matrix is closer and goes first.
+    EXPECT_EQ(places, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(tree.clears, 1);
+}
+
+TEST(ClosenessOrder, CloserFirstThenMoreWordsThenShorterSkip) {
+    std::vector<qel::ClosenessKey> order(1);
+    const qel::ClosenessKey keys[] = {{0.5L, 2, 30}, {0.5L, 3, 30}, {0.8L, 2, 30}, {0.5L, 3, 20}};
+    std::vector<int> places;
+    for (int e = 1; e <= 4; ++e) {
+        order.resize(e + 1);
+        places.push_back(qel::InsertByCloseness(order, 1, e, keys[e - 1], 25));
+    }
+    // 0.8 first; the 0.5 matrices with three words before the one with two; between the two
+    // three-word ones the earlier stays first (its skip 30 is not below the new row length).
+    EXPECT_EQ(places, (std::vector<int>{0, 0, 0, 1}));
+    EXPECT_EQ(order[1].Closeness, 0.8L);
+    EXPECT_EQ(std::make_tuple(order[2].WordCount, order[2].MatrixSkip), std::make_tuple(3, 20));
+    EXPECT_EQ(std::make_tuple(order[3].WordCount, order[3].MatrixSkip), std::make_tuple(3, 30));
+    EXPECT_EQ(order[4].WordCount, 2);
+}
+
+TEST(ShuffleTermLetters, RejectsThePlainAndReversedTerm) {
+    qel::SearchState search;
+    search.SearchLists.push_back({qel::T_SL_PLS{}});
+    search.SearchLists[1][0].SavedTermLetters = "abc";
+    std::mt19937 rng(7);
+    const qel::RandomBelow random = [&](std::int32_t n) {
+        return static_cast<std::int32_t>(rng() % static_cast<unsigned>(n));
+    };
+    for (int i = 0; i < 50; ++i) {
+        qel::ShuffleTermLetters(search, 1, 0, true, random, qel::SilentProgress());
+        const std::string& t = search.SearchLists[1][0].TermLetters;
+        EXPECT_TRUE(t == "acb" || t == "bac" || t == "bca" || t == "cab") << t;
+    }
+    // Letters all alike cannot be rearranged: one pass, no endless retry.
+    search.SearchLists[1][0].SavedTermLetters = "aaa";
+    qel::ShuffleTermLetters(search, 1, 0, true, random, qel::SilentProgress());
+    EXPECT_EQ(search.SearchLists[1][0].TermLetters, "aaa");
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <utility>
+
+#include "matrix/WindowSearch.h"
+
+namespace {
+
+using Els = std::pair<std::int32_t, std::int32_t>;  // start, skip
+
+// A corpus whose range is the whole given text, letters at 1..n.
+qel::CorpusState MakeCorpus(const std::string& text) {
+    qel::CorpusState corpus;
+    corpus.Letters.assign(1, 0);
+    corpus.Letters.insert(corpus.Letters.end(), text.begin(), text.end());
+    corpus.RangeFirst = 1;
+    corpus.RangeLast = static_cast<std::int64_t>(text.size());
+    corpus.TextLength = static_cast<std::int32_t>(text.size());
+    return corpus;
+}
+
+qel::T_SL_ELS MakeTerm(const std::string& letters, std::int32_t from, std::int32_t to,
+                       bool toroidal) {
+    qel::T_SL_ELS term;
+    term.TermLetters = letters;
+    term.LetterCount = static_cast<std::int32_t>(letters.size());
+    term.IsPalindrome = std::equal(letters.begin(), letters.end(), letters.rbegin());
+    term.FromSkip = from;
+    term.ToSkip = to;
+    term.Toroidal = toroidal;
+    return term;
+}
+
+std::vector<Els> Found(const qel::T_SL_ELS& term) {
+    std::vector<Els> out;
+    for (std::int32_t i = 1; i <= term.FoundCount; ++i)
+        out.emplace_back(term.Starts[i], term.Skips[i]);
+    return out;
+}
+
+// Every (start, skip) in the term's skip range whose letters all stand in the window's rows.
+std::vector<Els> BruteForce(const qel::WindowIndex& index, const qel::CorpusState& corpus,
+                            const qel::T_SL_ELS& term, bool allowSkipOne) {
+    const std::int32_t c = term.LetterCount;
+    std::int64_t lo = 0;
+    std::int64_t hi = 0;
+    if (term.Toroidal) {
+        lo = std::max(term.FromSkip, 0);
+        hi = term.ToSkip;
+    } else {
+        const std::int64_t p = (index.Last - index.First) / (c - 1);
+        lo = term.IsPalindrome ? 1 : std::max<std::int64_t>(-p, term.FromSkip);
+        hi = std::min<std::int64_t>(p, term.ToSkip);
+    }
+    std::vector<Els> out;
+    for (std::int64_t start = index.Origin; start <= index.Last; ++start) {
+        if (!qel::InWindowRow(index, start)) continue;
+        for (std::int64_t skip = lo; skip <= hi; ++skip) {
+            if (skip == 0 || (skip == 1 && !allowSkipOne)) continue;
+            if (term.Toroidal && term.IsPalindrome && skip > corpus.TextLength / 2) continue;
+            bool ok = true;
+            for (std::int32_t j = 0; j < c && ok; ++j) {
+                const std::int64_t p = start + j * skip;
+                const char want = term.TermLetters[j];
+                ok = qel::InWindowRow(index, p) &&
+                     (want == '?' || corpus.Letters[qel::WrapPosition(p, corpus)] ==
+                                         static_cast<std::uint8_t>(want));
+            }
+            if (ok)
+                out.emplace_back(static_cast<std::int32_t>(start), static_cast<std::int32_t>(skip));
+        }
+    }
+    return out;
+}
+
+struct Window {
+    qel::MatrixWindow layout;
+    qel::WindowIndex index;
+};
+
+Window Lay(const qel::CorpusState& corpus, std::int64_t centre, std::int32_t g, std::int32_t width,
+           std::int32_t height, bool toroidal) {
+    Window w;
+    qel::LayoutWindow(centre, g, qel::WindowExtentsFor(qel::WindowKind::Search, width, height),
+                      qel::WindowKind::Search, toroidal, corpus, w.layout);
+    qel::IndexWindow(w.layout, corpus, w.index);
+    return w;
+}
+
+TEST(WindowSearch, AgreesWithBruteForceOnRandomTextsAndWindows) {
+    std::mt19937 rng(12345);
+    const std::string alphabet = "abcd";
+    for (int round = 0; round < 300; ++round) {
+        std::string text(300 + rng() % 700, 'a');
+        for (char& ch : text) ch = alphabet[rng() % (round % 2 == 0 ? 3 : 4)];
+        const qel::CorpusState corpus = MakeCorpus(text);
+        const std::int32_t g = 1 + static_cast<std::int32_t>(rng() % 25);
+        const Window w =
+            Lay(corpus, 1 + rng() % text.size(), g, 1 + static_cast<std::int32_t>(rng() % g),
+                1 + static_cast<std::int32_t>(rng() % 12), rng() % 2 == 0);
+        std::string letters(3 + rng() % 3, 'a');
+        for (char& ch : letters) ch = alphabet[rng() % 3];
+        if (rng() % 4 == 0) std::copy(letters.rbegin(), letters.rend(), letters.begin());
+        const bool toroidal = rng() % 4 == 0;
+        // A toroidal term is anchored on its first two letters, which must be real letters.
+        const std::size_t firstWild = toroidal ? 2 : 1;
+        if (rng() % 6 == 0) letters[firstWild + rng() % (letters.size() - firstWild)] = '?';
+        const std::int32_t n = corpus.TextLength;
+        qel::T_SL_ELS term = toroidal ? MakeTerm(letters, 1, n - 1, true)
+                                      : MakeTerm(letters, -static_cast<int>(rng() % 60),
+                                                 static_cast<int>(rng() % 60), false);
+        const bool allowSkipOne = rng() % 2 == 0;
+        qel::SearchWindowELS(allowSkipOne, w.index, corpus, term);
+        std::vector<Els> got = Found(term);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << "round " << round;
+        EXPECT_EQ(got, BruteForce(w.index, corpus, term, allowSkipOne))
+            << "round " << round << " term " << letters << (toroidal ? " tor" : "");
+        EXPECT_EQ(term.Cursor, 0);
+    }
+}
+
+// Text with "abc" written plainly at 251 and backwards from 303, in a window of rows of 50.
+class PlainText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string text(600, 'x');
+        text.replace(250, 3, "abc");
+        text.replace(300, 3, "cba");
+        corpus = MakeCorpus(text);
+        w = Lay(corpus, 280, 50, 50, 7, false);
+    }
+    qel::CorpusState corpus;
+    Window w;
+};
+
+TEST_F(PlainText, SkipOneIsLeftOutOnRequestButNotSkipMinusOne) {
+    qel::T_SL_ELS term = MakeTerm("abc", -100, 100, false);
+    qel::SearchWindowELS(true, w.index, corpus, term);
+    EXPECT_EQ(Found(term), (std::vector<Els>{{251, 1}, {303, -1}}));
+    qel::SearchWindowELS(false, w.index, corpus, term);
+    EXPECT_EQ(Found(term), (std::vector<Els>{{303, -1}}));
+}
+
+TEST_F(PlainText, AbsentLetterOrNarrowWindowFindsNothing) {
+    qel::T_SL_ELS missing = MakeTerm("abz", -100, 100, false);
+    qel::SearchWindowELS(true, w.index, corpus, missing);
+    EXPECT_EQ(missing.FoundCount, 0);
+    // Rows of 50 cut to 2 columns around 251: "ab" is in, its "c" at 253 is not.
+    const Window narrow = Lay(corpus, 251, 50, 2, 7, false);
+    qel::T_SL_ELS term = MakeTerm("abc", -100, 100, false);
+    qel::SearchWindowELS(true, narrow.index, corpus, term);
+    EXPECT_EQ(term.FoundCount, 0);
+}
+
+}  // namespace

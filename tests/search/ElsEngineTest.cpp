@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ElsTestSupport.h"
+#include "TestSupport.h"
+#include "search/ElsEngine.h"
+#include "search/ElsScan.h"
+
+using namespace elstest;
+
+namespace {
+
+const char A = '\xE0', B = '\xE1', G = '\xE2', D = '\xE3', H = '\xE4';
+
+std::vector<Els> RunLinear(qel::T_SL_PLS& e, const qel::CorpusState& c, int threads = 1) {
+    qel::StopFlags stop;
+    (void)qel::LinearElsSearch(e, c, qel::SilentProgress(), stop, threads);
+    return SlotEls(e.Slots[qel::kPlainSlot]);
+}
+
+std::vector<Els> RunToroidal(qel::T_SL_PLS& e, const qel::CorpusState& c, int threads = 1) {
+    qel::StopFlags stop;
+    (void)qel::ToroidalElsSearch(e, c, qel::SilentProgress(), stop, threads);
+    return SlotEls(e.Slots[qel::kPlainSlot]);
+}
+
+// Records everything the engine reports and can ask it to stop at a given progress step.
+class RecordingProgress : public qel::Progress {
+public:
+    explicit RecordingProgress(qel::StopFlags* stop = nullptr, std::int64_t stopAt = 0)
+        : stop_(stop), stopAt_(stopAt) {}
+    void ShowStatus(int panel, const std::string& text) override {
+        statuses.push_back(std::to_string(panel) + ":" + text);
+    }
+    void ProgressStart(std::int64_t max) override {
+        maximum = max;
+        if (stop_ && stopAt_ == 0) stop_->ElsSearchAborted = true;
+    }
+    void ProgressStep(std::int64_t position) override {
+        if (stop_ && position == stopAt_) stop_->ElsSearchAborted = true;
+    }
+    std::vector<std::string> statuses;
+    std::int64_t maximum = -1;
+
+private:
+    qel::StopFlags* stop_;
+    std::int64_t stopAt_;
+};
+
+// Random texts over a few letters with uneven frequencies, so that every anchor layout turns
+// up: anchors apart (d > 1), in either order, mirrored toroidal runs, tied weights.
+struct RandomCase {
+    qel::CorpusState corpus;
+    qel::T_SL_PLS term;
+};
+
+RandomCase MakeRandomCase(std::mt19937& rng) {
+    const int alphabet = std::uniform_int_distribution<int>(2, 5)(rng);
+    std::vector<double> weights;
+    for (int i = 0; i < alphabet; ++i) weights.push_back(1 + (i * 3) % 7);
+    std::discrete_distribution<int> pick(weights.begin(), weights.end());
+    const int length = std::uniform_int_distribution<int>(12, 90)(rng);
+    std::string text;
+    for (int i = 0; i < length; ++i) text.push_back(static_cast<char>(0xE0 + pick(rng)));
+    const int first = std::uniform_int_distribution<int>(1, 4)(rng);
+    const int last = length - std::uniform_int_distribution<int>(0, 3)(rng);
+
+    const int termLength = std::uniform_int_distribution<int>(3, 6)(rng);
+    std::string term;
+    for (int i = 0; i < termLength; ++i) {
+        const int r = std::uniform_int_distribution<int>(0, 19)(rng);
+        term.push_back(r == 0   ? qel::kWildcard
+                       : r == 1 ? '\xF0'
+                                : static_cast<char>(0xE0 + pick(rng)));
+    }
+    if (std::uniform_int_distribution<int>(0, 3)(rng) == 0) {  // make it a palindrome
+        for (int i = 0; i < termLength / 2; ++i) term[termLength - 1 - i] = term[i];
+    }
+    RandomCase rc{MakeCorpus(text, first, last), MakeTerm(term, 0, 0)};
+    const int n = rc.corpus.TextLength;
+    const int shape = std::uniform_int_distribution<int>(0, 3)(rng);
+    std::uniform_int_distribution<int> anySkip(-n, n);
+    if (shape == 0) {  // the default range
+        const int max = (n - 1) / (termLength - 1);
+        rc.term.FromSkip = rc.term.IsPalindrome ? 1 : -max;
+        rc.term.ToSkip = max;
+    } else {
+        rc.term.FromSkip = anySkip(rng);
+        rc.term.ToSkip = shape == 1 ? rc.term.FromSkip + n / 3 : anySkip(rng);
+    }
+    return rc;
+}
+
+}  // namespace
+
+TEST(ElsEngine, BothEnginesAgreeWithBruteForceOnRandomTexts) {
+    std::mt19937 rng(20261212);
+    int apart = 0, mirrored = 0, wildAnchor = 0;  // how often the rarer layouts came up
+    for (int round = 0; round < 3000; ++round) {
+        RandomCase rc = MakeRandomCase(rng);
+        const auto& letters = rc.term.TermLetters;
+        apart += qel::PlanElsLetters(letters, rc.corpus, qel::LetterOrderRule::Linear).D > 1;
+        const auto tplan = qel::PlanElsLetters(letters, rc.corpus, qel::LetterOrderRule::Toroidal);
+        mirrored += tplan.Reversed;
+        wildAnchor += tplan.R[1] == qel::kWildcard;
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto linear = BruteLinear(rc.corpus, rc.term);
+        EXPECT_EQ(RunLinear(rc.term, rc.corpus, 1 + round % 3), linear);
+
+        qel::T_SL_PLS tor = rc.term;
+        tor.Toroidal = true;
+        if (round % 2 == 0) {  // the toroidal default range
+            tor.FromSkip = 1;
+            tor.ToSkip = rc.corpus.TextLength - 1;
+        }
+        EXPECT_EQ(RunToroidal(tor, rc.corpus, 1 + round % 2), BruteToroidal(rc.corpus, tor));
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(apart, 100);
+    EXPECT_GT(mirrored, 100);
+    EXPECT_GT(wildAnchor, 10);
+}
+
+TEST(ElsEngine, AnchorLayoutsOfThreeLetterTerms) {
+    // A is the rarest letter of the text, G the next: the anchors follow from where the two
+    // stand in the term.
+    struct Case {
+        std::string term;
+        std::string text;
+        std::int32_t a, d;
+    };
+    const std::vector<Case> cases = {
+        // third letter rarest, second next: anchors 2 and 3, adjacent
+        {{B, G, A}, std::string{A} + std::string(3, G) + std::string(8, B), 2, 1},
+        // third letter rarest, first next: anchors 1 and 3, two letters apart
+        {{G, B, A}, std::string{A} + std::string(3, G) + std::string(8, B), 1, 2},
+    };
+    for (const auto& c : cases) {
+        const auto corpus = MakeCorpus(c.text);
+        const auto plan = qel::PlanElsLetters(c.term, corpus, qel::LetterOrderRule::Linear);
+        EXPECT_EQ(plan.A, c.a);
+        EXPECT_EQ(plan.D, c.d);
+    }
+}
+
+TEST(ElsEngine, BackwardAndWrappedReadingsAreStoredFromTheFirstLetter) {
+    // G . B . A reading backwards with skip 2 (linear: skip -2, start at the G on the right).
+    const std::string text = {D, A, D, B, D, G, D, D, D, D};
+    auto corpus = MakeCorpus(text);
+    auto linear = MakeTerm({G, B, A}, -4, 4);
+    EXPECT_EQ(RunLinear(linear, corpus), (std::vector<Els>{{-2, 6}}));
+
+    // On the circle the same reading is the forward skip N - 2, also from the G.
+    auto tor = MakeTerm({G, B, A}, 1, corpus.TextLength - 1, true);
+    EXPECT_EQ(RunToroidal(tor, corpus), (std::vector<Els>{{8, 6}}));
+
+    // A reading that runs over the end of the text exists only on the circle.
+    const std::string wrapped = {D, B, D, D, D, D, D, A, D, G};
+    corpus = MakeCorpus(wrapped);
+    tor = MakeTerm({A, G, B}, 1, 9, true);
+    linear = MakeTerm({A, G, B}, -4, 4);
+    EXPECT_EQ(RunToroidal(tor, corpus), (std::vector<Els>{{2, 8}}));
+    EXPECT_TRUE(RunLinear(linear, corpus).empty());
+}
+
+TEST(ElsEngine, WildcardsMatchAnyLetterAndTwoWildcardsFindNothing) {
+    const std::string text = {A, B, G, D, A, H, G, D, A, A, G, D};
+    const auto corpus = MakeCorpus(text);
+    auto term = MakeTerm({A, qel::kWildcard, G, D}, 1, 1);
+    EXPECT_EQ(RunLinear(term, corpus), (std::vector<Els>{{1, 1}, {1, 5}, {1, 9}}));
+    EXPECT_EQ(term.Slots[qel::kPlainSlot].SkipOneCount, 3);
+
+    auto twoWild = MakeTerm({A, qel::kWildcard, qel::kWildcard}, -5, 5);
+    EXPECT_TRUE(RunLinear(twoWild, corpus).empty());
+}
+
+TEST(ElsEngine, PalindromesKeepToTheirOwnHalfOfTheSkips) {
+    const std::string text = {A, B, A, B, A, B, A, B, A, B, A, B, A};
+    const auto corpus = MakeCorpus(text);
+    auto linear = MakeTerm({A, B, A}, -6, 6);  // a negative From skip must not lose ELS
+    for (const auto& [skip, start] : RunLinear(linear, corpus)) EXPECT_GT(skip, 0);
+    EXPECT_EQ(linear.Found, static_cast<std::int32_t>(BruteLinear(corpus, linear).size()));
+    EXPECT_GT(linear.Found, 0);
+
+    auto tor = MakeTerm({A, B, A}, 1, corpus.TextLength - 1, true);
+    const auto found = RunToroidal(tor, corpus);
+    EXPECT_EQ(found, BruteToroidal(corpus, tor));
+    EXPECT_FALSE(found.empty());
+}
+
+TEST(ElsEngine, EmptyAndInvertedRangesFindNothing) {
+    const std::string text = {A, B, G, A, B, G};
+    const auto corpus = MakeCorpus(text);
+    auto inverted = MakeTerm({A, B, G}, 3, 1);
+    EXPECT_TRUE(RunLinear(inverted, corpus).empty());
+    auto absent = MakeTerm({A, B, '\xF5'}, -2, 2);
+    EXPECT_TRUE(RunLinear(absent, corpus).empty());
+    EXPECT_EQ(absent.Slots[qel::kPlainSlot].Starts.size(), 1U);
+    EXPECT_TRUE(absent.Slots[qel::kPlainSlot].Sorted);
+}
+
+TEST(ElsEngine, ReportsStatusFoundAndTime) {
+    const std::string text = {A, B, G, D, A, B, G};
+    const auto corpus = MakeCorpus(text);
+    auto term = MakeTerm({A, B, G}, -3, 3);
+    term.Expected = 100;  // pre-sizing must not leave stale entries behind
+    qel::StopFlags stop;
+    stop.ElsSearchAborted = true;  // left over from an earlier search: cleared by the run
+    RecordingProgress progress;
+    const auto report = qel::LinearElsSearch(term, corpus, progress, stop);
+    EXPECT_EQ(report.Count, 2);
+    EXPECT_FALSE(report.Aborted);
+    EXPECT_EQ(term.Found, 2);
+    EXPECT_EQ(term.Slots[qel::kPlainSlot].Starts.size(), 3U);
+    EXPECT_EQ(progress.maximum, 2);  // one step per occurrence of the first anchor
+    ASSERT_EQ(progress.statuses.size(), 4U);
+    EXPECT_EQ(progress.statuses[0], "5:No error");
+    EXPECT_EQ(progress.statuses[1], "2:Searching ELS ...");
+    EXPECT_EQ(progress.statuses[2], "2:Sorting ELS by skip...");
+    EXPECT_EQ(progress.statuses[3], "2:2 ELS found in 00:00:00");
+}
+
+TEST(ElsEngine, StopDuringTheScanDiscardsEverything) {
+    std::string text;
+    for (int i = 0; i < 400; ++i) text.push_back(static_cast<char>(0xE0 + i % 3));
+    const auto corpus = MakeCorpus(text);
+    // Stopped at the fifth occurrence on one thread, or before the first one on two.
+    for (const int threads : {1, 2}) {
+        for (const bool toroidal : {false, true}) {
+            auto term = MakeTerm({A, B, G}, 1, 100, toroidal);
+            term.Found = 7;
+            qel::StopFlags stop;
+            RecordingProgress progress(&stop, threads == 1 ? 5 : 0);
+            const auto report = toroidal
+                                    ? qel::ToroidalElsSearch(term, corpus, progress, stop, threads)
+                                    : qel::LinearElsSearch(term, corpus, progress, stop, threads);
+            EXPECT_TRUE(report.Aborted);
+            EXPECT_EQ(term.Found, 0);
+            EXPECT_EQ(term.Slots[qel::kPlainSlot].Count, 0);
+            EXPECT_EQ(term.Slots[qel::kPlainSlot].Starts.size(), 1U);
+            EXPECT_EQ(term.Slots[qel::kPlainSlot].Skips.size(), 1U);
+            EXPECT_EQ(progress.statuses.back(), "2:ELS search canceled by user");
+        }
+    }
+}
+
+TEST(ElsEngine, DriverEntryRunsOnlyWhenArmed) {
+    const std::string text = {A, B, G, D, A, B, G};
+    qel::SearchState state;
+    state.SearchLists.push_back({MakeTerm({A, B, G}, -3, 3)});
+    const auto corpus = MakeCorpus(text);
+    qel::StopFlags stop;
+    qel::LinearElsSearch(state, 1, 0, corpus, qel::SilentProgress(), stop);
+    EXPECT_EQ(state.SearchLists[1][0].Slots[qel::kPlainSlot].Count, 0);
+    state.ElsSearchArmed = true;
+    qel::LinearElsSearch(state, 1, 0, corpus, qel::SilentProgress(), stop);
+    EXPECT_EQ(state.SearchLists[1][0].Slots[qel::kPlainSlot].Count, 2);
+    EXPECT_EQ(state.ElsFoundTotal, 2);
+    EXPECT_FALSE(state.ElsSearchArmed);
+}
+
+TEST(ElsEngine, SortOrdersByMagnitudeThenSignThenStart) {
+    qel::T_SL_pELS slot;
+    const std::vector<Els> input = {{3, 9}, {-3, 20}, {1, 5}, {-1, 7}, {3, 2}, {-1, 3}, {70000, 1}};
+    slot.Count = static_cast<std::int32_t>(input.size());
+    for (const auto& [skip, start] : input) {
+        slot.Skips.push_back(skip);
+        slot.Starts.push_back(start);
+    }
+    qel::SortElsLists(slot);
+    EXPECT_TRUE(slot.Sorted);
+    EXPECT_EQ(SlotEls(slot),
+              (std::vector<Els>{{-1, 3}, {-1, 7}, {1, 5}, {-3, 20}, {3, 2}, {3, 9}, {70000, 1}}));
+}
+
+TEST(ElsEngine, DurationTexts) {
+    const double day = 86400.0;
+    EXPECT_EQ(qel::FormatLongTime(3723.4 / day), "01:02:03");
+    EXPECT_EQ(qel::FormatTimeCell(3723.4 / day), "02:03");
+    EXPECT_EQ(qel::FormatTimeCell(0), "00:00");
+}
+
+TEST(ElsEngine, TorahTermsAgreeWithBruteForce) {
+    auto corpus = qeltest::LoadTsvBooks(qeltest::CorpusDir() + "/tanach-wlc.tsv", 1, 5);
+    ASSERT_GT(corpus.TextLength, 300000);
+    // A few terms over skip windows a brute force can still walk quickly.
+    const std::string torah = "\xFA\xE5\xF8\xE4";     // תורה
+    const std::string moshe = "\xEE\xF9\xE4";         // משה
+    const std::string wild = "\xE9\xF9\x3F\xE0\xEC";  // יש?אל
+    struct Case {
+        std::string term;
+        std::int32_t from, to;
+        bool toroidal;
+    };
+    const std::vector<Case> cases = {{torah, -60, 60, false},
+                                     {moshe, 4990, 5010, false},
+                                     {wild, -12, 12, false},
+                                     {torah, 1, 25, true},
+                                     {moshe, corpus.TextLength - 30, corpus.TextLength - 1, true}};
+    for (const auto& c : cases) {
+        auto term = MakeTerm(c.term, c.from, c.to, c.toroidal);
+        const auto expected = c.toroidal ? BruteToroidal(corpus, term) : BruteLinear(corpus, term);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(c.toroidal ? RunToroidal(term, corpus, 2) : RunLinear(term, corpus, 2), expected);
+    }
+}

@@ -1,0 +1,535 @@
+// The "ELS Search" page driven through its widgets, on the letters of Genesis.
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QtTest>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "QEL_Clipboard.h"
+#include "QEL_ElsSearchPage.h"
+#include "QEL_SynchroScroll.h"
+#include "corpus/VerseTable.h"
+#include "search/ElsEngine.h"
+#include "search/Expected.h"
+
+using qelui::AppState;
+using qelui::ElsSearchPage;
+
+namespace {
+
+// Records what the page reports and, like the window's status bar, lets events run.
+class RecordingProgress : public qel::Progress {
+public:
+    void ShowStatus(int panel, const std::string& text) override {
+        statuses.emplace_back(panel, text);
+        QCoreApplication::processEvents();
+    }
+    void ProgressStep(std::int64_t position) override {
+        if (onStep) onStep(position);
+        QCoreApplication::processEvents();
+    }
+    bool Saw(const std::string& text) const {
+        for (const auto& s : statuses)
+            if (s.second == text) return true;
+        return false;
+    }
+    int Count(const std::string& text) const {
+        int n = 0;
+        for (const auto& s : statuses) n += s.second == text;
+        return n;
+    }
+    std::vector<std::pair<int, std::string>> statuses;
+    std::function<void(std::int64_t)> onStep;
+};
+
+qel::CorpusState LoadGenesis() {
+    qel::CorpusState corpus;
+    std::ifstream in(std::string(QEL_CORPUS_DIR_DEFAULT) + "/tanach-wlc.tsv", std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::vector<qel::VerseRow> rows;
+    std::string error;
+    if (!qel::ParseVerseTable(ss.str(), "tanach-wlc.tsv", rows, error)) return corpus;
+    std::string plain;
+    for (const auto& row : rows) {
+        if (row.Book != "Genesis") break;
+        std::string hebrew;
+        char32_t bad = 0;
+        if (!qel::Utf8HebrewToWindows1255(row.Text, hebrew, bad)) return corpus;
+        plain += hebrew + "\r\n";
+    }
+    qel::LoadCorpusText(plain, corpus);
+    corpus.RangeFirst = 1;
+    corpus.RangeLast = corpus.TextLength;
+    corpus.RangeName = "GENESIS";
+    for (std::int64_t i = 1; i <= corpus.RangeLast; ++i) ++corpus.LetterCounts[corpus.Letters[i]];
+    return corpus;
+}
+
+const qel::CorpusState& Genesis() {
+    static const qel::CorpusState corpus = LoadGenesis();
+    return corpus;
+}
+
+}  // namespace
+
+class TestElsSearch : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<RecordingProgress> progress;
+    std::unique_ptr<ElsSearchPage> page;
+
+    template <typename T>
+    T* Find(const char* name) {
+        T* w = page->findChild<T*>(QString::fromLatin1(name));
+        if (!w) qFatal("no widget %s", name);
+        return w;
+    }
+    QTableWidget* Grid(const char* name) { return Find<QTableWidget>(name); }
+    QString Cell(const char* grid, int row, int column) {
+        const QTableWidgetItem* it = Grid(grid)->item(row - 1, column);
+        return it ? it->text() : QString();
+    }
+    QString Label(const char* name) { return Find<QLabel>(name)->text(); }
+
+    void Type(const QString& latin) {
+        auto* edit = Find<QLineEdit>("Edit_Transliteration");
+        edit->clear();
+        QTest::keyClicks(edit, latin);
+    }
+    void AddMaster(const QString& latin) {
+        Type(latin);
+        QTest::mouseClick(Find<QPushButton>("JvImgBtn_AddELS1"), Qt::LeftButton);
+    }
+    void AddSlave(const QString& latin) {
+        Type(latin);
+        QTest::mouseClick(Find<QPushButton>("JvImgBtn_AddELS2"), Qt::LeftButton);
+    }
+    void SelectRow(const char* grid, int row, int column = 0) {
+        Grid(grid)->setCurrentCell(row - 1, column);
+    }
+    void DoubleClick(const char* grid, int row, int column) {
+        QTableWidget* g = Grid(grid);
+        const QRect r = g->visualRect(g->model()->index(row - 1, column));
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // Opens the cell editor by double click, types text and commits it with Enter.
+    void EditCell(const char* grid, int row, int column, const QString& text) {
+        DoubleClick(grid, row, column);
+        QTableWidget* g = Grid(grid);
+        auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->model()->index(row - 1, column)));
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // Enter commits through a queued call
+    }
+    void Trigger(const char* menuGrid, int row, const char* action) {
+        QTableWidget* g = Grid(menuGrid);
+        SelectRow(menuGrid, row);
+        const QRect r = g->visualRect(g->model()->index(row - 1, 0));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, r.center(),
+                                g->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(g->viewport(), &event);
+        auto* item = page->findChild<QAction*>(QString::fromLatin1(action));
+        QVERIFY(item);
+        QVERIFY2(item->isEnabled(), action);
+        item->trigger();
+        for (QMenu* m : page->findChildren<QMenu*>()) m->hide();
+    }
+    qel::T_SL_PLS& Entry(int m, int k = 0) { return state->Search.SearchLists[m][k]; }
+    qel::SkipRange Default(const std::string& letters, bool toroidal) {
+        return qel::DefaultSkipRange(letters, toroidal, Genesis().TextLength);
+    }
+    static std::string Letters(const char* utf8) {
+        std::string out;
+        char32_t bad = 0;
+        if (!qel::Utf8HebrewToWindows1255(utf8, out, bad)) return {};
+        return out;
+    }
+
+private slots:
+    void init() {
+        state = std::make_unique<AppState>();
+        state->Corpus = Genesis();
+        state->Settings.TranslitScheme = 0;
+        state->Settings.KeyboardQwerty = true;
+        state->Settings.KeyboardHebrew = true;
+        state->BookOpen = true;
+        progress = std::make_unique<RecordingProgress>();
+        page = std::make_unique<ElsSearchPage>(*state, *progress);
+        page->resize(1000, 640);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        page->OnSettingsChanged();
+        page->OnBookOpened();
+    }
+    void cleanup() { page.reset(); }
+
+    void typingATermFillsTheBoxesAndLabels() {
+        QVERIFY(Genesis().TextLength == 78069);
+        // "O" is no letter of the scheme and "1" no letter at all: both are dropped.
+        Type(QStringLiteral("TVO1RH"));
+        QCOMPARE(Find<QLineEdit>("Edit_Transliteration")->text(), QStringLiteral("tvrh"));
+        QCOMPARE(Find<QLineEdit>("TntEdit_Hebrew")->text(), QString::fromUtf8("תורה"));
+        const std::string torh = Letters("תורה");
+        const qel::SkipRange range = Default(torh, false);
+        QCOMPARE(Label("Label_SkipMin"), QString::number(-(78069 - 1) / 3));
+        QCOMPARE(Label("Label_SkipMax"), QString::number((78069 - 1) / 3));
+        const qel::TermExpectation e = qel::ComputeExpectation(torh, false, range, Genesis());
+        QCOMPARE(Label("Label_eELS"), QString::number(qel::RoundHalfEven(e.Expected)));
+        QVERIFY(Label("Label_Odds").endsWith(QLatin1Char('%')));
+        QVERIFY(!Label("Label_RFactor").isEmpty());
+
+        Type(QStringLiteral("to"));
+        for (const char* l :
+             {"Label_SkipMin", "Label_SkipMax", "Label_eELS", "Label_Odds", "Label_RFactor"})
+            QCOMPARE(Label(l), QStringLiteral("0"));
+    }
+
+    void hebrewBoxKeys() {
+        Type(QStringLiteral("tvrh"));
+        auto* box = Find<QLineEdit>("TntEdit_Hebrew");
+        box->setCursorPosition(box->text().size());
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(Find<QLineEdit>("Edit_Transliteration")->text(), QStringLiteral("tvr"));
+        box->setCursorPosition(0);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(box->text(), QString::fromUtf8("ור"));
+        // Typing with a Hebrew keyboard layout goes in at the caret.
+        box->setCursorPosition(0);
+        QKeyEvent shin(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("ש"));
+        QApplication::sendEvent(box, &shin);
+        QCOMPARE(Find<QLineEdit>("Edit_Transliteration")->text(), QStringLiteral("cvr"));
+        // Enter moves between the two Latin boxes.
+        Find<QLineEdit>("Edit_Transliteration")->setFocus();
+        QTest::keyClick(Find<QLineEdit>("Edit_Transliteration"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), Find<QLineEdit>("Edit_Translation"));
+    }
+
+    void hebrewBoxCutCopyPaste() {
+        Type(QStringLiteral("mch"));
+        page->findChild<QAction*>(QStringLiteral("PM_HebrewTerm_Copy"))->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf8("משה"));
+
+        Type(QString());
+        QApplication::clipboard()->setText(QString::fromUtf8("שלום"));
+        page->findChild<QAction*>(QStringLiteral("PM_HebrewTerm_Paste"))->trigger();
+        QCOMPARE(Find<QLineEdit>("Edit_Transliteration")->text(), QStringLiteral("clvm"));
+        QCOMPARE(Find<QLineEdit>("TntEdit_Hebrew")->text(), QString::fromUtf8("שלום"));
+
+        // An 8-bit program's text (Windows-1255 bytes) still pastes as Hebrew.
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("text/plain;charset=windows-1255"),
+                      QByteArray("\xf9\xec\xe5\xed"));
+        QApplication::clipboard()->setMimeData(mime);
+        QCOMPARE(qelui::PasteWideText(false), std::u16string(u"שלום"));
+        QCOMPARE(qelui::PasteWideText(true), std::u16string(u"םולש"));
+        QApplication::clipboard()->setText(QString::fromLatin1("\xf9\xec\xe5\xed"));
+        QCOMPARE(qelui::PasteWideText(false), std::u16string(u"שלום"));
+
+        Find<QLineEdit>("Edit_Translation")->setText(QStringLiteral("peace"));
+        page->findChild<QAction*>(QStringLiteral("PM_HebrewTerm_Cut"))->trigger();
+        QCOMPARE(Find<QLineEdit>("Edit_Transliteration")->text(), QString());
+        QCOMPARE(Find<QLineEdit>("Edit_Translation")->text(), QString());
+        QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf8("שלום"));
+    }
+
+    void addingMasterAndSlaveWords() {
+        Type(QStringLiteral("tvrh"));
+        const QString min = Label("Label_SkipMin");
+        const QString max = Label("Label_SkipMax");
+        const QString expected = Label("Label_eELS");
+        Find<QLineEdit>("Edit_Translation")->setText(QStringLiteral("Torah"));
+        QTest::mouseClick(Find<QPushButton>("JvImgBtn_AddELS1"), Qt::LeftButton);
+        QCOMPARE(state->Search.MasterWordCount, 1);
+        const QStringList row = {QStringLiteral("Torah"),
+                                 min,
+                                 max,
+                                 QStringLiteral("ELS"),
+                                 QStringLiteral("No"),
+                                 QStringLiteral("and"),
+                                 expected,
+                                 QStringLiteral("N/A"),
+                                 QStringLiteral("N/A")};
+        for (int c = 0; c < 9; ++c) QCOMPARE(Cell("JvStringGrid_sL", 1, c), row[c]);
+        // Drawn left to right, the side grid holds the word reversed.
+        QCOMPARE(Cell("JvStringGrid_sLHeb", 1, 0), QString::fromUtf8("הרות"));
+        QCOMPARE(Grid("JvStringGrid_sL")->rowCount(), 2);
+        QVERIFY(Find<QLineEdit>("Edit_Transliteration")->text().isEmpty());
+        QVERIFY(Find<QPushButton>("JvImgBtn_AddELS2")->isVisible());
+
+        AddSlave(QStringLiteral("mch"));
+        AddSlave(QStringLiteral("ahrn"));
+        QCOMPARE(state->Search.SlaveWordCounts[1], 2);
+        QCOMPARE(Cell("JvStringGrid_sLHeb2", 2, 0), QString::fromUtf8("ןרהא"));
+        QCOMPARE(Cell("JvStringGrid_sL2", 1, 7), QStringLiteral("N/A"));
+        const qel::SkipRange r = Default(Letters("משה"), false);
+        QCOMPARE(Cell("JvStringGrid_sL2", 1, 1), QString::number(r.Min));
+        QCOMPARE(Cell("JvStringGrid_sL2", 1, 2), QString::number(r.Max));
+
+        // Too short a term is refused.
+        AddMaster(QStringLiteral("ab"));
+        QCOMPARE(state->Search.MasterWordCount, 1);
+    }
+
+    void editingSkipCells() {
+        AddMaster(QStringLiteral("tvrh"));
+        const qel::SkipRange def = Default(Letters("תורה"), false);
+        EditCell("JvStringGrid_sL", 1, 1, QStringLiteral("abc"));
+        QCOMPARE(Entry(1).FromSkip, def.Min);
+        QCOMPARE(Cell("JvStringGrid_sL", 1, 1), QString::number(def.Min));
+
+        EditCell("JvStringGrid_sL", 1, 1, QStringLiteral("5"));
+        EditCell("JvStringGrid_sL", 1, 2, QStringLiteral("100"));
+        QCOMPARE(Entry(1).FromSkip, 5);
+        QCOMPARE(Entry(1).ToSkip, 100);
+        const auto expected = qel::RoundToInt32(
+            qel::ComputeExpectation(Letters("תורה"), false, {5, 100}, Genesis()).Expected);
+        QCOMPARE(Cell("JvStringGrid_sL", 1, 6), QString::number(expected));
+
+        // A From skip above To skip falls back to the default bound.
+        EditCell("JvStringGrid_sL", 1, 1, QStringLiteral("200"));
+        QCOMPARE(Entry(1).FromSkip, def.Min);
+        QCOMPARE(Entry(1).ToSkip, 100);
+
+        // A wanted expectation gives its range.
+        EditCell("JvStringGrid_sL", 1, 6, QStringLiteral("10"));
+        QVERIFY(Entry(1).ToSkip > 0 && Entry(1).ToSkip < def.Max);
+        QCOMPARE(Entry(1).FromSkip, -Entry(1).ToSkip);
+    }
+
+    void modeTorAndOrToggles() {
+        AddMaster(QStringLiteral("tvrh"));
+        AddSlave(QStringLiteral("mch"));
+        AddMaster(QStringLiteral("ahrn"));
+        QCOMPARE(state->Search.AndMasterWordCount, 2);
+
+        DoubleClick("JvStringGrid_sL", 2, 3);
+        for (int m : {1, 2}) {
+            QCOMPARE(Cell("JvStringGrid_sL", m, 3), QStringLiteral("PLS"));
+            QCOMPARE(Entry(m).Expected, 10);
+        }
+        DoubleClick("JvStringGrid_sL", 1, 3);
+        QCOMPARE(Cell("JvStringGrid_sL", 2, 3), QStringLiteral("ELS"));
+        QCOMPARE(Entry(2).FromSkip, Default(Letters("אהרן"), false).Min);
+
+        SelectRow("JvStringGrid_sL", 1);
+        DoubleClick("JvStringGrid_sL", 1, 4);
+        QCOMPARE(Cell("JvStringGrid_sL", 1, 4), QStringLiteral("Yes"));
+        QCOMPARE(Cell("JvStringGrid_sL", 1, 1), QStringLiteral("1"));
+        QCOMPARE(Cell("JvStringGrid_sL", 1, 2), QString::number(Genesis().TextLength - 1));
+        QCOMPARE(Cell("JvStringGrid_sL2", 1, 4), QStringLiteral("Yes"));
+        QVERIFY(Entry(1, 1).Toroidal);
+
+        DoubleClick("JvStringGrid_sL", 1, 5);  // row 1 always "and"
+        QCOMPARE(Cell("JvStringGrid_sL", 1, 5), QStringLiteral("and"));
+        DoubleClick("JvStringGrid_sL", 2, 5);
+        QCOMPARE(Cell("JvStringGrid_sL", 2, 5), QStringLiteral("or"));
+        QCOMPARE(state->Search.AndMasterWordCount, 1);
+        DoubleClick("JvStringGrid_sL", 2, 5);
+        QCOMPARE(state->Search.AndMasterWordCount, 2);
+    }
+
+    void moveRemoveSwapCreate() {
+        AddMaster(QStringLiteral("tvrh"));
+        AddSlave(QStringLiteral("mch"));
+        AddSlave(QStringLiteral("ahrn"));
+        AddMaster(QStringLiteral("ycral"));
+        AddMaster(QStringLiteral("abrhm"));
+        AddSlave(QStringLiteral("crh"));
+
+        Trigger("JvStringGrid_sL", 2, "PM_SL_MoveDown");
+        QCOMPARE(Entry(3).Transliteration, std::string("YCRAL"));
+        QCOMPARE(Grid("JvStringGrid_sL")->currentRow(), 2);
+        QCOMPARE(Cell("JvStringGrid_sLHeb", 2, 0), QString::fromUtf8("םהרבא"));
+        Trigger("JvStringGrid_sL", 2, "PM_SL_RemoveWord");
+        QCOMPARE(state->Search.MasterWordCount, 2);
+        QCOMPARE(Entry(2).Transliteration, std::string("YCRAL"));
+
+        // Create from SlaveWord 2: the new MasterWord is it, its SlaveWords are the first
+        // SlaveWord and the old MasterWord in their places.
+        SelectRow("JvStringGrid_sL", 1);
+        Trigger("JvStringGrid_sL2", 2, "PM_SL2_Create");
+        QCOMPARE(state->Search.MasterWordCount, 3);
+        QCOMPARE(Entry(3).Transliteration, std::string("AHRN"));
+        QCOMPARE(Entry(3, 1).Transliteration, std::string("MCH"));
+        QCOMPARE(Entry(3, 2).Transliteration, std::string("TVRH"));
+        QCOMPARE(Grid("JvStringGrid_sL")->currentRow(), 2);
+        // The SlaveWords list now shows the new MasterWord's.
+        QCOMPARE(Cell("JvStringGrid_sLHeb2", 1, 0), QString::fromUtf8("השמ"));
+        QCOMPARE(Cell("JvStringGrid_sLHeb2", 2, 0), QString::fromUtf8("הרות"));
+        QCOMPARE(Cell("JvStringGrid_sL2", 2, 7), QStringLiteral("N/A"));
+
+        SelectRow("JvStringGrid_sL", 1);
+        Trigger("JvStringGrid_sL2", 1, "PM_SL2_Swap");
+        QCOMPARE(Entry(1).Transliteration, std::string("MCH"));
+        QCOMPARE(Entry(1, 1).Transliteration, std::string("TVRH"));
+        QCOMPARE(Cell("JvStringGrid_sLHeb", 1, 0), QString::fromUtf8("השמ"));
+
+        // Backspace removes the selected SlaveWord.
+        SelectRow("JvStringGrid_sL2", 2);
+        QTest::keyClick(Grid("JvStringGrid_sL2"), Qt::Key_Backspace);
+        QCOMPARE(state->Search.SlaveWordCounts[1], 1);
+    }
+
+    void contextMenuEnabling() {
+        AddMaster(QStringLiteral("tvrh"));
+        AddSlave(QStringLiteral("mch"));
+        AddSlave(QStringLiteral("ahrn"));
+        struct Case {
+            int row;
+            bool up, down, other;
+        };
+        const Case cases[] = {
+            {1, false, true, true}, {2, true, false, true}, {3, false, false, false}};
+        QTableWidget* g = Grid("JvStringGrid_sL2");
+        for (const Case& c : cases) {
+            const QRect r = g->visualRect(g->model()->index(c.row - 1, 0));
+            QContextMenuEvent event(QContextMenuEvent::Mouse, r.center(),
+                                    g->viewport()->mapToGlobal(r.center()));
+            QApplication::sendEvent(g->viewport(), &event);
+            auto enabled = [this](const char* name) {
+                return page->findChild<QAction*>(QString::fromLatin1(name))->isEnabled();
+            };
+            QCOMPARE(enabled("PM_SL2_MoveUp"), c.up);
+            QCOMPARE(enabled("PM_SL2_MoveDown"), c.down);
+            QCOMPARE(enabled("PM_SL2_EditWord"), c.other);
+            QCOMPARE(enabled("PM_SL2_Swap"), c.other);
+            for (QMenu* m : page->findChildren<QMenu*>()) m->hide();
+        }
+    }
+
+    void editWordWritesBackIntoItsRow() {
+        AddMaster(QStringLiteral("tvrh"));
+        AddMaster(QStringLiteral("mch"));
+        Trigger("JvStringGrid_sL", 1, "PM_SL_EditWord");
+        QCOMPARE(Find<QLineEdit>("Edit_Transliteration")->text(), QStringLiteral("tvrh"));
+        QVERIFY(page->IsEditingWord());
+        QVERIFY(!Find<QGroupBox>("GroupBox_SearchList")->isEnabled());
+        QVERIFY(!Find<QPushButton>("JvImgBtn_AddELS2")->isVisible());
+        Type(QStringLiteral("ahrn"));
+        QTest::mouseClick(Find<QPushButton>("JvImgBtn_AddELS1"), Qt::LeftButton);
+        QCOMPARE(state->Search.MasterWordCount, 2);
+        QCOMPARE(Entry(1).Transliteration, std::string("AHRN"));
+        QVERIFY(!page->IsEditingWord());
+        QVERIFY(Find<QGroupBox>("GroupBox_SearchList")->isEnabled());
+    }
+
+    void searchFindsWhatTheEngineFinds() {
+        AddMaster(QStringLiteral("tvrh"));
+        AddMaster(QStringLiteral("mch"));
+        EditCell("JvStringGrid_sL", 2, 2, QStringLiteral("500"));
+        QSignalSpy running(page.get(), &ElsSearchPage::searchRunningChanged);
+        page->Action_SearchExecute();
+        QCOMPARE(running.count(), 2);
+        QCOMPARE(running[0][0].toBool(), true);
+        QCOMPARE(running[1][0].toBool(), false);
+        for (int m : {1, 2}) {
+            qel::T_SL_PLS copy = Entry(m);
+            const auto report =
+                qel::LinearElsSearch(copy, Genesis(), qel::SilentProgress(), state->Stop);
+            QVERIFY(report.Count > 0);
+            QCOMPARE(Cell("JvStringGrid_sL", m, 7), QString::number(report.Count));
+            QCOMPARE(Entry(m).Slots[qel::kPlainSlot].Count, report.Count);
+            QVERIFY(Cell("JvStringGrid_sL", m, 8).contains(QLatin1Char(':')));
+        }
+        QVERIFY(state->Search.ElsResultsCurrent);
+        QVERIFY(Find<QGroupBox>("GroupBox_ELS")->isEnabled());
+        QCOMPARE(progress->Count("Searching ELS ..."), 2);
+
+        // Nothing edited: the ELS phase is skipped.
+        page->Action_SearchExecute();
+        QCOMPARE(progress->Count("Searching ELS ..."), 2);
+        // A new To skip makes it run again.
+        EditCell("JvStringGrid_sL", 2, 2, QStringLiteral("400"));
+        QVERIFY(!state->Search.ElsResultsCurrent);
+        page->Action_SearchExecute();
+        QCOMPARE(progress->Count("Searching ELS ..."), 4);
+    }
+
+    void abortKeepsTheFirstMasterWordsResults() {
+        AddMaster(QStringLiteral("mch"));
+        AddMaster(QStringLiteral("tvrh"));
+        // Press "Abort search" while the second MasterWord is being searched.
+        progress->onStep = [this](std::int64_t) {
+            if (progress->Count("Searching ELS ...") == 2) state->Stop.AbortAll();
+        };
+        page->Action_SearchExecute();
+        QCOMPARE(progress->statuses.back().second, std::string("ELS search canceled by user"));
+        QVERIFY(Entry(1).Slots[qel::kPlainSlot].Count > 0);
+        QCOMPARE(Cell("JvStringGrid_sL", 1, 7),
+                 QString::number(Entry(1).Slots[qel::kPlainSlot].Count));
+        QCOMPARE(Entry(2).Slots[qel::kPlainSlot].Count, 0);
+        QCOMPARE(Cell("JvStringGrid_sL", 2, 7), QStringLiteral("N/A"));
+        QVERIFY(!state->Search.ElsResultsCurrent);
+        QVERIFY(!state->SearchRunning);
+        QVERIFY(Find<QGroupBox>("GroupBox_SearchList")->isEnabled());
+    }
+
+    void plsModeIsNotSearchedYet() {
+        AddMaster(QStringLiteral("tvrh"));
+        AddMaster(QStringLiteral("mch"));
+        DoubleClick("JvStringGrid_sL", 1, 3);
+        page->Action_SearchExecute();
+        QCOMPARE(progress->statuses.back().second, std::string("PLS search is not available yet"));
+        QCOMPARE(Cell("JvStringGrid_sL", 1, 7), QStringLiteral("N/A"));
+        QVERIFY(!progress->Saw("Searching ELS ..."));
+    }
+
+    void companionGridsScrollTogether() {
+        for (const char* w : {"tvrh", "mch", "ahrn", "abrhm", "ycxq", "yeqv", "ysmeal", "crh",
+                              "rvbn", "lvy", "yhvdh", "dvd"})
+            AddMaster(QString::fromLatin1(w));
+        QScrollBar* list = Grid("JvStringGrid_sL")->verticalScrollBar();
+        QScrollBar* side = Grid("JvStringGrid_sLHeb")->verticalScrollBar();
+        QVERIFY(list->maximum() > 2);
+        list->setValue(3);
+        QCOMPARE(side->value(), 3);
+        side->setValue(1);
+        QCOMPARE(list->value(), 1);
+        QTest::keyClick(Grid("JvStringGrid_sL"), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(side->value(), list->value());
+        QVERIFY(list->value() > 1);
+    }
+
+    void newSearchEmptiesTheLists() {
+        AddMaster(QStringLiteral("tvrh"));
+        AddSlave(QStringLiteral("mch"));
+        page->NewSearch();
+        QCOMPARE(state->Search.MasterWordCount, 0);
+        QCOMPARE(Grid("JvStringGrid_sL")->rowCount(), 1);
+        QCOMPARE(Grid("JvStringGrid_sL2")->rowCount(), 1);
+        QVERIFY(Cell("JvStringGrid_sL", 1, 0).isEmpty());
+        QVERIFY(!page->NewSearchAllowed());
+    }
+
+    void schemeGridsFollowTheScheme() {
+        QCOMPARE(Cell("JvStringGrid_TS_Heb", 1, 0), QString::fromUtf8("א"));
+        QCOMPARE(Cell("JvStringGrid_TS", 1, 0), QStringLiteral("A"));
+        QCOMPARE(Cell("JvStringGrid_TS", 1, 7), QStringLiteral("I"));
+        Type(QStringLiteral("ixr"));
+        state->Settings.TranslitScheme = 1;
+        page->OnSettingsChanged();
+        QCOMPARE(Cell("JvStringGrid_TS", 1, 0), QStringLiteral(")"));
+        QCOMPARE(Cell("JvStringGrid_TS", 1, 7), QStringLiteral("X"));
+        // The term keeps its letters in the new scheme.
+        QCOMPARE(Find<QLineEdit>("TntEdit_Hebrew")->text(), QString::fromUtf8("חצר"));
+        QCOMPARE(Find<QLineEdit>("Edit_Transliteration")->text(), QStringLiteral("xcr"));
+    }
+};
+
+QTEST_MAIN(TestElsSearch)
+#include "tst_elssearch.moc"

@@ -1,0 +1,202 @@
+// The "ELS of" group: the transliteration, Hebrew and translation boxes and their labels.
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <algorithm>
+
+#include "QEL_Clipboard.h"
+#include "QEL_ElsSearchPage.h"
+#include "QEL_PageText.h"
+#include "search/SearchListOps.h"
+
+namespace qelui {
+
+namespace {
+
+char DecimalSeparator() {
+    const QString sep = QLocale().decimalPoint();
+    return sep.size() == 1 && sep[0].unicode() < 0x80 ? static_cast<char>(sep[0].unicode()) : '.';
+}
+
+}  // namespace
+
+TermValidator::TermValidator(std::function<QString(const QString&)> filter, QObject* parent)
+    : QValidator(parent), filter_(std::move(filter)) {}
+
+QValidator::State TermValidator::validate(QString& input, int& pos) const {
+    const QString filtered = filter_(input);
+    if (filtered != input) {
+        // Characters are only ever dropped, and only the ones just typed sit before the caret.
+        pos = std::clamp(pos - static_cast<int>(input.size() - filtered.size()), 0,
+                         static_cast<int>(filtered.size()));
+        input = filtered;
+    }
+    return Acceptable;
+}
+
+QString ElsSearchPage::FilteredTransliteration(const QString& text) const {
+    return FromStd(qel::FilterTransliteration(ToU16(text), state_.Settings.TranslitScheme,
+                                              state_.Settings.KeyboardHebrew))
+        .toLower();
+}
+
+void ElsSearchPage::SetTransliteration(const QString& latin) {
+    Edit_Transliteration->setText(latin.toLower());
+    // setText does not signal when the text is unchanged; the labels must still follow.
+    Edit_TransliterationChange();
+}
+
+void ElsSearchPage::Edit_TransliterationChange() {
+    if (settingTransliteration_) return;
+    HebrewBoxRebuilding = false;
+    const int scheme = state_.Settings.TranslitScheme;
+    const std::string latin = qel::FilterTransliteration(ToU16(Edit_Transliteration->text()),
+                                                         scheme, state_.Settings.KeyboardHebrew);
+    const QString shown = FromStd(latin).toLower();
+    if (shown != Edit_Transliteration->text()) {
+        settingTransliteration_ = true;
+        Edit_Transliteration->setText(shown);
+        settingTransliteration_ = false;
+    }
+    qel::TermEntryState& entry = state_.Search.TermEntry;
+    qel::SetTermTransliteration(entry, latin, scheme, state_.Corpus, DecimalSeparator());
+    ShowTermLabels();
+    ShowTermInBoxes(false);
+}
+
+void ElsSearchPage::ShowTermInBoxes(bool transliterationToo) {
+    const qel::TermEntryState& entry = state_.Search.TermEntry;
+    if (transliterationToo) {
+        settingTransliteration_ = true;
+        Edit_Transliteration->setText(FromStd(entry.Transliteration).toLower());
+        settingTransliteration_ = false;
+    }
+    Edit_Transliteration->setCursorPosition(static_cast<int>(Edit_Transliteration->text().size()));
+    HebrewBoxRebuilding = true;
+    // The box reads right to left, so it holds the letters in logical order.
+    TntEdit_Hebrew->setText(FromU16(qel::HebrewBoxText(entry, false)));
+}
+
+void ElsSearchPage::ShowTermLabels() {
+    const qel::TermLabels& labels = state_.Search.TermEntry.Labels;
+    Label_SkipMin->setText(FromStd(labels.SkipMin));
+    Label_SkipMax->setText(FromStd(labels.SkipMax));
+    Label_eELS->setText(FromStd(labels.ExpectedEls));
+    Label_Odds->setText(FromStd(labels.Odds));
+    Label_RFactor->setText(FromStd(labels.RFactor));
+}
+
+void ElsSearchPage::LoadRowIntoEditors(int m, int k) {
+    if (!qel::LoadTermForEditing(state_.Search, state_.Corpus, m, k, state_.Settings.TranslitScheme,
+                                 DecimalSeparator()))
+        return;
+    ShowTermInBoxes(true);
+    ShowTermLabels();
+    Edit_Translation->setText(FromStd(state_.Search.TermEntry.Translation));
+}
+
+void ElsSearchPage::Edit_TranslationChange() {
+    state_.Search.TermEntry.Translation = ToStd(Edit_Translation->text());
+}
+
+void ElsSearchPage::JvImgBtn_ClearELSClick() {
+    Edit_Translation->clear();
+    SetTransliteration(QString());
+    Edit_Transliteration->setFocus();
+}
+
+void ElsSearchPage::TntEdit_HebrewChange() {
+    if (HebrewBoxRebuilding) return;
+    HebrewBoxToTransliteration(TntEdit_Hebrew->text());
+}
+
+void ElsSearchPage::HebrewBoxToTransliteration(const QString& boxText) {
+    SetTransliteration(FromStd(
+        qel::HebrewBoxToTransliteration(ToU16(boxText), false, state_.Settings.TranslitScheme)));
+}
+
+void ElsSearchPage::HebrewBoxDelete(bool backspace) {
+    HebrewBoxRebuilding = false;
+    QString text = TntEdit_Hebrew->text();
+    if (TntEdit_Hebrew->hasSelectedText()) {
+        text.remove(TntEdit_Hebrew->selectionStart(), TntEdit_Hebrew->selectedText().size());
+    } else {
+        const int at = TntEdit_Hebrew->cursorPosition() - (backspace ? 1 : 0);
+        if (at < 0 || at >= text.size()) return;
+        text.remove(at, 1);
+    }
+    HebrewBoxToTransliteration(text);
+}
+
+void ElsSearchPage::PM_HebrewTerm_CopyClick() {
+    HebrewBoxRebuilding = false;
+    CopyWideText(ToU16(TntEdit_Hebrew->text()));
+}
+
+void ElsSearchPage::PM_HebrewTerm_CutClick() {
+    PM_HebrewTerm_CopyClick();
+    Edit_Translation->clear();
+    SetTransliteration(QString());
+}
+
+void ElsSearchPage::PM_HebrewTerm_PasteClick() {
+    HebrewBoxRebuilding = false;
+    QString text = TntEdit_Hebrew->text();
+    int caret = TntEdit_Hebrew->cursorPosition();
+    if (TntEdit_Hebrew->hasSelectedText()) {
+        caret = TntEdit_Hebrew->selectionStart();
+        text.remove(caret, TntEdit_Hebrew->selectedText().size());
+    }
+    const std::u16string pasted = PasteWideText(false);
+    HebrewBoxToTransliteration(FromU16(qel::InsertWideText(pasted, ToU16(text), caret)));
+}
+
+bool ElsSearchPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == Edit_Transliteration && enter) {
+        Edit_Translation->setFocus();
+        return true;
+    }
+    if (watched == Edit_Translation && enter) {
+        Edit_Transliteration->setFocus();
+        return true;
+    }
+    if (watched != TntEdit_Hebrew) return QWidget::eventFilter(watched, event);
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
+        HebrewBoxDelete(key->key() == Qt::Key_Backspace);
+        return true;
+    }
+    if (key == QKeySequence::Paste) {
+        PM_HebrewTerm_PasteClick();
+        return true;
+    }
+    if (key == QKeySequence::Cut) {
+        PM_HebrewTerm_CutClick();
+        return true;
+    }
+    if (key == QKeySequence::Copy) {
+        PM_HebrewTerm_CopyClick();
+        return true;
+    }
+    // A Hebrew keyboard layout types straight into the box.
+    const QString typed = key->text();
+    if (!typed.isEmpty() && typed[0].unicode() >= 0x05D0 && typed[0].unicode() <= 0x05EA) {
+        HebrewBoxRebuilding = false;
+        QString text = TntEdit_Hebrew->text();
+        int caret = TntEdit_Hebrew->cursorPosition();
+        if (TntEdit_Hebrew->hasSelectedText()) {
+            caret = TntEdit_Hebrew->selectionStart();
+            text.remove(caret, TntEdit_Hebrew->selectedText().size());
+        }
+        text.insert(caret, typed);
+        HebrewBoxToTransliteration(text);
+        TntEdit_Hebrew->setCursorPosition(caret + static_cast<int>(typed.size()));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace qelui

@@ -205,7 +205,15 @@ void TForm1::BuildPages() {
     elsPage_ = new ElsSearchPage(state_, *statusBar_, pageControl_);
     elsPage_->setObjectName(QStringLiteral("TabSheet_ELSSearch"));
     connect(elsPage_, &ElsSearchPage::searchRunningChanged, this, &TForm1::OnSearchRunningChanged);
+    connect(elsPage_, &ElsSearchPage::commandsChanged, this, &TForm1::OnPageCommandsChanged);
     connect(actionSearch_, &QAction::triggered, elsPage_, &ElsSearchPage::Action_SearchExecute);
+    // "Dictionary disabled" returns at once without action.
+    connect(elsPage_->ToolButton_Keyboard, &QToolButton::clicked, this,
+            [this] { ToolNotAvailable(QStringLiteral("Virtual Keyboard")); });
+    connect(elsPage_->ToolButton_MyDictionary, &QToolButton::clicked, this,
+            [this] { ToolNotAvailable(QStringLiteral("My Dictionary")); });
+    connect(elsPage_->ToolButton_Calendar, &QToolButton::clicked, this,
+            [this] { ToolNotAvailable(QStringLiteral("Virtual Calendar")); });
 
     tabMatrixSearch_ = NewPage("TabSheet_MatrixSearch");
     {
@@ -382,18 +390,18 @@ void TForm1::EnableExit(bool on) {
 
 void TForm1::EnableDictionary(bool on) {
     mmDictionary_->setEnabled(on);
-    SetPageChildEnabled("ToolButton_Dictionary", on);
-    SetPageChildEnabled("ToolButton_MyDictionary", on);
+    elsPage_->ToolButton_Dictionary->setEnabled(on);
+    elsPage_->ToolButton_MyDictionary->setEnabled(on);
 }
 
 void TForm1::EnableVirtualKeyboard(bool on) {
     mmVirtualKeyboard_->setEnabled(on);
-    SetPageChildEnabled("ToolButton_Keyboard", on);
+    elsPage_->ToolButton_Keyboard->setEnabled(on);
 }
 
 void TForm1::EnableVirtualCalendar(bool on) {
     mmVirtualCalendar_->setEnabled(on);
-    SetPageChildEnabled("ToolButton_Calendar", on);
+    elsPage_->ToolButton_Calendar->setEnabled(on);
 }
 
 void TForm1::EnableTools(bool on) {
@@ -438,6 +446,7 @@ void TForm1::OnSearchRunningChanged(bool running) {
     EnableExit(!running);
     EnableStopSearch(running);
     EnableDisplay(false);
+    if (!running) OnPageCommandsChanged();  // "Search" only where the lists allow it
     if (running) {
         ShowPage(tabMatrixView_, false);
         EnableTextReader(false);
@@ -445,6 +454,17 @@ void TForm1::OnSearchRunningChanged(bool running) {
         EnableExports(false);
         SelectPage(elsPage_);
     }
+}
+
+void TForm1::OnPageCommandsChanged() {
+    if (state_.SearchRunning) return;  // the search lock holds until it is released
+    EnableSearch(elsPage_->SearchAllowed());
+    EnableNewSearch(elsPage_->NewSearchAllowed());
+    // While a row is being edited the book, the projects and Search wait for it.
+    const bool editing = elsPage_->IsEditingWord();
+    EnableOpenBook(!editing);
+    EnableLoadProject(!editing);
+    if (editing) EnableSaveProject(false);
 }
 
 void TForm1::ToolButton_NewClick() {

@@ -88,6 +88,7 @@ protected:
 private slots:
     void Timer_InitTimer();
     void OnSearchRunningChanged(bool running);
+    void OnPageCommandsChanged();
     void PageControlChanged(int index);
 
 private:

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -211,8 +212,10 @@ private slots:
     void newSearchActsOnlyWhenThereIsAMasterWord() {
         QVERIFY(StartWindow() != nullptr);
         TForm1& form = *form_;
+        form.OpenBook();
         auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl"));
         auto* newSearch = form.findChild<QToolButton*>(QStringLiteral("ToolButton_New"));
+        QVERIFY(!newSearch->isEnabled() && !Enabled(&form, "ToolButton_Search"));
         form.EnableNewSearch(true);
         form.EnableStatistics(true);
         pages->setCurrentIndex(1);
@@ -222,10 +225,21 @@ private slots:
         QVERIFY(newSearch->isEnabled());
         QVERIFY(Enabled(&form, "ToolButton_Stats"));
 
-        form.State().Search.MasterWordCount = 1;
+        pages->setCurrentIndex(0);
+        QTest::keyClicks(form.findChild<QLineEdit*>(QStringLiteral("Edit_Transliteration")),
+                         QStringLiteral("brA"));
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("JvImgBtn_AddELS1")),
+                          Qt::LeftButton);
+        QCOMPARE(form.State().Search.MasterWordCount, 1);
+        QVERIFY(Enabled(&form, "ToolButton_Search"));
+        QVERIFY(newSearch->isEnabled());
+
+        pages->setCurrentIndex(1);
         newSearch->click();
         QCOMPARE(pages->currentIndex(), 0);
+        QCOMPARE(form.State().Search.MasterWordCount, 0);
         QVERIFY(!newSearch->isEnabled());
+        QVERIFY(!Enabled(&form, "ToolButton_Search"));
         QVERIFY(!Enabled(&form, "ToolButton_Stats"));
         QCOMPARE(form.windowTitle(), QStringLiteral("QEL"));
     }

@@ -101,8 +101,13 @@ void TForm1::SelectTranslation(int t) {
     SetTranslationMenu(0);
     mmTranslations_[static_cast<std::size_t>(t)]->setChecked(true);
     std::string error;
-    if (!qel::SelectTranslation(state_.Corpus, t, error))
-        QMessageBox::critical(this, QStringLiteral("QEL"), QString::fromStdString(error));
+    if (qel::SelectTranslation(state_.Corpus, t, error)) return;
+    // The loader kept the previous translation; so does the menu.
+    SetTranslationMenu(0);
+    const int current = state_.Corpus.CurrentTranslation;
+    if (current >= 1 && current <= qel::kTranslationSlots)
+        mmTranslations_[static_cast<std::size_t>(current)]->setChecked(true);
+    QMessageBox::critical(this, QStringLiteral("QEL"), QString::fromStdString(error));
 }
 
 }  // namespace qelui

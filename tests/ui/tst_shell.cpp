@@ -23,6 +23,7 @@
 #include "QEL_Basics.h"
 #include "QEL_ElsSearchPage.h"
 #include "QEL_Main.h"
+#include "QEL_SearchListGrid.h"
 #include "QEL_SingleInstance.h"
 #include "QEL_StatusBar.h"
 
@@ -118,14 +119,22 @@ private:
                   "\u05D1\u05E0\u05D9 \u05D9\u05E9\u05E8\u05D0\u05DC\n");
         WriteFile(dir + QStringLiteral("/en.tsv"),
                   "Genesis\t1\t1\tOne\nGenesis\t1\t2\tTwo\nExodus\t1\t1\tThree\n");
-        for (const char* name : {"BERESHIT", "OTHER"}) {
+        const QString english =
+            QStringLiteral("EN:English test:") + dir + QStringLiteral("/en.tsv");
+        const QString second = QStringLiteral("SP:Second:") + dir + QStringLiteral("/en.tsv");
+        for (const QStringList& book : {QStringList{QStringLiteral("BERESHIT"), english},
+                                        QStringList{QStringLiteral("OTHER"), english, second}}) {
+            QStringList args{QStringLiteral("mkbook"),
+                             QStringLiteral("--table"),
+                             dir + QStringLiteral("/heb.tsv"),
+                             QStringLiteral("--name"),
+                             book[0],
+                             QStringLiteral("--data-root"),
+                             dir};
+            for (int t = 1; t < book.size(); ++t)
+                args << QStringLiteral("--translation") << book[t];
             QProcess mkbook;
-            mkbook.start(QStringLiteral(QEL_CLI_PATH),
-                         {QStringLiteral("mkbook"), QStringLiteral("--table"),
-                          dir + QStringLiteral("/heb.tsv"), QStringLiteral("--name"),
-                          QString::fromLatin1(name), QStringLiteral("--translation"),
-                          QStringLiteral("EN:English test:") + dir + QStringLiteral("/en.tsv"),
-                          QStringLiteral("--data-root"), dir});
+            mkbook.start(QStringLiteral(QEL_CLI_PATH), args);
             QVERIFY(mkbook.waitForFinished(30000));
             QVERIFY2(mkbook.exitCode() == 0, mkbook.readAllStandardError().constData());
         }
@@ -391,6 +400,49 @@ private slots:
         QVERIFY(form.State().BookOpen);
         QCOMPARE(form.State().Corpus.DescriptorName, std::string("OTHER"));
         QCOMPARE(Panel(1), QStringLiteral("42"));
+    }
+
+    void translationMenuFollowsTheLoadedTranslation() {
+        QVERIFY(StartWindow() != nullptr);
+        TForm1& form = *form_;
+        QVERIFY(form.OpenBookNamed(QStringLiteral("OTHER")));
+        auto* first = form.findChild<QAction*>(QStringLiteral("MM_Settings_Translation_EN"));
+        auto* second = form.findChild<QAction*>(QStringLiteral("MM_Settings_Translation_FR"));
+        QCOMPARE(second->text(), QStringLiteral(" Second"));
+        QVERIFY(second->isEnabled() && !second->isChecked());
+
+        const QString index = root_.path() + QStringLiteral("/Books/SP.DAT");
+        QVERIFY(QFile::rename(index, index + QStringLiteral(".away")));
+        {
+            MessageBoxCatcher catcher;
+            second->trigger();
+            QTRY_COMPARE(catcher.texts.size(), 1);
+            QVERIFY2(catcher.texts[0].contains(QStringLiteral("SP.DAT")),
+                     qPrintable(catcher.texts[0]));
+        }
+        QVERIFY(first->isChecked() && !second->isChecked());
+        QCOMPARE(form.State().Corpus.CurrentTranslation, 1);
+
+        QVERIFY(QFile::rename(index + QStringLiteral(".away"), index));
+        second->trigger();
+        QVERIFY(!first->isChecked() && second->isChecked());
+        QCOMPARE(form.State().Corpus.CurrentTranslation, 2);
+    }
+
+    void keyboardSchemeSwitchRedrawsTheSchemeGrids() {
+        QVERIFY(StartWindow() != nullptr);
+        TForm1& form = *form_;
+        auto* latin = form.findChild<qelui::SearchListGrid*>(QStringLiteral("JvStringGrid_TS"));
+        QCOMPARE(latin->Cell(1, 0), QStringLiteral("A"));  // alef in the scheme "CO"
+        form.findChild<QAction*>(QStringLiteral("MM_Settings_Keyboard_SchemeMC"))->trigger();
+        QCOMPARE(form.State().Settings.TranslitScheme, std::uint8_t{1});
+        QCOMPARE(latin->Cell(1, 0), QStringLiteral(")"));
+        QVERIFY(!form.findChild<QAction*>(QStringLiteral("MM_Settings_Keyboard_SchemeCO"))
+                     ->isChecked());
+        form.SelectSchemeCO();
+        QCOMPARE(latin->Cell(1, 0), QStringLiteral("A"));
+        QVERIFY(
+            form.findChild<QAction*>(QStringLiteral("MM_Settings_Keyboard_SchemeCO"))->isChecked());
     }
 
     void secondInstanceHandsOverAndExits() {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <random>
 
 #include "corpus/Progress.h"
 #include "corpus/QEL_const.h"
@@ -15,20 +17,41 @@ namespace qelui {
 struct AppSettings {
     bool ReverseHebrewWords = true;
     bool ReverseHebrewWordsDictionary = true;
+    bool GridLines = true;
+    bool HighlightWords = true;
+    bool ViewAsEnglish = false;
     // Keyboard settings; start-up switches them to QWERTY, scheme "CO" and Hebrew keys.
     bool KeyboardQwerty = false;
     std::uint8_t TranslitScheme = 1;
     bool KeyboardHebrew = false;
+    // The product's web page opened by Help > "QEL Webpage".
+    QString WebpageAddress = QStringLiteral("https://example.org/qel/");
+};
+
+// The folders under the data root, each without a trailing '/'.
+struct DataPaths {
+    QString Books;
+    QString Databases;
+    QString Projects;
+    QString Matrix;
+    QString Dictionaries;
+    QString Simulation;
+    QString Help;
 };
 
 struct AppState {
     QString DataRoot;  // absolute, without trailing '/'
+    DataPaths Paths;
     qel::CorpusState Corpus;
     qel::SearchState Search;
     qel::StopFlags Stop;
     AppSettings Settings;
+    // 0x00BBGGRR; index 0 for the MasterWord, 1 to 5 for the SlaveWords.
+    std::array<std::uint32_t, 6> HighlightColours{255, 0xFFFF, 0xFF0000, 0xFF00, 0xFF00FF, 0x80FF};
+    std::mt19937_64 Random;  // seeded from the clock at start-up
     bool BookOpen = false;
     bool SearchRunning = false;  // a search or simulation holds the interface
+    bool PageChangeAllowed = true;
 };
 
 }  // namespace qelui

@@ -1,0 +1,18 @@
+// The about box and the start-up splash.
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+
+namespace qelui {
+
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    TAboutBox(const QString& webpage, QWidget* parent = nullptr);
+};
+
+// The splash picture, 244 x 260, drawn rather than shipped.
+QPixmap SplashPicture();
+
+}  // namespace qelui

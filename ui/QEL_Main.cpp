@@ -1,0 +1,508 @@
+#include "QEL_Main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include "QEL_About.h"
+#include "QEL_ElsSearchPage.h"
+#include "QEL_Icons.h"
+#include "QEL_StatusBar.h"
+
+namespace qelui {
+
+namespace {
+
+constexpr int kInitialHeight = 620;
+constexpr int kInitialWidth = 1000;
+constexpr int kInitDelayMs = 10;
+constexpr QSize kToolButtonSize(39, 38);
+
+QWidget* NewPage(const char* name) {
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    return page;
+}
+
+// Later pages fill these group boxes; until then they show the page's outline.
+QGroupBox* AddGroup(QBoxLayout* layout, const QString& title, const char* name = nullptr) {
+    auto* group = new QGroupBox(title);
+    if (name != nullptr) group->setObjectName(QString::fromLatin1(name));
+    layout->addWidget(group, 1);
+    return group;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(QStringLiteral("QEL"));
+    resize(kInitialWidth, kInitialHeight);
+
+    statusBar_ = new StatusBarPanels(this);
+    setStatusBar(statusBar_);
+
+    BuildActions();
+    BuildToolBar();
+    BuildMenus();
+    BuildPages();
+
+    openDialogBook_ = new QFileDialog(this, QStringLiteral("Open"));
+    openDialogBook_->setObjectName(QStringLiteral("OpenDialog_Book"));
+    openDialogBook_->setNameFilter(QStringLiteral("Book Files (*.Book)"));
+    openDialogBook_->setDefaultSuffix(QStringLiteral("Book"));
+    openDialogBook_->setFileMode(QFileDialog::ExistingFile);
+    openDialogBook_->setAcceptMode(QFileDialog::AcceptOpen);
+
+    aboutBox_ = new TAboutBox(state_.Settings.WebpageAddress, this);
+
+    timerInit_ = new QTimer(this);
+    timerInit_->setObjectName(QStringLiteral("Timer_Init"));
+    timerInit_->setSingleShot(true);
+    timerInit_->setInterval(kInitDelayMs);
+    connect(timerInit_, &QTimer::timeout, this, &TForm1::Timer_InitTimer);
+    timerInit_->start();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+}
+
+TForm1::~TForm1() = default;
+
+QAction* TForm1::NewAction(const char* name, const QString& text) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QToolButton* TForm1::NewToolButton(const char* name, QAction* action) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedSize(kToolButtonSize);
+    button->setIconSize(QSize(24, 24));
+    button->setAutoRaise(true);
+    if (action != nullptr) button->setDefaultAction(action);
+    return button;
+}
+
+void TForm1::BuildActions() {
+    actionOpenBook_ = NewAction("Action_OpenBook", QStringLiteral("Open a book"));
+    actionOpenBook_->setIcon(
+        ToolIcon(QStringLiteral("document-open"), QStringLiteral("B"), QColor(0x2e, 0x6d, 0xb4)));
+    connect(actionOpenBook_, &QAction::triggered, this, &TForm1::OpenBook);
+
+    actionSearch_ = NewAction("Action_Search", QStringLiteral("Search"));
+    actionSearch_->setIcon(
+        ToolIcon(QStringLiteral("edit-find"), QStringLiteral("S"), QColor(0x2e, 0x8b, 0x57)));
+
+    actionStopSearch_ = NewAction("Action_StopSearch", QStringLiteral("Abort search"));
+    actionStopSearch_->setIcon(
+        ToolIcon(QStringLiteral("process-stop"), QStringLiteral("X"), QColor(0xc0, 0x1c, 0x28)));
+    connect(actionStopSearch_, &QAction::triggered, this, &TForm1::Action_StopSearchExecute);
+
+    actionDisplay_ = NewAction("Action_Display", QStringLiteral("Display matrix"));
+    actionDisplay_->setIcon(
+        ToolIcon(QStringLiteral("view-grid"), QStringLiteral("M"), QColor(0x88, 0x57, 0x2a)));
+    connect(actionDisplay_, &QAction::triggered, this,
+            [this] { ToolNotAvailable(QStringLiteral("Display matrix")); });
+
+    actionExit_ = NewAction("Action_Exit", QStringLiteral("Exit"));
+    actionExit_->setIcon(ToolIcon(QStringLiteral("application-exit"), QStringLiteral("E"),
+                                  QColor(0x5e, 0x5c, 0x64)));
+    connect(actionExit_, &QAction::triggered, this, &TForm1::Action_ExitExecute);
+}
+
+void TForm1::BuildToolBar() {
+    auto* toolBar = new QToolBar(QStringLiteral("ToolBar"), this);
+    toolBar->setObjectName(QStringLiteral("ToolBar"));
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
+    toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, toolBar);
+
+    auto plain = [this](const char* name, const QString& hint, const QIcon& icon) {
+        QToolButton* button = NewToolButton(name, nullptr);
+        button->setToolTip(hint);
+        button->setIcon(icon);
+        return button;
+    };
+    tbOpenBook_ = NewToolButton("ToolButton_OpenBook", actionOpenBook_);
+    tbNew_ = plain(
+        "ToolButton_New", QStringLiteral("New search"),
+        ToolIcon(QStringLiteral("document-new"), QStringLiteral("N"), QColor(0x26, 0xa2, 0x69)));
+    tbLoadProject_ = plain(
+        "ToolButton_LoadProject", QStringLiteral("Load a project"),
+        ToolIcon(QStringLiteral("folder-open"), QStringLiteral("P"), QColor(0xe5, 0xa5, 0x0a)));
+    tbSaveProject_ = plain(
+        "ToolButton_SaveProject", QStringLiteral("Save a project"),
+        ToolIcon(QStringLiteral("document-save"), QStringLiteral("P"), QColor(0x1c, 0x71, 0xd8)));
+    tbSearch_ = NewToolButton("ToolButton_Search", actionSearch_);
+    tbStopSearch_ = NewToolButton("ToolButton_StopSearch", actionStopSearch_);
+    tbDisplay_ = NewToolButton("ToolButton_Display", actionDisplay_);
+    tbTextReader_ = plain("ToolButton_TextReader", QStringLiteral("Text Reader"),
+                          ToolIcon(QStringLiteral("accessories-text-editor"), QStringLiteral("T"),
+                                   QColor(0x61, 0x35, 0x83)));
+    tbStats_ = plain("ToolButton_Stats", QStringLiteral("Statistics"),
+                     ToolIcon(QStringLiteral("x-office-spreadsheet"), QStringLiteral("%"),
+                              QColor(0x98, 0x6a, 0x44)));
+    tbExportMatrix_ = plain("ToolButton_ExportMatrix", QStringLiteral("Save current matrix"),
+                            ToolIcon(QStringLiteral("document-save-as"), QStringLiteral("J"),
+                                     QColor(0x3d, 0x38, 0x46)));
+    tbExit_ = NewToolButton("ToolButton_Exit", actionExit_);
+    const std::array<const char*, 7> blankNames{
+        "ToolButton_Unk2c", "ToolButton_Unk4b", "ToolButton_Unk4c", "ToolButton_Unk4d",
+        "ToolButton_Unk5a", "ToolButton_Unk5b", "ToolButton_Unk5c"};
+    for (std::size_t i = 0; i < blankNames.size(); ++i) {
+        tbBlank_[i] = NewToolButton(blankNames[i], nullptr);
+        tbBlank_[i]->setEnabled(false);
+    }
+
+    connect(tbNew_, &QToolButton::clicked, this, &TForm1::ToolButton_NewClick);
+    connect(tbLoadProject_, &QToolButton::clicked, this,
+            [this] { ToolNotAvailable(QStringLiteral("Load a project")); });
+    connect(tbSaveProject_, &QToolButton::clicked, this,
+            [this] { ToolNotAvailable(QStringLiteral("Save a project")); });
+    connect(tbTextReader_, &QToolButton::clicked, this,
+            [this] { ToolNotAvailable(QStringLiteral("Text Reader")); });
+    connect(tbStats_, &QToolButton::clicked, this,
+            [this] { ToolNotAvailable(QStringLiteral("Statistics")); });
+    connect(tbExportMatrix_, &QToolButton::clicked, this,
+            [this] { ToolNotAvailable(QStringLiteral("Save current matrix")); });
+
+    const std::array<QWidget*, 24> order{
+        tbOpenBook_,   tbNew_,          tbLoadProject_, tbSaveProject_, nullptr,       tbSearch_,
+        tbStopSearch_, tbBlank_[0],     tbDisplay_,     nullptr,        tbTextReader_, tbStats_,
+        nullptr,       tbExportMatrix_, tbBlank_[1],    tbBlank_[2],    tbBlank_[3],   nullptr,
+        tbBlank_[4],   tbBlank_[5],     tbBlank_[6],    nullptr,        tbExit_,       nullptr};
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        if (order[i] == nullptr)
+            toolBar->addSeparator();
+        else
+            toolBar->addWidget(order[i]);
+    }
+}
+
+void TForm1::BuildPages() {
+    pageControl_ = new QTabWidget(this);
+    pageControl_->setObjectName(QStringLiteral("PageControl"));
+    pageControl_->setDocumentMode(false);
+
+    elsPage_ = new ElsSearchPage(state_, *statusBar_, pageControl_);
+    elsPage_->setObjectName(QStringLiteral("TabSheet_ELSSearch"));
+    connect(elsPage_, &ElsSearchPage::searchRunningChanged, this, &TForm1::OnSearchRunningChanged);
+    connect(elsPage_, &ElsSearchPage::commandsChanged, this, &TForm1::OnPageCommandsChanged);
+    connect(actionSearch_, &QAction::triggered, elsPage_, &ElsSearchPage::Action_SearchExecute);
+    // "Dictionary disabled" returns at once without action.
+    connect(elsPage_->ToolButton_Keyboard, &QToolButton::clicked, this,
+            [this] { ToolNotAvailable(QStringLiteral("Virtual Keyboard")); });
+    connect(elsPage_->ToolButton_MyDictionary, &QToolButton::clicked, this,
+            [this] { ToolNotAvailable(QStringLiteral("My Dictionary")); });
+    connect(elsPage_->ToolButton_Calendar, &QToolButton::clicked, this,
+            [this] { ToolNotAvailable(QStringLiteral("Virtual Calendar")); });
+
+    tabMatrixSearch_ = NewPage("TabSheet_MatrixSearch");
+    {
+        auto* layout = new QHBoxLayout(tabMatrixSearch_);
+        AddGroup(layout, QStringLiteral("Matrix Search Parameters"));
+        AddGroup(layout, QStringLiteral("Matrix List"));
+        AddGroup(layout, QStringLiteral("Matrix Selector"));
+    }
+    tabMatrixView_ = NewPage("TabSheet_MatrixView");
+    {
+        auto* layout = new QHBoxLayout(tabMatrixView_);
+        AddGroup(layout, QStringLiteral("Verse"));
+        AddGroup(layout, QStringLiteral("Matrix"));
+        AddGroup(layout, QStringLiteral("Matrix Cell Info"));
+    }
+    tabTextReader_ = NewPage("TabSheet_TextReader");
+    {
+        auto* layout = new QHBoxLayout(tabTextReader_);
+        AddGroup(layout, QStringLiteral("TextReader"), "GroupBox_TextReader");
+    }
+    tabStats_ = NewPage("TabSheet_Stats");
+    {
+        auto* layout = new QVBoxLayout(tabStats_);
+        AddGroup(layout, QStringLiteral("Matrix Legend"));
+        AddGroup(layout, QStringLiteral("Matrix Report"));
+        AddGroup(layout, QStringLiteral("Simulation"), "GroupBox_Simulation");
+    }
+    tabWords_ = NewPage("TabSheet_Words");
+
+    pageControl_->addTab(elsPage_, QStringLiteral("ELS Search"));
+    pageControl_->addTab(tabMatrixSearch_, QStringLiteral("Matrix Search"));
+    pageControl_->addTab(tabMatrixView_, QStringLiteral("Matrix View"));
+    pageControl_->addTab(tabTextReader_, QStringLiteral("Text Reader"));
+    pageControl_->addTab(tabStats_, QStringLiteral("Statistics"));
+    pageControl_->addTab(tabWords_, QStringLiteral("Words"));
+    ShowPage(tabWords_, false);
+    pageControl_->setCurrentIndex(0);
+    connect(pageControl_, &QTabWidget::currentChanged, this, &TForm1::PageControlChanged);
+    setCentralWidget(pageControl_);
+}
+
+void TForm1::ShowPage(QWidget* page, bool visible) {
+    const int index = pageControl_->indexOf(page);
+    if (index >= 0) pageControl_->setTabVisible(index, visible);
+}
+
+void TForm1::SelectPage(QWidget* page) {
+    const int index = pageControl_->indexOf(page);
+    if (index < 0) return;
+    pageControl_->setTabVisible(index, true);
+    // Programmatic page changes are the owner's choice; only the user is held back.
+    const bool allowed = state_.PageChangeAllowed;
+    state_.PageChangeAllowed = true;
+    pageControl_->setCurrentIndex(index);
+    state_.PageChangeAllowed = allowed;
+}
+
+void TForm1::PageControlChanged(int index) {
+    if (index == lastPage_) return;
+    if (!PageControlChanging() && pageControl_->isTabVisible(lastPage_)) {
+        const QSignalBlocker blocker(pageControl_);
+        pageControl_->setCurrentIndex(lastPage_);
+        return;
+    }
+    lastPage_ = index;
+}
+
+QWidget* TForm1::PageChild(const char* name) const {
+    return elsPage_->findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+void TForm1::SetPageChildEnabled(const char* name, bool on) {
+    if (QWidget* child = PageChild(name)) child->setEnabled(on);
+}
+
+void TForm1::Timer_InitTimer() {
+    timerInit_->stop();
+    QApplication::clipboard()->setText(QString());
+    // Project files of older formats are upgraded by the project loader when it exists.
+    SelectPage(elsPage_);
+    ShowPage(tabMatrixSearch_, true);
+    ShowPage(tabWords_, false);
+    ShowPage(tabMatrixView_, false);
+
+    EnableOpenBook(false);
+    EnableLoadProject(false);
+    EnableSaveProject(false);
+    EnableExportMatrix(false);
+    EnableExportLegend(false);
+    EnableExportReport(false);
+    EnableDictionary(false);
+    EnableVirtualKeyboard(false);
+    EnableVirtualCalendar(false);
+    SetTranslationMenu(-1);
+    mmHebrew_->setEnabled(false);
+    mmMatrix_->setEnabled(false);
+    mmTranslation_->setEnabled(false);
+    mmViewAsEng_->setEnabled(false);
+    EnableExit(true);
+
+    EnableNewSearch(false);
+    EnableSearch(false);
+    EnableStopSearch(false);
+    tbBlank_[0]->setEnabled(false);
+    EnableDisplay(false);
+    EnableTextReader(false);
+    EnableStatistics(false);
+    for (std::size_t i = 1; i < tbBlank_.size(); ++i) tbBlank_[i]->setEnabled(false);
+
+    if (QWidget* add = PageChild("JvImgBtn_AddELS1")) add->hide();
+    if (QWidget* add = PageChild("JvImgBtn_AddELS2")) add->hide();
+    EnableTools(false);
+    SetPageChildEnabled("GroupBox_ELS", false);
+    SetPageChildEnabled("GroupBox_SearchList", false);
+    SetPageChildEnabled("GroupBox_SearchList2", false);
+
+    SelectQwerty();
+    SelectSchemeCO();
+    SelectHebrewKeys();
+
+    state_.HighlightColours = {255, 0xFFFF, 0xFF0000, 0xFF00, 0xFF00FF, 0x80FF};
+    // The search-list and statistics headings belong to the grids of their pages.
+    state_.Random.seed(
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count() ^
+                                   std::chrono::system_clock::now().time_since_epoch().count()));
+
+    EnableOpenBook(true);
+    EnableLoadProject(true);
+    mmHebrew_->setEnabled(true);
+    mmMatrix_->setEnabled(true);
+    mmViewAsEng_->setEnabled(true);
+}
+
+// --- Command groups ---------------------------------------------------------------------
+
+void TForm1::EnableOpenBook(bool on) {
+    mmOpenBook_->setEnabled(on);
+    mmOpenAnotherBook_->setEnabled(on);
+    actionOpenBook_->setEnabled(on);
+}
+
+void TForm1::EnableLoadProject(bool on) {
+    mmLoadProject_->setEnabled(on);
+    tbLoadProject_->setEnabled(on);
+}
+
+void TForm1::EnableSaveProject(bool on) {
+    mmSaveProject_->setEnabled(on);
+    tbSaveProject_->setEnabled(on);
+}
+
+void TForm1::EnableExportMatrix(bool on) {
+    mmExportMatrix_->setEnabled(on);
+    tbExportMatrix_->setEnabled(on);
+}
+
+void TForm1::EnableExportLegend(bool on) {
+    mmExportLegend_->setEnabled(on);
+}
+void TForm1::EnableExportReport(bool on) {
+    mmExportReport_->setEnabled(on);
+}
+
+void TForm1::EnableExports(bool on) {
+    EnableExportMatrix(on);
+    EnableExportLegend(on);
+    EnableExportReport(on);
+}
+
+void TForm1::EnableExit(bool on) {
+    mmExit_->setEnabled(on);
+    actionExit_->setEnabled(on);
+}
+
+void TForm1::EnableDictionary(bool on) {
+    mmDictionary_->setEnabled(on);
+    elsPage_->ToolButton_Dictionary->setEnabled(on);
+    elsPage_->ToolButton_MyDictionary->setEnabled(on);
+}
+
+void TForm1::EnableVirtualKeyboard(bool on) {
+    mmVirtualKeyboard_->setEnabled(on);
+    elsPage_->ToolButton_Keyboard->setEnabled(on);
+}
+
+void TForm1::EnableVirtualCalendar(bool on) {
+    mmVirtualCalendar_->setEnabled(on);
+    elsPage_->ToolButton_Calendar->setEnabled(on);
+}
+
+void TForm1::EnableTools(bool on) {
+    EnableDictionary(on);
+    EnableVirtualKeyboard(on);
+    EnableVirtualCalendar(on);
+}
+
+void TForm1::EnableNewSearch(bool on) {
+    tbNew_->setEnabled(on);
+}
+void TForm1::EnableSearch(bool on) {
+    actionSearch_->setEnabled(on);
+}
+void TForm1::EnableStopSearch(bool on) {
+    actionStopSearch_->setEnabled(on);
+}
+void TForm1::EnableDisplay(bool on) {
+    actionDisplay_->setEnabled(on);
+}
+
+void TForm1::EnableTextReader(bool on) {
+    tbTextReader_->setEnabled(on);
+    if (!on) ShowPage(tabTextReader_, false);
+}
+
+void TForm1::EnableStatistics(bool on) {
+    tbStats_->setEnabled(on);
+    if (!on) ShowPage(tabStats_, false);
+}
+
+// --- Search lock, New search, Abort, close rule ----------------------------------------
+
+void TForm1::OnSearchRunningChanged(bool running) {
+    state_.SearchRunning = running;
+    state_.PageChangeAllowed = !running;
+    EnableOpenBook(!running);
+    EnableLoadProject(!running);
+    EnableSaveProject(!running);
+    EnableNewSearch(!running);
+    EnableSearch(!running);
+    EnableExit(!running);
+    EnableStopSearch(running);
+    EnableDisplay(false);
+    if (!running) OnPageCommandsChanged();  // "Search" only where the lists allow it
+    if (running) {
+        ShowPage(tabMatrixView_, false);
+        EnableTextReader(false);
+        EnableStatistics(false);
+        EnableExports(false);
+        SelectPage(elsPage_);
+    }
+}
+
+void TForm1::OnPageCommandsChanged() {
+    if (state_.SearchRunning) return;  // the search lock holds until it is released
+    EnableSearch(elsPage_->SearchAllowed());
+    EnableNewSearch(elsPage_->NewSearchAllowed());
+    // While a row is being edited the book, the projects and Search wait for it.
+    const bool editing = elsPage_->IsEditingWord();
+    EnableOpenBook(!editing);
+    EnableLoadProject(!editing);
+    if (editing) EnableSaveProject(false);
+}
+
+void TForm1::ToolButton_NewClick() {
+    if (state_.Search.MasterWordCount == 0) return;
+    SelectPage(elsPage_);
+    setWindowTitle(QStringLiteral("QEL"));
+    elsPage_->NewSearch();
+    ShowPage(tabMatrixView_, false);
+    EnableTextReader(false);
+    EnableStatistics(false);
+    EnableExports(false);
+    EnableNewSearch(false);
+}
+
+void TForm1::Action_StopSearchExecute() {
+    state_.Stop.AbortAll();
+}
+
+void TForm1::Action_ExitExecute() {
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (tbExit_->isEnabled())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm1::ActivateFromAnotherInstance() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm1::ToolNotAvailable(const QString& what) {
+    statusBar_->SetPanelText(qel::PanelStatus, what + QStringLiteral(" is not available yet"));
+}
+
+}  // namespace qelui

@@ -1,0 +1,184 @@
+// The main window: tool bar, pages, status bar, menus, command groups and settings.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <memory>
+
+#include "QEL_AppState.h"
+
+class QAction;
+class QFileDialog;
+class QMenu;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+namespace qelui {
+
+class ElsSearchPage;
+class StatusBarPanels;
+class TAboutBox;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    AppState& State() { return state_; }
+    StatusBarPanels* Status() const { return statusBar_; }
+    ElsSearchPage* ElsPage() const { return elsPage_; }
+    QFileDialog* OpenDialogBook() const { return openDialogBook_; }
+
+    // Data root and its folders; the book dialog starts in the books folder.
+    void SetupDataDirectories(const QString& dataRoot);
+    // Puts the text keys in place; a missing key file is reported when a book is opened.
+    void PutTextKeys();
+
+    // Command groups: each switches all its menu items and buttons together.
+    void EnableOpenBook(bool on);
+    void EnableLoadProject(bool on);
+    void EnableSaveProject(bool on);
+    void EnableExportMatrix(bool on);
+    void EnableExportLegend(bool on);
+    void EnableExportReport(bool on);
+    void EnableExports(bool on);
+    void EnableExit(bool on);
+    void EnableDictionary(bool on);
+    void EnableVirtualKeyboard(bool on);
+    void EnableVirtualCalendar(bool on);
+    void EnableTools(bool on);
+    void EnableNewSearch(bool on);
+    void EnableSearch(bool on);
+    void EnableStopSearch(bool on);
+    void EnableDisplay(bool on);
+    void EnableTextReader(bool on);
+    void EnableStatistics(bool on);
+    // n = 0 clears every check mark, -1 disables the eight items, 1..8 chooses translation n.
+    void SetTranslationMenu(int n);
+
+    // Keyboard settings; each switch tells the pages so they redraw what depends on it.
+    void SelectAzerty();
+    void SelectQwerty();
+    void SelectSchemeCO();
+    void SelectSchemeMC();
+    void SelectHebrewKeys();
+    void SelectLatinKeys();
+
+    void ShowPage(QWidget* page, bool visible);
+    void SelectPage(QWidget* page);
+    bool PageControlChanging() const { return state_.PageChangeAllowed; }
+
+    // Opens a book by its descriptor's stem; false (and a message box) when it failed.
+    bool OpenBookNamed(const QString& bookName);
+
+public slots:
+    void OpenBook();  // File > "Open a book...": the default descriptor
+    void MM_File_OpenAnotherBookClick();
+    void ToolButton_NewClick();
+    void Action_StopSearchExecute();
+    void Action_ExitExecute();
+    void ActivateFromAnotherInstance();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
+
+private slots:
+    void Timer_InitTimer();
+    void OnSearchRunningChanged(bool running);
+    void OnPageCommandsChanged();
+    void PageControlChanged(int index);
+
+private:
+    void BuildActions();
+    void BuildToolBar();
+    void BuildMenus();
+    void BuildPages();
+    void SetMenuActions(QMenu* settings);
+    void SettingsChanged();
+    void SelectTranslation(int t);
+    void ShowHelp(const QString& fileName);
+    void ToolNotAvailable(const QString& what);
+    QWidget* PageChild(const char* name) const;
+    void SetPageChildEnabled(const char* name, bool on);
+
+    void MM_Settings_RevHebWordsClick();
+    void MM_Settings_RevHebWordsDicoClick();
+    void MM_Settings_Matrix_GridLinesClick();
+    void MM_Settings_Matrix_HighlightWordsClick();
+    void MM_Settings_ViewAsEngClick();
+    void MM_Help_ContentsClick();
+    void MM_Help_IndexClick();
+    void MM_Help_WebpageClick();
+    void MM_Help_AboutClick();
+
+    QAction* NewAction(const char* name, const QString& text);
+    QToolButton* NewToolButton(const char* name, QAction* action);
+
+    AppState state_;
+    StatusBarPanels* statusBar_ = nullptr;
+    ElsSearchPage* elsPage_ = nullptr;
+    QTabWidget* pageControl_ = nullptr;
+    QTimer* timerInit_ = nullptr;
+    QFileDialog* openDialogBook_ = nullptr;
+    TAboutBox* aboutBox_ = nullptr;
+    int lastPage_ = 0;
+
+    // Pages other than "ELS Search".
+    QWidget* tabMatrixSearch_ = nullptr;
+    QWidget* tabMatrixView_ = nullptr;
+    QWidget* tabTextReader_ = nullptr;
+    QWidget* tabStats_ = nullptr;
+    QWidget* tabWords_ = nullptr;
+
+    // Actions shared by a tool button and a menu item.
+    QAction* actionOpenBook_ = nullptr;
+    QAction* actionSearch_ = nullptr;
+    QAction* actionStopSearch_ = nullptr;
+    QAction* actionDisplay_ = nullptr;
+    QAction* actionExit_ = nullptr;
+
+    QAction* mmOpenBook_ = nullptr;
+    QAction* mmOpenAnotherBook_ = nullptr;
+    QAction* mmLoadProject_ = nullptr;
+    QAction* mmSaveProject_ = nullptr;
+    QAction* mmExportMatrix_ = nullptr;
+    QAction* mmExportLegend_ = nullptr;
+    QAction* mmExportReport_ = nullptr;
+    QAction* mmExit_ = nullptr;
+    QAction* mmDictionary_ = nullptr;
+    QAction* mmVirtualKeyboard_ = nullptr;
+    QAction* mmVirtualCalendar_ = nullptr;
+    QAction* mmHebrew_ = nullptr;
+    QAction* mmMatrix_ = nullptr;
+    QAction* mmTranslation_ = nullptr;
+    QAction* mmViewAsEng_ = nullptr;
+    QAction* mmRevHebWords_ = nullptr;
+    QAction* mmRevHebWordsDico_ = nullptr;
+    QAction* mmGridLines_ = nullptr;
+    QAction* mmHighlightWords_ = nullptr;
+    QAction* mmKeyboardQwerty_ = nullptr;
+    QAction* mmKeyboardAzerty_ = nullptr;
+    QAction* mmSchemeCO_ = nullptr;
+    QAction* mmSchemeMC_ = nullptr;
+    QAction* mmHebrewKeys_ = nullptr;
+    QAction* mmLatinKeys_ = nullptr;
+    std::array<QAction*, 9> mmTranslations_{};  // 1..8
+
+    QToolButton* tbOpenBook_ = nullptr;
+    QToolButton* tbNew_ = nullptr;
+    QToolButton* tbLoadProject_ = nullptr;
+    QToolButton* tbSaveProject_ = nullptr;
+    QToolButton* tbSearch_ = nullptr;
+    QToolButton* tbStopSearch_ = nullptr;
+    QToolButton* tbDisplay_ = nullptr;
+    QToolButton* tbTextReader_ = nullptr;
+    QToolButton* tbStats_ = nullptr;
+    QToolButton* tbExportMatrix_ = nullptr;
+    QToolButton* tbExit_ = nullptr;
+    std::array<QToolButton*, 7> tbBlank_{};
+};
+
+}  // namespace qelui

@@ -1,0 +1,113 @@
+// Start-up data folders and keys, and opening a book.
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+
+#include "QEL_ElsSearchPage.h"
+#include "QEL_Help.h"
+#include "QEL_Main.h"
+#include "QEL_StatusBar.h"
+#include "corpus/BookFiles.h"
+#include "corpus/DataRoot.h"
+
+namespace qelui {
+
+namespace {
+
+constexpr char kDefaultBook[] = "BERESHIT";
+
+QString Folder(const std::string& path) {
+    QString folder = QString::fromStdString(path);
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    return folder;
+}
+
+}  // namespace
+
+void TForm1::SetupDataDirectories(const QString& dataRoot) {
+    const qel::DataDirectories dirs =
+        qel::SetupDataDirectories(QDir(dataRoot).absolutePath().toStdString());
+    state_.DataRoot = Folder(dirs.DataRoot);
+    state_.Paths = {Folder(dirs.Books),  Folder(dirs.Databases),    Folder(dirs.Projects),
+                    Folder(dirs.Matrix), Folder(dirs.Dictionaries), Folder(dirs.Simulation),
+                    Folder(dirs.Help)};
+    openDialogBook_->setDirectory(state_.Paths.Books);
+    InstallHelpFiles(state_.Paths.Help);
+}
+
+void TForm1::PutTextKeys() {
+    // Without a key file the program still starts; opening a book reports the missing file.
+    std::string error;
+    state_.Corpus.TextKeysLoaded =
+        qel::LoadTextKeys(state_.DataRoot.toStdString(), state_.Corpus.TextKeys, error);
+}
+
+void TForm1::OpenBook() {
+    const QString stem = state_.Corpus.ProjectLoading
+                             ? QString::fromStdString(state_.Corpus.BookName)
+                             : QString::fromLatin1(kDefaultBook);
+    (void)OpenBookNamed(stem);
+}
+
+void TForm1::MM_File_OpenAnotherBookClick() {
+    openDialogBook_->setDirectory(state_.Paths.Books);
+    if (openDialogBook_->exec() != QDialog::Accepted || openDialogBook_->selectedFiles().isEmpty())
+        return;
+    const QFileInfo chosen(openDialogBook_->selectedFiles().constFirst());
+    if (QDir(chosen.absolutePath()) != QDir(state_.Paths.Books)) {
+        QMessageBox::warning(this, QStringLiteral("QEL"),
+                             QStringLiteral("%1: a book must be in the books folder %2.")
+                                 .arg(QDir::toNativeSeparators(chosen.absoluteFilePath()),
+                                      QDir::toNativeSeparators(state_.Paths.Books)));
+        return;
+    }
+    (void)OpenBookNamed(chosen.completeBaseName());
+}
+
+bool TForm1::OpenBookNamed(const QString& bookName) {
+    SelectPage(elsPage_);
+    // The loader drives the gauge and the status panels itself.
+    const qel::OpenBookResult result = qel::OpenBookFiles(
+        state_.Corpus, state_.DataRoot.toStdString(), bookName.toStdString(), *statusBar_);
+    if (!result.Ok) {
+        // The previous book, if any, is still loaded and usable.
+        statusBar_->Gauge()->hide();
+        QMessageBox::critical(this, QStringLiteral("QEL"), QString::fromStdString(result.Error));
+        return false;
+    }
+
+    const qel::CorpusState& corpus = state_.Corpus;
+    mmTranslation_->setEnabled(corpus.TranslationCount > 0);
+    SetTranslationMenu(0);
+    for (int t = 1; t <= std::min(corpus.TranslationCount, qel::kTranslationSlots); ++t) {
+        QAction* item = mmTranslations_[static_cast<std::size_t>(t)];
+        item->setText(QString::fromStdString(corpus.TranslationNames[static_cast<std::size_t>(t)]));
+        item->setEnabled(true);
+    }
+    if (corpus.CurrentTranslation >= 1 && corpus.CurrentTranslation <= qel::kTranslationSlots)
+        mmTranslations_[static_cast<std::size_t>(corpus.CurrentTranslation)]->setChecked(true);
+
+    state_.BookOpen = true;
+    EnableTools(true);
+    elsPage_->OnBookOpened();
+    ToolButton_NewClick();
+    return true;
+}
+
+void TForm1::SelectTranslation(int t) {
+    SetTranslationMenu(0);
+    mmTranslations_[static_cast<std::size_t>(t)]->setChecked(true);
+    std::string error;
+    if (qel::SelectTranslation(state_.Corpus, t, error)) return;
+    // The loader kept the previous translation; so does the menu.
+    SetTranslationMenu(0);
+    const int current = state_.Corpus.CurrentTranslation;
+    if (current >= 1 && current <= qel::kTranslationSlots)
+        mmTranslations_[static_cast<std::size_t>(current)]->setChecked(true);
+    QMessageBox::critical(this, QStringLiteral("QEL"), QString::fromStdString(error));
+}
+
+}  // namespace qelui

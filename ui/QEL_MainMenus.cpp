@@ -1,0 +1,288 @@
+// The main window's menus: File, Tools, Settings and Help, the settings they toggle and the
+// help viewer they open.
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QToolButton>
+
+#include "QEL_About.h"
+#include "QEL_Basics.h"
+#include "QEL_ElsSearchPage.h"
+#include "QEL_Help.h"
+#include "QEL_Main.h"
+#include "QEL_StatusBar.h"
+
+namespace qelui {
+
+namespace {
+
+QAction* AddItem(QMenu* menu, const char* name, const QString& text) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QAction* AddCheckItem(QMenu* menu, const char* name, const QString& text, bool checked) {
+    QAction* action = AddItem(menu, name, text);
+    action->setCheckable(true);
+    action->setChecked(checked);
+    return action;
+}
+
+QMenu* AddSubMenu(QMenu* parent, const char* name, const QString& title, QAction** item) {
+    QMenu* menu = parent->addMenu(title);
+    menu->setObjectName(QString::fromLatin1(name));
+    menu->menuAction()->setObjectName(QString::fromLatin1(name));
+    *item = menu->menuAction();
+    return menu;
+}
+
+}  // namespace
+
+void TForm1::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("MM_File"));
+    mmOpenBook_ = AddItem(file, "MM_File_OpenBook", QStringLiteral("Open a book..."));
+    mmOpenAnotherBook_ =
+        AddItem(file, "MM_File_OpenAnotherBook", QStringLiteral("Open another book..."));
+    file->addSeparator();
+    mmLoadProject_ = AddItem(file, "MM_File_LoadProject", QStringLiteral("Load project..."));
+    mmSaveProject_ = AddItem(file, "MM_File_SaveProject", QStringLiteral("Save project..."));
+    file->addSeparator();
+    mmExportMatrix_ = AddItem(file, "MM_File_ExportMatrix", QStringLiteral("Export matrix"));
+    mmExportLegend_ = AddItem(file, "MM_File_ExportLegend", QStringLiteral("Export legend"));
+    mmExportReport_ = AddItem(file, "MM_File_ExportReport", QStringLiteral("Export report"));
+    file->addSeparator();
+    mmExit_ = AddItem(file, "MM_File_Exit", QStringLiteral("Exit"));
+    connect(mmOpenBook_, &QAction::triggered, this, &TForm1::OpenBook);
+    connect(mmOpenAnotherBook_, &QAction::triggered, this, &TForm1::MM_File_OpenAnotherBookClick);
+    connect(mmLoadProject_, &QAction::triggered, tbLoadProject_, &QToolButton::click);
+    connect(mmSaveProject_, &QAction::triggered, tbSaveProject_, &QToolButton::click);
+    for (QAction* item : {mmExportMatrix_, mmExportLegend_, mmExportReport_})
+        connect(item, &QAction::triggered, this, [this, item] { ToolNotAvailable(item->text()); });
+    connect(mmExit_, &QAction::triggered, this, &TForm1::Action_ExitExecute);
+
+    QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
+    tools->setObjectName(QStringLiteral("MM_Tools"));
+    mmDictionary_ = AddItem(tools, "MM_Tools_Dictionary", QStringLiteral("Dictionary"));
+    mmVirtualKeyboard_ =
+        AddItem(tools, "MM_Tools_VirtualKeyboard", QStringLiteral("Virtual Keyboard"));
+    mmVirtualCalendar_ =
+        AddItem(tools, "MM_Tools_VirtualCalendar", QStringLiteral("Virtual Calendar"));
+    // "Dictionary" returns at once, like its tool button.
+    for (QAction* item : {mmVirtualKeyboard_, mmVirtualCalendar_})
+        connect(item, &QAction::triggered, this, [this, item] { ToolNotAvailable(item->text()); });
+
+    QMenu* settings = bar->addMenu(QStringLiteral("Settings"));
+    settings->setObjectName(QStringLiteral("MM_Settings"));
+    SetMenuActions(settings);
+
+    QMenu* help = bar->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("MM_Help"));
+    connect(AddItem(help, "MM_Help_Contents", QStringLiteral("Contents")), &QAction::triggered,
+            this, &TForm1::MM_Help_ContentsClick);
+    connect(AddItem(help, "MM_Help_Index", QStringLiteral("Index")), &QAction::triggered, this,
+            &TForm1::MM_Help_IndexClick);
+    connect(AddItem(help, "MM_Help_Webpage", QStringLiteral("QEL Webpage")), &QAction::triggered,
+            this, &TForm1::MM_Help_WebpageClick);
+    help->addSeparator();
+    connect(AddItem(help, "MM_Help_About", QStringLiteral("About QEL...")), &QAction::triggered,
+            this, &TForm1::MM_Help_AboutClick);
+}
+
+void TForm1::SetMenuActions(QMenu* settings) {
+    const AppSettings& s = state_.Settings;
+    QMenu* hebrew =
+        AddSubMenu(settings, "MM_Settings_Hebrew", QStringLiteral("Hebrew"), &mmHebrew_);
+    mmRevHebWords_ = AddCheckItem(hebrew, "MM_Settings_RevHebWords",
+                                  QStringLiteral("Reverse hebrew words"), s.ReverseHebrewWords);
+    mmRevHebWordsDico_ = AddCheckItem(hebrew, "MM_Settings_RevHebWordsDico",
+                                      QStringLiteral("Reverse hebrew words Dictionary"),
+                                      s.ReverseHebrewWordsDictionary);
+    connect(mmRevHebWords_, &QAction::triggered, this, &TForm1::MM_Settings_RevHebWordsClick);
+    connect(mmRevHebWordsDico_, &QAction::triggered, this,
+            &TForm1::MM_Settings_RevHebWordsDicoClick);
+
+    QMenu* matrix =
+        AddSubMenu(settings, "MM_Settings_Matrix", QStringLiteral("Matrix"), &mmMatrix_);
+    mmGridLines_ = AddCheckItem(matrix, "MM_Settings_Matrix_GridLines",
+                                QStringLiteral("Grid Lines"), s.GridLines);
+    mmHighlightWords_ = AddCheckItem(matrix, "MM_Settings_Matrix_HighlightWords",
+                                     QStringLiteral("Highlight words"), s.HighlightWords);
+    connect(mmGridLines_, &QAction::triggered, this, &TForm1::MM_Settings_Matrix_GridLinesClick);
+    connect(mmHighlightWords_, &QAction::triggered, this,
+            &TForm1::MM_Settings_Matrix_HighlightWordsClick);
+
+    QMenu* translation = AddSubMenu(settings, "MM_Settings_Translation",
+                                    QStringLiteral("Translation"), &mmTranslation_);
+    static constexpr std::array<const char*, 8> kSlotNames{
+        "MM_Settings_Translation_EN", "MM_Settings_Translation_FR", "MM_Settings_Translation_ES",
+        "MM_Settings_Translation_PO", "MM_Settings_Translation_IT", "MM_Settings_Translation_GE",
+        "MM_Settings_Translation_SW", "MM_Settings_Translation_FI"};
+    static constexpr std::array<const char*, 8> kSlotCaptions{
+        "English", "French", "Spanish", "Portuguese", "Italian", "German", "Sweedish", "Finnish"};
+    for (int t = 1; t <= 8; ++t) {
+        QAction* item = AddCheckItem(
+            translation, kSlotNames[static_cast<std::size_t>(t - 1)],
+            QString::fromLatin1(kSlotCaptions[static_cast<std::size_t>(t - 1)]), t == 1);
+        item->setVisible(t <= 5);  // only the first five slots can be chosen
+        connect(item, &QAction::triggered, this, [this, t] { SelectTranslation(t); });
+        mmTranslations_[static_cast<std::size_t>(t)] = item;
+    }
+
+    mmViewAsEng_ = AddCheckItem(settings, "MM_Settings_ViewAsEng",
+                                QStringLiteral("View as english"), s.ViewAsEnglish);
+    connect(mmViewAsEng_, &QAction::triggered, this, &TForm1::MM_Settings_ViewAsEngClick);
+
+    // The Virtual Keyboard window owns these switches; until it exists the menu offers them.
+    QAction* keyboardItem = nullptr;
+    QMenu* keyboard =
+        AddSubMenu(settings, "MM_Settings_Keyboard", QStringLiteral("Keyboard"), &keyboardItem);
+    auto exclusive = [this, keyboard](const char* a, const QString& textA, const char* b,
+                                      const QString& textB, QAction** itemA, QAction** itemB) {
+        auto* group = new QActionGroup(this);
+        *itemA = AddCheckItem(keyboard, a, textA, false);
+        *itemB = AddCheckItem(keyboard, b, textB, false);
+        group->addAction(*itemA);
+        group->addAction(*itemB);
+    };
+    exclusive("MM_Settings_Keyboard_Qwerty", QStringLiteral("QWERTY layout"),
+              "MM_Settings_Keyboard_Azerty", QStringLiteral("AZERTY layout"), &mmKeyboardQwerty_,
+              &mmKeyboardAzerty_);
+    keyboard->addSeparator();
+    exclusive("MM_Settings_Keyboard_SchemeCO", QStringLiteral("Transliteration scheme CO"),
+              "MM_Settings_Keyboard_SchemeMC", QStringLiteral("Transliteration scheme MC"),
+              &mmSchemeCO_, &mmSchemeMC_);
+    keyboard->addSeparator();
+    exclusive("MM_Settings_Keyboard_HebrewKeys", QStringLiteral("Hebrew keys"),
+              "MM_Settings_Keyboard_LatinKeys", QStringLiteral("Transliteration keys"),
+              &mmHebrewKeys_, &mmLatinKeys_);
+    connect(mmKeyboardQwerty_, &QAction::triggered, this, &TForm1::SelectQwerty);
+    connect(mmKeyboardAzerty_, &QAction::triggered, this, &TForm1::SelectAzerty);
+    connect(mmSchemeCO_, &QAction::triggered, this, &TForm1::SelectSchemeCO);
+    connect(mmSchemeMC_, &QAction::triggered, this, &TForm1::SelectSchemeMC);
+    connect(mmHebrewKeys_, &QAction::triggered, this, &TForm1::SelectHebrewKeys);
+    connect(mmLatinKeys_, &QAction::triggered, this, &TForm1::SelectLatinKeys);
+    mmKeyboardAzerty_->setChecked(true);
+    mmSchemeMC_->setChecked(true);
+    mmLatinKeys_->setChecked(true);
+}
+
+// --- Settings ------------------------------------------------------------------------
+
+void TForm1::SettingsChanged() {
+    elsPage_->OnSettingsChanged();
+}
+
+void TForm1::MM_Settings_RevHebWordsClick() {
+    state_.Settings.ReverseHebrewWords = !state_.Settings.ReverseHebrewWords;
+    mmRevHebWords_->setChecked(state_.Settings.ReverseHebrewWords);
+    SettingsChanged();
+}
+
+void TForm1::MM_Settings_RevHebWordsDicoClick() {
+    state_.Settings.ReverseHebrewWordsDictionary = !state_.Settings.ReverseHebrewWordsDictionary;
+    mmRevHebWordsDico_->setChecked(state_.Settings.ReverseHebrewWordsDictionary);
+}
+
+void TForm1::MM_Settings_Matrix_GridLinesClick() {
+    state_.Settings.GridLines = !state_.Settings.GridLines;
+    mmGridLines_->setChecked(state_.Settings.GridLines);
+}
+
+void TForm1::MM_Settings_Matrix_HighlightWordsClick() {
+    state_.Settings.HighlightWords = !state_.Settings.HighlightWords;
+    mmHighlightWords_->setChecked(state_.Settings.HighlightWords);
+}
+
+void TForm1::MM_Settings_ViewAsEngClick() {
+    state_.Settings.ViewAsEnglish = !state_.Settings.ViewAsEnglish;
+    mmViewAsEng_->setChecked(state_.Settings.ViewAsEnglish);
+}
+
+void TForm1::SetTranslationMenu(int n) {
+    if (n == 0) {
+        for (int t = 1; t <= 8; ++t)
+            mmTranslations_[static_cast<std::size_t>(t)]->setChecked(false);
+    } else if (n == -1) {
+        for (int t = 1; t <= 8; ++t)
+            mmTranslations_[static_cast<std::size_t>(t)]->setEnabled(false);
+    } else if (n >= 1 && n <= 8) {
+        mmTranslations_[static_cast<std::size_t>(n)]->trigger();
+    }
+}
+
+// --- Keyboard switches ----------------------------------------------------------------
+
+void TForm1::SelectAzerty() {
+    state_.Settings.KeyboardQwerty = false;
+    mmKeyboardAzerty_->setChecked(true);
+    SettingsChanged();
+}
+
+void TForm1::SelectQwerty() {
+    state_.Settings.KeyboardQwerty = true;
+    mmKeyboardQwerty_->setChecked(true);
+    SettingsChanged();
+}
+
+void TForm1::SelectSchemeCO() {
+    mmSchemeCO_->setChecked(true);
+    if (state_.Settings.TranslitScheme == 0) return;
+    state_.Settings.TranslitScheme = 0;
+    SettingsChanged();
+}
+
+void TForm1::SelectSchemeMC() {
+    mmSchemeMC_->setChecked(true);
+    if (state_.Settings.TranslitScheme == 1) return;
+    state_.Settings.TranslitScheme = 1;
+    SettingsChanged();
+}
+
+void TForm1::SelectHebrewKeys() {
+    mmHebrewKeys_->setChecked(true);
+    if (state_.Settings.KeyboardHebrew) return;
+    state_.Settings.KeyboardHebrew = true;
+    SettingsChanged();
+}
+
+void TForm1::SelectLatinKeys() {
+    mmLatinKeys_->setChecked(true);
+    if (!state_.Settings.KeyboardHebrew) return;
+    state_.Settings.KeyboardHebrew = false;
+    SettingsChanged();
+}
+
+// --- Help -----------------------------------------------------------------------------
+
+void TForm1::ShowHelp(const QString& fileName) {
+    const HelpResult result = OpenHelp(this, state_.Paths.Help + QLatin1Char('/') + fileName);
+    if (result.ok) return;
+    QMessageBox::information(this, QStringLiteral("QEL"),
+                             QStringLiteral("Exception class name = ") + result.errorClass);
+    QMessageBox::information(this, QStringLiteral("QEL"),
+                             QStringLiteral("Exception message = ") + result.errorMessage);
+}
+
+void TForm1::MM_Help_ContentsClick() {
+    ShowHelp(QString::fromLatin1(kHelpContentsFile));
+}
+void TForm1::MM_Help_IndexClick() {
+    ShowHelp(QString::fromLatin1(kHelpIndexFile));
+}
+void TForm1::MM_Help_WebpageClick() {
+    OpenDocument(state_.Settings.WebpageAddress);
+}
+void TForm1::MM_Help_AboutClick() {
+    aboutBox_->exec();
+}
+
+}  // namespace qelui

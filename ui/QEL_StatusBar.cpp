@@ -1,0 +1,127 @@
+#include "QEL_StatusBar.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QResizeEvent>
+#include <algorithm>
+
+namespace qelui {
+
+namespace {
+
+struct PanelSpec {
+    const char* text;
+    int width;
+    const char* sample;  // the widest text the panel usually shows
+};
+
+constexpr std::array<PanelSpec, StatusBarPanels::kPanelCount> kPanels{{
+    {"Book", 60, "Selection"},
+    {"Letters", 50, "0000000"},
+    {"Status", 175, "Loading book(s)..."},
+    {"ProgressBar", 120, ""},
+    {"Statistics N/A", 200, "Statistics loaded"},
+    {"No error", 100, "00 min 00.000 s"},
+    {"", 50, ""},
+}};
+
+// Panel 3 keeps the gauge over its whole area, whatever size the panel gets.
+class GaugePanel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QWidget* gauge = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        if (gauge != nullptr) gauge->setGeometry(rect());
+    }
+};
+
+// Progress values can exceed the int range of QProgressBar; scale them down together.
+int ScaledValue(std::int64_t value, std::int64_t maximum) {
+    if (maximum <= 1'000'000) return static_cast<int>(std::clamp<std::int64_t>(value, 0, maximum));
+    return static_cast<int>(std::clamp<std::int64_t>(value, 0, maximum) * 1'000'000 / maximum);
+}
+
+}  // namespace
+
+StatusBarPanels::StatusBarPanels(QWidget* parent) : QStatusBar(parent) {
+    setObjectName(QStringLiteral("StatusBar"));
+    setSizeGripEnabled(true);
+    for (int i = 0; i < kPanelCount; ++i) {
+        QLabel* panel = (i == 3) ? new GaugePanel(this) : new QLabel(this);
+        panel->setObjectName(QStringLiteral("StatusBar_Panel%1").arg(i));
+        panel->setText(QString::fromLatin1(kPanels[static_cast<std::size_t>(i)].text));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // Panel 2 carries the longest messages and takes the room the others leave; the
+        // others keep their width, widened where the desktop font needs more room.
+        const PanelSpec& spec = kPanels[static_cast<std::size_t>(i)];
+        const int needed =
+            panel->fontMetrics().horizontalAdvance(QString::fromLatin1(spec.sample)) + 12;
+        if (i == 2) {
+            panel->setMinimumWidth(std::max(spec.width, needed));
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        } else {
+            panel->setFixedWidth(std::max(spec.width, needed));
+        }
+        addPermanentWidget(panel, i == 2 ? 1 : 0);
+        panels_[static_cast<std::size_t>(i)] = panel;
+    }
+    auto* gaugePanel = static_cast<GaugePanel*>(panels_[3]);
+    gauge_ = new QProgressBar(gaugePanel);
+    gauge_->setObjectName(QStringLiteral("Gauge"));
+    gauge_->setTextVisible(false);
+    gauge_->setRange(0, 100);
+    gauge_->setStyleSheet(
+        QStringLiteral("QProgressBar { border: none; background: palette(button); }"
+                       "QProgressBar::chunk { background: #0000ff; }"));
+    gauge_->hide();
+    gaugePanel->gauge = gauge_;
+
+    timerGauge_ = new QTimer(this);
+    timerGauge_->setObjectName(QStringLiteral("Timer_Gauge"));
+    timerGauge_->setInterval(kGaugeHideMs);
+    connect(timerGauge_, &QTimer::timeout, this, &StatusBarPanels::Timer_GaugeTimer);
+}
+
+QString StatusBarPanels::PanelText(int panel) const {
+    if (panel < 0 || panel >= kPanelCount) return {};
+    return panels_[static_cast<std::size_t>(panel)]->text();
+}
+
+void StatusBarPanels::SetPanelText(int panel, const QString& text) {
+    if (panel < 0 || panel >= kPanelCount) return;
+    panels_[static_cast<std::size_t>(panel)]->setText(text);
+}
+
+void StatusBarPanels::ShowStatus(int panel, const std::string& text) {
+    SetPanelText(panel, QString::fromStdString(text));
+    QCoreApplication::processEvents();
+}
+
+void StatusBarPanels::ProgressStart(std::int64_t maximum) {
+    timerGauge_->stop();
+    maximum_ = std::max<std::int64_t>(maximum, 1);
+    gauge_->setRange(0, ScaledValue(maximum_, maximum_));
+    gauge_->setValue(0);
+    gauge_->setGeometry(panels_[3]->rect());
+    gauge_->show();
+}
+
+void StatusBarPanels::ProgressStep(std::int64_t position) {
+    gauge_->setValue(ScaledValue(position, maximum_));
+    QCoreApplication::processEvents();
+}
+
+void StatusBarPanels::ProgressDone() {
+    gauge_->setValue(gauge_->maximum());
+    timerGauge_->start();
+}
+
+void StatusBarPanels::Timer_GaugeTimer() {
+    timerGauge_->stop();
+    gauge_->hide();
+}
+
+}  // namespace qelui

@@ -1,0 +1,44 @@
+// The main window's status bar: seven text panels and the progress gauge kept over panel 3.
+// It is also the window's Progress, so long operations report straight into it.
+#pragma once
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <array>
+
+#include "corpus/Progress.h"
+
+namespace qelui {
+
+class StatusBarPanels : public QStatusBar, public qel::Progress {
+    Q_OBJECT
+public:
+    static constexpr int kPanelCount = 7;
+    static constexpr int kGaugeHideMs = 3000;
+
+    explicit StatusBarPanels(QWidget* parent = nullptr);
+
+    QString PanelText(int panel) const;
+    void SetPanelText(int panel, const QString& text);
+    QProgressBar* Gauge() const { return gauge_; }
+
+    // Progress: ShowStatus and ProgressStep let pending events run so that the text shows at
+    // once and a click on "Abort search" reaches the running loop.
+    void ShowStatus(int panel, const std::string& text) override;
+    void ProgressStart(std::int64_t maximum) override;
+    void ProgressStep(std::int64_t position) override;
+    void ProgressDone() override;
+
+private slots:
+    void Timer_GaugeTimer();
+
+private:
+    std::array<QLabel*, kPanelCount> panels_{};
+    QProgressBar* gauge_ = nullptr;
+    QTimer* timerGauge_ = nullptr;
+    std::int64_t maximum_ = 100;
+};
+
+}  // namespace qelui

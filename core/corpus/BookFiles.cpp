@@ -6,6 +6,7 @@
 #include "corpus/CorpusCipher.h"
 #include "corpus/DataRoot.h"
 #include "corpus/FileIO.h"
+#include "corpus/Lines.h"
 #include "corpus/VerseIndex.h"
 #include "corpus/VerseTable.h"
 
@@ -32,21 +33,6 @@ void WriteLe(std::string& out, std::size_t at, std::int64_t value, int size) {
 bool Fail(std::string& error, const std::string& fileName, const std::string& what) {
     error = fileName + ": " + what;
     return false;
-}
-
-// Splits text into lines at LF, dropping a CR before it; a final line break adds no line.
-std::vector<std::string_view> SplitLines(std::string_view bytes) {
-    std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::size_t end = bytes.find('\n', pos);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        pos = end + 1;
-    }
-    return lines;
 }
 
 std::pair<std::string_view, std::string_view> SplitAtDash(std::string_view line) {

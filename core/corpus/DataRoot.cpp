@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "corpus/FileIO.h"
+#include "corpus/Lines.h"
 
 namespace qel {
 namespace {
@@ -77,16 +78,11 @@ std::string KeyFilePath(const std::string& dataRoot) {
 bool ParseKeyFile(std::string_view bytes, const std::string& fileName, TextKeySet& keys,
                   std::string& error) {
     TextKeySet parsed{};
-    std::size_t pos = 0;
     int slot = 0;
-    int lineNo = 0;
-    while (pos < bytes.size()) {
-        std::size_t end = bytes.find('\n', pos);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(pos, end - pos);
-        pos = end + 1;
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const auto lines = SplitLines(bytes);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string_view line = lines[n];
+        const int lineNo = static_cast<int>(n) + 1;
         if (line.empty()) continue;
         auto fail = [&](const std::string& what) {
             error = fileName + ":" + std::to_string(lineNo) + ": " + what;

@@ -19,13 +19,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "corpus/VerseTable.h"
+#include "BenchSupport.h"
 #include "search/ElsEngine.h"
 #include "search/Expected.h"
 #include "search/SearchLists.h"
@@ -33,55 +31,16 @@
 
 namespace {
 
-std::string CorpusDir() {
-    if (const char* env = std::getenv("QEL_CORPUS_DIR"); env && *env) return env;
-    return QEL_CORPUS_DIR_DEFAULT;
-}
-
-// Books firstBook..lastBook of the WLC verse table, the range covering all of them.
-qel::CorpusState LoadBooks(int firstBook, int lastBook) {
-    qel::CorpusState corpus;
-    const std::string path = CorpusDir() + "/tanach-wlc.tsv";
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::vector<qel::VerseRow> rows;
-    std::string error;
-    if (!qel::ParseVerseTable(ss.str(), path, rows, error)) {
-        std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), error.c_str());
-        std::exit(1);
-    }
-    std::string plain;
-    int book = 0;
-    std::string lastName;
-    for (const auto& row : rows) {
-        if (row.Book != lastName) {
-            ++book;
-            lastName = row.Book;
-        }
-        if (book < firstBook || book > lastBook) continue;
-        std::string hebrew;
-        char32_t bad = 0;
-        if (!qel::Utf8HebrewToWindows1255(row.Text, hebrew, bad)) std::exit(1);
-        plain += hebrew + " ";
-    }
-    qel::LoadCorpusText(plain, corpus);
-    corpus.RangeFirst = 1;
-    corpus.RangeLast = corpus.TextLength;
-    for (std::int64_t i = 1; i <= corpus.RangeLast; ++i) ++corpus.LetterCounts[corpus.Letters[i]];
-    return corpus;
-}
-
 const qel::CorpusState& Genesis() {
-    static const qel::CorpusState c = LoadBooks(1, 1);
+    static const qel::CorpusState c = qelbench::LoadBooks(1, 1);
     return c;
 }
 const qel::CorpusState& Torah() {
-    static const qel::CorpusState c = LoadBooks(1, 5);
+    static const qel::CorpusState c = qelbench::LoadBooks(1, 5);
     return c;
 }
 const qel::CorpusState& Tanach() {
-    static const qel::CorpusState c = LoadBooks(1, 39);
+    static const qel::CorpusState c = qelbench::LoadBooks(1, 39);
     return c;
 }
 

@@ -9,54 +9,19 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "corpus/Alphabet.h"
-#include "corpus/VerseTable.h"
 #include "matrix/MatrixSearch.h"
 #include "search/ElsEngine.h"
 #include "search/Expected.h"
 
 namespace {
 
-std::string CorpusDir() {
-    if (const char* env = std::getenv("QEL_CORPUS_DIR"); env && *env) return env;
-    return QEL_CORPUS_DIR_DEFAULT;
-}
-
-// Genesis from the WLC verse table, the range covering all of it.
-qel::CorpusState LoadGenesis() {
-    const std::string path = CorpusDir() + "/tanach-wlc.tsv";
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::vector<qel::VerseRow> rows;
-    std::string error;
-    if (!qel::ParseVerseTable(ss.str(), path, rows, error)) {
-        std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), error.c_str());
-        std::exit(1);
-    }
-    std::string plain;
-    for (const auto& row : rows) {
-        if (row.Book != rows.front().Book) break;
-        std::string hebrew;
-        char32_t bad = 0;
-        if (!qel::Utf8HebrewToWindows1255(row.Text, hebrew, bad)) std::exit(1);
-        plain += hebrew + " ";
-    }
-    qel::CorpusState corpus;
-    qel::LoadCorpusText(plain, corpus);
-    corpus.RangeFirst = 1;
-    corpus.RangeLast = corpus.TextLength;
-    for (std::int64_t i = 1; i <= corpus.RangeLast; ++i) ++corpus.LetterCounts[corpus.Letters[i]];
-    return corpus;
-}
-
 const qel::CorpusState& Genesis() {
-    static const qel::CorpusState corpus = LoadGenesis();
+    static const qel::CorpusState corpus = qelbench::LoadBooks(1, 1);
     return corpus;
 }
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "corpus/Lines.h"
+
 namespace qel {
 namespace {
 
@@ -30,16 +32,11 @@ bool ParsePositive(std::string_view s, int& value) {
 bool ParseVerseTable(std::string_view bytes, const std::string& fileName,
                      std::vector<VerseRow>& rows, std::string& error) {
     rows.clear();
-    int lineNo = 0;
-    std::size_t pos = 0;
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;  // UTF-8 byte order mark
-    while (pos < bytes.size()) {
-        std::size_t end = bytes.find('\n', pos);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(pos, end - pos);
-        pos = end + 1;
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);  // UTF-8 byte order mark
+    const auto lines = SplitLines(bytes);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        const int lineNo = static_cast<int>(i) + 1;
         if (line.empty()) continue;
         auto fail = [&](const std::string& what) {
             error = fileName + ":" + std::to_string(lineNo) + ": " + what;
@@ -144,6 +141,36 @@ void LoadCorpusText(std::string_view plaintext, CorpusState& corpus) {
     corpus.FinalFlags.shrink_to_fit();
     corpus.WordNumbers.shrink_to_fit();
     corpus.TextLength = static_cast<std::int32_t>(n);
+}
+
+bool LoadVerseTableBooks(std::string_view bytes, const std::string& fileName, int firstBook,
+                         int lastBook, CorpusState& corpus, std::string& error) {
+    std::vector<VerseRow> rows;
+    if (!ParseVerseTable(bytes, fileName, rows, error)) return false;
+    std::string plain;
+    int book = 0;
+    std::string lastName;
+    for (const auto& row : rows) {
+        if (row.Book != lastName) {
+            ++book;
+            lastName = row.Book;
+        }
+        if (book < firstBook || book > lastBook) continue;
+        std::string hebrew;
+        char32_t bad = 0;
+        if (!Utf8HebrewToWindows1255(row.Text, hebrew, bad)) {
+            error = fileName + ":" + std::to_string(row.Line) + ": unexpected character";
+            return false;
+        }
+        plain += hebrew;
+        plain += "\r\n";
+    }
+    corpus = CorpusState{};
+    LoadCorpusText(plain, corpus);
+    corpus.RangeFirst = 1;
+    corpus.RangeLast = corpus.TextLength;
+    for (std::int64_t i = 1; i <= corpus.RangeLast; ++i) ++corpus.LetterCounts[corpus.Letters[i]];
+    return true;
 }
 
 }  // namespace qel

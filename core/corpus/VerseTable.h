@@ -33,4 +33,12 @@ struct VerseRow {
 // The range is left alone.
 void LoadCorpusText(std::string_view plaintext, CorpusState& corpus);
 
+// Loads books firstBook..lastBook (1-based, in table order) of a verse table straight into
+// the corpus arrays, without book files: the range covers every loaded letter and the
+// letters are counted. Benchmarks and tests use it to get the real text cheaply. On a
+// malformed table returns false with error naming the file and line.
+[[nodiscard]] bool LoadVerseTableBooks(std::string_view bytes, const std::string& fileName,
+                                       int firstBook, int lastBook, CorpusState& corpus,
+                                       std::string& error);
+
 }  // namespace qel

@@ -31,35 +31,13 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 
 qel::CorpusState LoadTsvBooks(const std::string& tsvPath, int firstBook, int lastBook) {
     qel::CorpusState corpus;
-    std::vector<qel::VerseRow> rows;
     std::string error;
     const std::string bytes = ReadFileBytes(tsvPath);
-    if (bytes.empty() || !qel::ParseVerseTable(bytes, tsvPath, rows, error)) {
+    if (bytes.empty() ||
+        !qel::LoadVerseTableBooks(bytes, tsvPath, firstBook, lastBook, corpus, error)) {
         ADD_FAILURE() << "cannot read " << tsvPath << ": " << error;
-        return corpus;
+        return qel::CorpusState{};
     }
-    std::string plain;
-    int book = 0;
-    std::string lastName;
-    for (const auto& row : rows) {
-        if (row.Book != lastName) {
-            ++book;
-            lastName = row.Book;
-        }
-        if (book < firstBook || book > lastBook) continue;
-        std::string hebrew;
-        char32_t bad = 0;
-        if (!qel::Utf8HebrewToWindows1255(row.Text, hebrew, bad)) {
-            ADD_FAILURE() << tsvPath << ":" << row.Line << ": unexpected character";
-            return corpus;
-        }
-        plain += hebrew;
-        plain += "\r\n";
-    }
-    qel::LoadCorpusText(plain, corpus);
-    corpus.RangeFirst = 1;
-    corpus.RangeLast = corpus.TextLength;
-    for (std::int64_t i = 1; i <= corpus.RangeLast; ++i) ++corpus.LetterCounts[corpus.Letters[i]];
     return corpus;
 }
 

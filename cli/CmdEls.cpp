@@ -1,11 +1,8 @@
 // qel-cli els: searches terms as ELS in the open book and prints what the "ELS of" group and
 // the search lists would show, followed by every ELS found.
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <charconv>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -34,7 +31,8 @@ constexpr const char* kHelp =
     "Searches each TERM as an equidistant letter sequence in the book (default BERESHIT).\n"
     "TERM: Hebrew letters (UTF-8), or a Latin transliteration in scheme CO (default) or MC;\n"
     "\"?\" stands for any letter. A term needs at least 3 letters.\n"
-    "  --range RANGE   torah, tanach, or BOOK[:C[:V]]-BOOK[:C[:V]] (e.g. Genesis-Exodus:12);\n"
+    "  --range RANGE   torah, tanach, BOOK[:C[:V]] or BOOK[:C[:V]]-BOOK[:C[:V]]\n"
+    "                  (e.g. Genesis-Exodus:12);\n"
     "                  default: the whole book\n"
     "  --toroidal      close the range into a circle\n"
     "  --from N, --to N  skip range; each defaults to the term's default bound and is kept\n"
@@ -45,15 +43,6 @@ constexpr const char* kHelp =
     "Prints per term the skip range, the expected number of ELS, R factor and odds, the\n"
     "number found and its time, then each ELS: start, skip, the verse of its first letter\n"
     "and its letters. Ctrl-C stops the search.\n";
-
-// Set from the SIGINT handler: the engine polls the first, the command the second.
-std::atomic<bool>* g_engineStop = nullptr;
-volatile std::sig_atomic_t g_interrupted = 0;
-
-extern "C" void OnInterrupt(int) {
-    g_interrupted = 1;
-    if (g_engineStop) g_engineStop->store(true);
-}
 
 enum class Format { Table, Csv, Json };
 
@@ -71,49 +60,6 @@ struct Options {
     bool CountOnly = false;
     int Threads = 0;
 };
-
-// Status texts on stderr, and a percentage while a long scan runs.
-class CliProgress : public qel::Progress {
-public:
-    explicit CliProgress(bool quiet) : quiet_(quiet) {}
-    void ShowStatus(int panel, const std::string& text) override {
-        if (quiet_ || panel != qel::PanelStatus) return;
-        EndPercent();
-        std::fprintf(stderr, "%s\n", text.c_str());
-    }
-    void ProgressStart(std::int64_t maximum) override {
-        maximum_ = maximum;
-        started_ = std::chrono::steady_clock::now();
-        lastShown_ = started_;
-    }
-    void ProgressStep(std::int64_t position) override {
-        if (quiet_ || maximum_ <= 0) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - started_ < std::chrono::seconds(1) ||
-            now - lastShown_ < std::chrono::milliseconds(500)) {
-            return;
-        }
-        lastShown_ = now;
-        std::fprintf(stderr, "\r%3d%%", static_cast<int>(position * 100 / maximum_));
-        percentShown_ = true;
-    }
-
-private:
-    void EndPercent() {
-        if (percentShown_) std::fputs("\r    \r", stderr);
-        percentShown_ = false;
-    }
-    bool quiet_;
-    bool percentShown_ = false;
-    std::int64_t maximum_ = 0;
-    std::chrono::steady_clock::time_point started_;
-    std::chrono::steady_clock::time_point lastShown_;
-};
-
-bool ParseInt(const std::string& text, std::int32_t& value) {
-    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && p == text.data() + text.size();
-}
 
 // Hebrew letters U+05D0..U+05EA of UTF-8 text as letter bytes; other characters are kept
 // as they are when ASCII, and make it fail otherwise.
@@ -193,16 +139,7 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
         error = "--to takes a whole number";
     }
     if (!error.empty()) return false;
-    if (TakeOption(args, "scheme", value, error)) {
-        if (value == "CO" || value == "co") {
-            o.Scheme = qel::SchemeCO;
-        } else if (value == "MC" || value == "mc") {
-            o.Scheme = qel::SchemeMC;
-        } else {
-            error = "--scheme is CO or MC";
-        }
-    }
-    if (!error.empty()) return false;
+    if (!TakeScheme(args, o.Scheme, error)) return false;
     std::int32_t threads = 0;
     if (TakeOption(args, "threads", value, error) && (!ParseInt(value, threads) || threads < 1)) {
         error = "--threads takes a number of at least 1";
@@ -221,83 +158,6 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
     o.Terms = args;
     if (o.Terms.empty()) error = "which term? e.g. qel-cli els TVRH";
     return error.empty();
-}
-
-// One end of a range, "BOOK[:C[:V]]": the first letter of what it names, or with `last`
-// its last letter. 0 with error set when there is no such place.
-std::int64_t RangeEnd(const qel::CorpusState& corpus, const std::string& text, bool last,
-                      std::string& error) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (std::size_t colon; (colon = text.find(':', from)) != std::string::npos; from = colon + 1) {
-        parts.push_back(text.substr(from, colon - from));
-    }
-    parts.push_back(text.substr(from));
-    std::int32_t chapter = 0;
-    std::int32_t verse = 0;
-    if (parts.size() > 3 || parts[0].empty() ||
-        (parts.size() > 1 && !ParseInt(parts[1], chapter)) ||
-        (parts.size() > 2 && !ParseInt(parts[2], verse))) {
-        error = "'" + text + "' is not BOOK[:CHAPTER[:VERSE]]";
-        return 0;
-    }
-    std::string lookUpError;
-    const std::int32_t v = qel::ParseVerseReference(corpus, parts[0] + " 1:1", lookUpError);
-    if (v == 0) {
-        error = "no book '" + parts[0] + "' in " + corpus.DescriptorName;
-        return 0;
-    }
-    const int book = corpus.VerseIndex[static_cast<std::size_t>(v)].Book;
-    if (parts.size() == 1)
-        return last ? qel::BookLastLetter(corpus, book) : qel::BookFirstLetter(corpus, book);
-    if (parts.size() == 2) verse = last ? qel::VersesInChapter(corpus, book, chapter) : 1;
-    const std::int32_t found = qel::FindVerse(corpus, book, chapter, verse);
-    if (found < 1 || found > corpus.VerseCount) {
-        error = "no verse " + text;
-        return 0;
-    }
-    const auto& record = corpus.VerseIndex[static_cast<std::size_t>(found)];
-    return last ? std::int64_t{record.FirstLetter} + record.LetterCount - 1 : record.FirstLetter;
-}
-
-// Narrows the loaded range to "torah", "tanach" or FIRST-LAST and counts its letters.
-bool SetRange(qel::CorpusState& corpus, const std::string& range, std::string& error) {
-    std::string lower;
-    for (const char c : range)
-        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    std::int64_t first = 0;
-    std::int64_t last = 0;
-    if (lower == "torah" || lower == "tanach") {
-        const int lastBook = lower == "torah" ? 5 : corpus.BookCount;
-        if (corpus.BookCount < lastBook || lastBook < 1) {
-            error = "the book has no " + lower;
-            return false;
-        }
-        first = qel::BookFirstLetter(corpus, 1);
-        last = qel::BookLastLetter(corpus, lastBook);
-    } else {
-        const std::size_t dash = range.find('-');
-        if (dash == std::string::npos) {
-            error = "--range is torah, tanach or BOOK[:C[:V]]-BOOK[:C[:V]]";
-            return false;
-        }
-        first = RangeEnd(corpus, range.substr(0, dash), false, error);
-        if (first == 0) return false;
-        last = RangeEnd(corpus, range.substr(dash + 1), true, error);
-        if (last == 0) return false;
-    }
-    const auto letters = static_cast<std::int64_t>(corpus.Letters.size()) - 1;
-    if (first < 1 || last < first || last > letters) {
-        error = "the range " + range + " holds no letters";
-        return false;
-    }
-    corpus.RangeFirst = first;
-    corpus.RangeLast = last;
-    corpus.TextLength = static_cast<std::int32_t>(last - first + 1);
-    qel::CountLetters(corpus, first);
-    corpus.RangeName = qel::CanonicalRangeName(corpus, first, last);
-    if (corpus.RangeName.empty()) corpus.RangeName = range;
-    return true;
 }
 
 struct TermResult {
@@ -444,10 +304,7 @@ qel::T_SL_PLS MakeEntry(const Options& o, const std::string& letters,
 
 int CmdEls(const Args& argsIn) {
     Args args = argsIn;
-    if (TakeFlag(args, "help")) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
+    if (TakeHelp(args, kHelp)) return 0;
     Options o;
     std::string error;
     if (!ParseArgs(args, o, error)) return UsageError(kCommand, error);
@@ -462,9 +319,8 @@ int CmdEls(const Args& argsIn) {
     if (!o.Range.empty() && !SetRange(corpus, o.Range, error)) return Failure(kCommand, error);
 
     qel::StopFlags stop;
-    g_engineStop = &stop.ElsSearchAborted;
-    const auto previous = std::signal(SIGINT, OnInterrupt);
-    CliProgress progress(o.Common.Quiet);
+    InterruptGuard interrupt(stop.ElsSearchAborted);
+    CliProgress progress(o.Common.Quiet, std::chrono::seconds(1));
     const int threads = o.Threads > 0
                             ? o.Threads
                             : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
@@ -478,7 +334,7 @@ int CmdEls(const Args& argsIn) {
         t.Entry = MakeEntry(o, letters[i], corpus, t.Expectation);
         t.Report = o.Toroidal ? qel::ToroidalElsSearch(t.Entry, corpus, progress, stop, threads)
                               : qel::LinearElsSearch(t.Entry, corpus, progress, stop, threads);
-        canceled = t.Report.Aborted || g_interrupted;
+        canceled = t.Report.Aborted || InterruptGuard::Interrupted();
         reported = t.Report.Aborted && !o.Common.Quiet;  // the engine's own status text
         if (canceled) break;
         switch (o.Output) {
@@ -495,8 +351,6 @@ int CmdEls(const Args& argsIn) {
         std::fflush(stdout);
     }
     if (o.Output == Format::Json) std::printf("\n]\n");
-    std::signal(SIGINT, previous);
-    g_engineStop = nullptr;
     if (canceled) {
         if (!reported) std::fprintf(stderr, "ELS search canceled by user\n");
         return 130;

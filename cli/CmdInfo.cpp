@@ -58,10 +58,7 @@ void PrintSummary(const qel::CorpusState& c) {
 
 int CmdInfo(const Args& argsIn) {
     Args args = argsIn;
-    if (TakeFlag(args, "help")) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
+    if (TakeHelp(args, kHelp)) return 0;
     CommonOptions common;
     std::string error;
     if (!TakeCommonOptions(args, common, error) || !RejectUnknownOptions(args, error)) {

@@ -1,11 +1,7 @@
 // qel-cli matrix: searches a MasterWord's ELS in the open book and the matrices around them
 // holding its SlaveWords, and prints the matrices sorted by skip or by distance.
 #include <algorithm>
-#include <atomic>
-#include <cctype>
-#include <charconv>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -26,6 +22,8 @@ namespace qelcli {
 namespace {
 
 constexpr const char* kCommand = "matrix";
+// The percentage of a long loop shows from its first half second on.
+constexpr std::chrono::milliseconds kFirstPercent{0};
 
 constexpr const char* kHelp =
     "usage: qel-cli matrix --master TERM [--from N] [--to N] [--toroidal]\n"
@@ -39,7 +37,8 @@ constexpr const char* kHelp =
     "Finds the ELS of the MasterWord in the book (default BERESHIT), then around each of them\n"
     "the matrices in which the SlaveWords stand close to it.\n"
     "TERM: Hebrew letters (UTF-8) or a Latin transliteration in scheme CO (default) or MC.\n"
-    "  --range RANGE   torah, tanach, BOOK or BOOK-BOOK (e.g. Genesis); default: the whole book\n"
+    "  --range RANGE   torah, tanach, BOOK[:C[:V]] or BOOK[:C[:V]]-BOOK[:C[:V]] (e.g. Genesis);\n"
+    "                  default: the whole book\n"
     "  --from, --to, --toroidal   the MasterWord's skip range (default: its default range)\n"
     "                  and circle; SlaveWords take their default range and the same circle\n"
     "  --slave TERM[:and|:or]     a SlaveWord; \"and\" (default) must be present, \"or\" may not\n"
@@ -56,14 +55,6 @@ constexpr const char* kHelp =
     "  --limit N       print at most N matrices\n"
     "Prints per matrix: number, split, row length, distance, normalized distance, and for each\n"
     "word its letters, start, skip and verse. Progress goes to stderr; Ctrl-C stops.\n";
-
-std::atomic<bool>* g_stop = nullptr;
-volatile std::sig_atomic_t g_interrupted = 0;
-
-extern "C" void OnMatrixInterrupt(int) {
-    g_interrupted = 1;
-    if (g_stop) g_stop->store(true);
-}
 
 struct SlaveOption {
     std::string Term;
@@ -87,41 +78,6 @@ struct Options {
     std::int64_t Limit = -1;
     int Scheme = qel::SchemeCO;
 };
-
-// Status texts and, during long loops, a percentage on stderr.
-class CliProgress : public qel::Progress {
-public:
-    explicit CliProgress(bool quiet) : quiet_(quiet) {}
-    void ShowStatus(int panel, const std::string& text) override {
-        if (quiet_ || panel != qel::PanelStatus) return;
-        if (percentShown_) std::fputs("\r    \r", stderr);
-        percentShown_ = false;
-        std::fprintf(stderr, "%s\n", text.c_str());
-    }
-    void ProgressStart(std::int64_t maximum) override {
-        maximum_ = maximum;
-        lastShown_ = std::chrono::steady_clock::now();
-    }
-    void ProgressStep(std::int64_t position) override {
-        if (quiet_ || maximum_ <= 0) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastShown_ < std::chrono::milliseconds(500)) return;
-        lastShown_ = now;
-        std::fprintf(stderr, "\r%3d%%", static_cast<int>(position * 100 / maximum_));
-        percentShown_ = true;
-    }
-
-private:
-    bool quiet_;
-    bool percentShown_ = false;
-    std::int64_t maximum_ = 0;
-    std::chrono::steady_clock::time_point lastShown_;
-};
-
-bool ParseInt(const std::string& text, std::int32_t& value) {
-    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && p == text.data() + text.size();
-}
 
 // Takes "--name N" as a whole number within lo..hi.
 bool TakeNumber(Args& args, const char* name, std::int32_t lo, std::int32_t hi, std::int32_t& value,
@@ -202,16 +158,7 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
         o.ByDistance = value == "distance";
     }
     if (!error.empty()) return false;
-    if (TakeOption(args, "scheme", value, error)) {
-        if (value == "CO" || value == "co") {
-            o.Scheme = qel::SchemeCO;
-        } else if (value == "MC" || value == "mc") {
-            o.Scheme = qel::SchemeMC;
-        } else {
-            error = "--scheme is CO or MC";
-        }
-    }
-    if (!error.empty()) return false;
+    if (!TakeScheme(args, o.Scheme, error)) return false;
     std::int32_t limit = 0;
     bool hasLimit = false;
     if (!TakeNumber(args, "limit", 0, 2147483647, limit, hasLimit, error)) return false;
@@ -221,36 +168,6 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
     if (!RejectUnknownOptions(args, error)) return false;
     if (!args.empty()) error = "unexpected argument '" + args.front() + "'";
     return error.empty();
-}
-
-// Book number of a book name, 0 when the book has none of that name.
-int BookNamed(const qel::CorpusState& corpus, const std::string& name) {
-    std::string error;
-    const std::int32_t v = qel::ParseVerseReference(corpus, name + " 1:1", error);
-    return v == 0 ? 0 : corpus.VerseIndex[static_cast<std::size_t>(v)].Book;
-}
-
-// Narrows the loaded range to whole books: "torah", "tanach", BOOK or BOOK-BOOK.
-bool SetRange(qel::CorpusState& corpus, const std::string& range, std::string& error) {
-    std::string lower;
-    for (const char c : range) lower.push_back(static_cast<char>(std::tolower(c)));
-    int first = 1;
-    int last = lower == "torah" ? 5 : corpus.BookCount;
-    if (lower != "torah" && lower != "tanach") {
-        const std::size_t dash = range.find('-');
-        first = BookNamed(corpus, range.substr(0, dash));
-        last = dash == std::string::npos ? first : BookNamed(corpus, range.substr(dash + 1));
-    }
-    if (first < 1 || last < first || last > corpus.BookCount) {
-        error = "no range '" + range + "' in " + corpus.DescriptorName;
-        return false;
-    }
-    corpus.RangeFirst = qel::BookFirstLetter(corpus, first);
-    corpus.RangeLast = qel::BookLastLetter(corpus, last);
-    corpus.TextLength = static_cast<std::int32_t>(corpus.RangeLast - corpus.RangeFirst + 1);
-    qel::CountLetters(corpus, corpus.RangeFirst);
-    corpus.RangeName = qel::CanonicalRangeName(corpus, corpus.RangeFirst, corpus.RangeLast);
-    return true;
 }
 
 // A search-list entry for a typed term: Hebrew (UTF-8) or Latin of the scheme, with the default
@@ -430,10 +347,7 @@ void PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::S
 
 int CmdMatrix(const Args& argsIn) {
     Args args = argsIn;
-    if (TakeFlag(args, "help")) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
+    if (TakeHelp(args, kHelp)) return 0;
     Options o;
     std::string error;
     if (!ParseArgs(args, o, error)) return UsageError(kCommand, error);
@@ -464,20 +378,6 @@ int CmdMatrix(const Args& argsIn) {
         std::count_if(o.Slaves.begin(), o.Slaves.end(), [](const auto& s) { return s.And; })));
     qel::SortSlaveWords(search, 1);
 
-    qel::StopFlags stop;
-    CliProgress progress(o.Common.Quiet);
-    g_stop = &stop.ElsSearchAborted;
-    const auto previous = std::signal(SIGINT, OnMatrixInterrupt);
-    qel::T_SL_PLS& master = search.SearchLists[1][0];
-    const qel::ElsRunReport els = o.Toroidal
-                                      ? qel::ToroidalElsSearch(master, corpus, progress, stop)
-                                      : qel::LinearElsSearch(master, corpus, progress, stop);
-    search.SearchTimeTotal = els.Days;
-    if (els.Aborted || g_interrupted) {
-        std::signal(SIGINT, previous);
-        return 130;
-    }
-
     struct StatusCapture : CliProgress {
         using CliProgress::CliProgress;
         std::string last;
@@ -485,16 +385,27 @@ int CmdMatrix(const Args& argsIn) {
             if (panel == qel::PanelStatus) last = text;
             CliProgress::ShowStatus(panel, text);
         }
-    } matrixProgress(o.Common.Quiet);
-    g_stop = &stop.MatrixSearchAborted;
+    } matrixProgress(o.Common.Quiet, kFirstPercent);
+    qel::StopFlags stop;
     TreeCollector tree;
     qel::MatrixState state;
-    qel::SimulationHooks simulation;
-    qel::MatrixEnvironment env{corpus, search, o.Params, simulation, tree, matrixProgress, stop};
-    state.MatrixSearchRequested = true;
-    qel::RunMatrixSearch(1, 1, env, state);
-    std::signal(SIGINT, previous);
-    g_stop = nullptr;
+    {
+        CliProgress progress(o.Common.Quiet, kFirstPercent);
+        InterruptGuard interrupt(stop.ElsSearchAborted);
+        qel::T_SL_PLS& master = search.SearchLists[1][0];
+        const qel::ElsRunReport els = o.Toroidal
+                                          ? qel::ToroidalElsSearch(master, corpus, progress, stop)
+                                          : qel::LinearElsSearch(master, corpus, progress, stop);
+        search.SearchTimeTotal = els.Days;
+        if (els.Aborted || InterruptGuard::Interrupted()) return 130;
+
+        interrupt.Watch(stop.MatrixSearchAborted);
+        qel::SimulationHooks simulation;
+        qel::MatrixEnvironment env{corpus, search,         o.Params, simulation,
+                                   tree,   matrixProgress, stop};
+        state.MatrixSearchRequested = true;
+        qel::RunMatrixSearch(1, 1, env, state);
+    }
     if (!state.MatricesAvailable) return 130;
     PrintResults(o, corpus, search, state, tree, matrixProgress.last);
     return 0;

@@ -153,10 +153,7 @@ bool ReadOwnBook(const std::string& table, const std::string& osis, const std::s
 
 int CmdMkbook(const Args& argsIn) {
     Args args = argsIn;
-    if (TakeFlag(args, "help")) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
+    if (TakeHelp(args, kHelp)) return 0;
     CommonOptions common;
     std::string error;
     std::string table, osis, name, corpusName, title, keysFile, corpusDir;

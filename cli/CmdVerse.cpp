@@ -31,10 +31,7 @@ std::string Body(const std::string& line) {
 
 int CmdVerse(const Args& argsIn) {
     Args args = argsIn;
-    if (TakeFlag(args, "help")) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
+    if (TakeHelp(args, kHelp)) return 0;
     CommonOptions common;
     std::string error;
     std::string translationText;

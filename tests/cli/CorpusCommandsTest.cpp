@@ -1,10 +1,7 @@
 // qel-cli mkbook, info and verse, run as a user runs them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 
 #include "TestSupport.h"
 
@@ -12,69 +9,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int Code = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-CliRun Cli(const fs::path& scratch, const std::vector<std::string>& args) {
-    std::string cmd = Quote(QEL_CLI_PATH);
-    for (const auto& a : args) cmd += " " + Quote(a);
-    const fs::path out = scratch / "stdout.txt";
-    const fs::path err = scratch / "stderr.txt";
-    cmd += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
-    const int status = std::system(cmd.c_str());
-    CliRun r;
-    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.Out = qeltest::ReadFileBytes(out);
-    r.Err = qeltest::ReadFileBytes(err);
-    return r;
-}
+using CliRun = qeltest::CliOutcome;
 
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// The default books are built once for all tests of this program.
+// qel-cli on a data root with the default books, and a scratch folder for each test.
 class CorpusCommands : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        root_ = std::make_unique<qeltest::TempDir>();
-        const CliRun r = Cli(root_->path(), {"mkbook", "--defaults", "--data-root", Root()});
-        ASSERT_EQ(r.Code, 0) << r.Err;
-    }
-    static void TearDownTestSuite() { root_.reset(); }
-    static std::string Root() { return root_->path().string(); }
+    static std::string Root() { return qeltest::DefaultBooksRoot().string(); }
     CliRun Qel(std::vector<std::string> args) {
         args.push_back("--data-root");
         args.push_back(Root());
-        return Cli(scratch_.path(), args);
+        return qeltest::RunCli(args);
     }
-
-    static inline std::unique_ptr<qeltest::TempDir> root_;
     qeltest::TempDir scratch_;
 };
 
 TEST_F(CorpusCommands, DefaultBooksSummarised) {
-    EXPECT_TRUE(fs::exists(root_->path() / "QEL.keys"));
+    EXPECT_TRUE(fs::exists(qeltest::DefaultBooksRoot() / "QEL.keys"));
     CliRun r = Qel({"info"});
-    ASSERT_EQ(r.Code, 0) << r.Err;
-    EXPECT_TRUE(Has(r.Out, "Corpus:        TANACH - Hebrew Bible (Westminster Leningrad Codex)"));
-    EXPECT_TRUE(Has(r.Out, "Range:         TANACH (letters 1..1197042)")) << r.Out;
-    EXPECT_TRUE(Has(r.Out, "Verses:        23213"));
-    EXPECT_TRUE(Has(r.Out, "   5 Deuteronomy       34 chapters, letters 249941..304850"));
-    EXPECT_TRUE(Has(r.Out, "  3 RV1909   Spanish (Reina-Valera 1909)"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "Corpus:        TANACH - Hebrew Bible (Westminster Leningrad Codex)"));
+    EXPECT_TRUE(Has(r.out, "Range:         TANACH (letters 1..1197042)")) << r.out;
+    EXPECT_TRUE(Has(r.out, "Verses:        23213"));
+    EXPECT_TRUE(Has(r.out, "   5 Deuteronomy       34 chapters, letters 249941..304850"));
+    EXPECT_TRUE(Has(r.out, "  3 RV1909   Spanish (Reina-Valera 1909)"));
     r = Qel({"info", "--book", "KOREN"});
-    ASSERT_EQ(r.Code, 0) << r.Err;
-    EXPECT_TRUE(Has(r.Out, "Range:         TORAH (letters 1..304805)")) << r.Out;
-    EXPECT_TRUE(Has(r.Out, "Translations:  0"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "Range:         TORAH (letters 1..304805)")) << r.out;
+    EXPECT_TRUE(Has(r.out, "Translations:  0"));
 }
 
 TEST_F(CorpusCommands, VersesInHebrewAndTranslation) {
@@ -97,8 +62,8 @@ TEST_F(CorpusCommands, VersesInHebrewAndTranslation) {
     };
     for (const Case& c : cases) {
         const CliRun r = Qel(c.args);
-        EXPECT_EQ(r.Code, 0) << r.Err;
-        EXPECT_TRUE(Has(r.Out, c.out)) << r.Out;
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(Has(r.out, c.out)) << r.out;
     }
 }
 
@@ -118,12 +83,12 @@ TEST_F(CorpusCommands, ClearErrors) {
     };
     for (const Case& c : cases) {
         const CliRun r = Qel(c.args);
-        EXPECT_EQ(r.Code, c.code) << c.args[0];
-        EXPECT_TRUE(Has(r.Err, c.err)) << r.Err;
+        EXPECT_EQ(r.code, c.code) << c.args[0];
+        EXPECT_TRUE(Has(r.err, c.err)) << r.err;
     }
-    const CliRun r = Cli(scratch_.path(), {"info", "--data-root", scratch_.path().string()});
-    EXPECT_EQ(r.Code, 1);
-    EXPECT_TRUE(Has(r.Err, "QEL.keys")) << r.Err;
+    const CliRun r = qeltest::RunCli({"info", "--data-root", scratch_.path().string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Has(r.err, "QEL.keys")) << r.err;
 }
 
 TEST_F(CorpusCommands, OwnBooksAndRefusedSources) {
@@ -134,29 +99,30 @@ TEST_F(CorpusCommands, OwnBooksAndRefusedSources) {
     qeltest::WriteFileBytes(dir / "broken.tsv", "Gen\t1\t1\t\xD7\x90\nGen\t1\n");
     const std::string own = (dir / "own").string();
     auto build = [&](const std::string& table, const std::string& translation) {
-        return Cli(dir, {"mkbook", "--table", (dir / table).string(), "--name", "MINE", "--title",
-                         "Mine", "--translation",
-                         "TR:Mine in English:" + (dir / translation).string(), "--data-root", own});
+        return qeltest::RunCli({"mkbook", "--table", (dir / table).string(), "--name", "MINE",
+                                "--title", "Mine", "--translation",
+                                "TR:Mine in English:" + (dir / translation).string(), "--data-root",
+                                own});
     };
     CliRun r = build("h.tsv", "t.tsv");
-    ASSERT_EQ(r.Code, 0) << r.Err;
-    r = Cli(dir, {"verse", "Gen 1:2", "--book", "MINE", "--data-root", own});
-    EXPECT_EQ(r.Out, "Gen 1:2\n\xD7\x92\ntwo\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = qeltest::RunCli({"verse", "Gen 1:2", "--book", "MINE", "--data-root", own});
+    EXPECT_EQ(r.out, "Gen 1:2\n\xD7\x92\ntwo\n");
 
     r = build("h.tsv", "bad.tsv");
-    EXPECT_EQ(r.Code, 1);
-    EXPECT_TRUE(Has(r.Err, "bad.tsv:2: Gen 1:3 differs from the Hebrew Gen 1:2")) << r.Err;
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Has(r.err, "bad.tsv:2: Gen 1:3 differs from the Hebrew Gen 1:2")) << r.err;
     r = build("broken.tsv", "t.tsv");
-    EXPECT_EQ(r.Code, 1);
-    EXPECT_TRUE(Has(r.Err, "broken.tsv:2: expected 4 tab-separated fields")) << r.Err;
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Has(r.err, "broken.tsv:2: expected 4 tab-separated fields")) << r.err;
     // Another data root's keys cannot build into this one: its books would become unreadable.
-    r = Cli(dir, {"mkbook", "--table", (dir / "h.tsv").string(), "--name", "OTHER", "--keys",
-                  (root_->path() / "QEL.keys").string(), "--data-root", own});
-    EXPECT_EQ(r.Code, 1);
-    EXPECT_TRUE(Has(r.Err, "holds other keys")) << r.Err;
+    r = qeltest::RunCli({"mkbook", "--table", (dir / "h.tsv").string(), "--name", "OTHER", "--keys",
+                         (qeltest::DefaultBooksRoot() / "QEL.keys").string(), "--data-root", own});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Has(r.err, "holds other keys")) << r.err;
     // The failed builds left the first one as it was.
-    r = Cli(dir, {"verse", "Gen 1:2", "--book", "MINE", "--data-root", own});
-    EXPECT_EQ(r.Out, "Gen 1:2\n\xD7\x92\ntwo\n") << r.Err;
+    r = qeltest::RunCli({"verse", "Gen 1:2", "--book", "MINE", "--data-root", own});
+    EXPECT_EQ(r.out, "Gen 1:2\n\xD7\x92\ntwo\n") << r.err;
 }
 
 }  // namespace

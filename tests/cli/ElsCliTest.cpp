@@ -1,77 +1,23 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = qeltest::CliOutcome;
 
-// A data root holding the default books, built once for all tests.
+// qel-cli on a data root with the default books; `interruptWhen` sends SIGINT once stderr
+// contains that text.
 class ElsCli : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        root_ = new qeltest::TempDir;
-        const Outcome built = Run({"mkbook", "--defaults"});
-        ASSERT_EQ(built.code, 0) << built.err;
-    }
-    static void TearDownTestSuite() {
-        delete root_;
-        root_ = nullptr;
-    }
-
-    // Runs qel-cli with args plus --data-root; `interruptWhen` sends SIGINT once stderr
-    // contains that text.
     static Outcome Run(std::vector<std::string> args, const std::string& interruptWhen = "") {
-        args.push_back("--data-root");
-        args.push_back(root_->path().string());
-        const auto out = root_->path() / "out.txt";
-        const auto err = root_->path() / "err.txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (!std::freopen(out.c_str(), "w", stdout) ||
-                !std::freopen(err.c_str(), "w", stderr)) {
-                _exit(127);
-            }
-            std::vector<char*> argv{const_cast<char*>(QEL_CLI_PATH)};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(QEL_CLI_PATH, argv.data());
-            _exit(127);
-        }
-        if (!interruptWhen.empty()) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (qeltest::ReadFileBytes(err).find(interruptWhen) == std::string::npos &&
-                   std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            kill(pid, SIGINT);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        Outcome o;
-        o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        o.out = qeltest::ReadFileBytes(out);
-        o.err = qeltest::ReadFileBytes(err);
-        return o;
+        args.insert(args.end(), {"--data-root", qeltest::DefaultBooksRoot().string()});
+        return qeltest::RunCli(std::move(args), interruptWhen);
     }
-
-    static qeltest::TempDir* root_;
 };
-
-qeltest::TempDir* ElsCli::root_ = nullptr;
 
 int CountLines(const std::string& s) {
     return static_cast<int>(std::count(s.begin(), s.end(), '\n'));

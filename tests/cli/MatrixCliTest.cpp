@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -11,55 +8,16 @@
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = qeltest::CliOutcome;
 
-// A data root with the default books, built once.
+// qel-cli on a data root with the default books.
 class MatrixCli : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        root_ = new qeltest::TempDir;
-        const Outcome built = Run({"mkbook", "--defaults"});
-        ASSERT_EQ(built.code, 0) << built.err;
-    }
-    static void TearDownTestSuite() {
-        delete root_;
-        root_ = nullptr;
-    }
-
     static Outcome Run(std::vector<std::string> args) {
-        args.push_back("--data-root");
-        args.push_back(root_->path().string());
-        const auto out = root_->path() / "out.txt";
-        const auto err = root_->path() / "err.txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (!std::freopen(out.c_str(), "w", stdout) ||
-                !std::freopen(err.c_str(), "w", stderr)) {
-                _exit(127);
-            }
-            std::vector<char*> argv{const_cast<char*>(QEL_CLI_PATH)};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(QEL_CLI_PATH, argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        Outcome o;
-        o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        o.out = qeltest::ReadFileBytes(out);
-        o.err = qeltest::ReadFileBytes(err);
-        return o;
+        args.insert(args.end(), {"--data-root", qeltest::DefaultBooksRoot().string()});
+        return qeltest::RunCli(std::move(args));
     }
-
-    static qeltest::TempDir* root_;
 };
-
-qeltest::TempDir* MatrixCli::root_ = nullptr;
 
 const std::vector<std::string> kSearch = {
     "matrix",  "--master", "משה",       "--from", "-12",    "--to", "12",      "--slave", "לוי:or",

@@ -1,11 +1,17 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "corpus/VerseTable.h"
@@ -57,6 +63,46 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+CliOutcome RunCli(std::vector<std::string> args, const std::string& interruptWhen) {
+    const TempDir scratch;
+    const auto out = scratch.path() / "out.txt";
+    const auto err = scratch.path() / "err.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) {
+            _exit(127);
+        }
+        std::vector<char*> argv{const_cast<char*>(QEL_CLI_PATH)};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(QEL_CLI_PATH, argv.data());
+        _exit(127);
+    }
+    if (!interruptWhen.empty()) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ReadFileBytes(err).find(interruptWhen) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(pid, SIGINT);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    CliOutcome o;
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.out = ReadFileBytes(out);
+    o.err = ReadFileBytes(err);
+    return o;
+}
+
+const std::filesystem::path& DefaultBooksRoot() {
+    static const TempDir root;
+    static const CliOutcome built =
+        RunCli({"mkbook", "--defaults", "--data-root", root.path().string()});
+    if (built.code != 0) ADD_FAILURE() << "cannot build the default books: " << built.err;
+    return root.path();
 }
 
 }  // namespace qeltest

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "corpus/QEL_const.h"
 
@@ -31,5 +32,20 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// How a qel-cli run ended (128 + the signal when one ended it) and what it printed.
+struct CliOutcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs qel-cli with args, catching its output. With interruptWhen, sends it SIGINT once its
+// stderr holds that text (or a minute has passed).
+CliOutcome RunCli(std::vector<std::string> args, const std::string& interruptWhen = "");
+
+// A data root with the default books (qel-cli mkbook --defaults), built on first use and
+// shared by the tests of the program; fails the calling test when it cannot be built.
+const std::filesystem::path& DefaultBooksRoot();
 
 }  // namespace qeltest

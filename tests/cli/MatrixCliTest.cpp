@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -28,13 +27,26 @@ struct Row {
     double normalized;
 };
 
+// The number after `"key": ` (optionally quoted and space-padded) at or after pos.
+std::string FieldAfter(const std::string& json, const std::string& key, std::size_t& pos) {
+    pos = json.find("\"" + key + "\": ", pos);
+    if (pos == std::string::npos) return {};
+    pos += key.size() + 4;
+    std::size_t start = json.find_first_not_of("\" ", pos);
+    std::size_t end = json.find_first_not_of("0123456789.", start);
+    return json.substr(start, end - start);
+}
+
 std::vector<Row> Rows(const std::string& json) {
-    static const std::regex row(
-        "\"number\": (\\d+), \"split\": (\\d+), [^}]*\"normalized_distance\": \" *([0-9.]+)\"");
     std::vector<Row> out;
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), row);
-         it != std::sregex_iterator(); ++it) {
-        out.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stod((*it)[3])});
+    std::size_t pos = 0;
+    while (true) {
+        const std::string number = FieldAfter(json, "number", pos);
+        if (pos == std::string::npos) break;
+        const std::string split = FieldAfter(json, "split", pos);
+        const std::string normalized = FieldAfter(json, "normalized_distance", pos);
+        if (pos == std::string::npos) break;
+        out.push_back({std::stoi(number), std::stoi(split), std::stod(normalized)});
     }
     return out;
 }
@@ -50,10 +62,11 @@ TEST_F(MatrixCli, SortsBySkipOrByDistanceWithinEachSplit) {
 
     const std::vector<Row> skip = Rows(bySkip.out);
     const std::vector<Row> distance = Rows(byDistance.out);
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(bySkip.out, found, std::regex("\"matrices_found\": (\\d+)")));
+    std::size_t at = 0;
+    const std::string found = FieldAfter(bySkip.out, "matrices_found", at);
+    ASSERT_NE(at, std::string::npos);
     ASSERT_GT(skip.size(), 1u);
-    EXPECT_EQ(skip.size(), std::stoul(found[1]));
+    EXPECT_EQ(skip.size(), std::stoul(found));
     ASSERT_EQ(distance.size(), skip.size());
     for (std::size_t i = 1; i < skip.size(); ++i) {
         EXPECT_EQ(skip[i].number, skip[i - 1].number + 1);

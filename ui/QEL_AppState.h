@@ -9,6 +9,7 @@
 
 #include "corpus/Progress.h"
 #include "corpus/QEL_const.h"
+#include "matrix/MatrixSearch.h"
 #include "search/SearchLists.h"
 
 namespace qelui {
@@ -45,6 +46,8 @@ struct AppState {
     qel::CorpusState Corpus;
     qel::SearchState Search;
     qel::StopFlags Stop;
+    qel::MatrixParameters MatrixParams;  // the "Matrix Search Parameters" group
+    qel::MatrixState Matrix;             // the matrices of the last run
     AppSettings Settings;
     // 0x00BBGGRR; index 0 for the MasterWord, 1 to 5 for the SlaveWords.
     std::array<std::uint32_t, 6> HighlightColours{255, 0xFFFF, 0xFF0000, 0xFF00, 0xFF00FF, 0x80FF};

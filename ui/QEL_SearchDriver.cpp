@@ -8,6 +8,7 @@
 #include "QEL_ElsSearchPage.h"
 #include "QEL_PageText.h"
 #include "QEL_SearchListGrid.h"
+#include "matrix/MatrixSearch.h"
 #include "search/ElsEngine.h"
 #include "search/SearchListOps.h"
 
@@ -69,9 +70,13 @@ bool ElsSearchPage::RunElsPhase() {
 }
 
 void ElsSearchPage::RunMatrixPhase() {
-    // The matrix phase belongs here: show the "Matrix Search" page, set
-    // MatrixSearchRequested and run RunMatrixSearch(1, MasterWordCount). Until the matrix
-    // engine is connected the search ends with the MasterWord ELS lists.
+    // The matrix trees are not shown yet; the matrices stay in the application state.
+    qel::MatrixObserver trees;
+    const qel::SimulationHooks noSimulation;
+    qel::MatrixEnvironment env{state_.Corpus, state_.Search, state_.MatrixParams, noSimulation,
+                               trees,         progress_,     state_.Stop};
+    state_.Matrix.MatrixSearchRequested = true;
+    qel::RunMatrixSearch(1, state_.Search.MasterWordCount, env, state_.Matrix);
 }
 
 void ElsSearchPage::LockInterface(bool locked) {

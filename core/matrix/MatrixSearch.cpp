@@ -15,6 +15,12 @@ double NowDays() {
     return duration<double>(steady_clock::now().time_since_epoch()).count() / 86400.0;
 }
 
+// A single MasterWord ELS may have hundreds of thousands of matrices. Its enumeration steps
+// the gauge again at this interval, so that the window stays live and "Abort search" is
+// seen; the clock is read only every so many candidates to keep the cost out of the loop.
+constexpr auto kStepInterval = std::chrono::milliseconds(50);
+constexpr std::int32_t kCandidatesPerClockRead = 4096;
+
 bool IsAborted(const StopFlags& stop) {
     return stop.MatrixSearchAborted.load(std::memory_order_relaxed);
 }
@@ -48,6 +54,13 @@ private:
     T_MS_ELS MakeWord(std::int32_t u, std::int32_t storedAt) const;
     void Finish(double started);
     bool Aborted() const { return IsAborted(env_.Stop); }
+    void Step();
+    void StepIfDue();
+    void CountCandidate() {
+        if (++sinceClockRead_ < kCandidatesPerClockRead) return;
+        sinceClockRead_ = 0;
+        StepIfDue();
+    }
     void Report(MatrixNodeKind kind, std::int32_t e, std::int32_t place, std::string text) {
         const std::int32_t rowLen = kind == MatrixNodeKind::Matrix ? st_.RowLen : 0;
         env_.Observer.NodeAdded({kind, m_, k_, e, place, rowLen, std::move(text)});
@@ -64,7 +77,18 @@ private:
     std::int32_t e_ = 0;  // matrices so far in the run
     std::int32_t columns_ = 0;
     std::int32_t rows_ = 0;
+    std::chrono::steady_clock::time_point lastStep_{};
+    std::int32_t sinceClockRead_ = 0;
 };
+
+void MatrixRun::Step() {
+    lastStep_ = std::chrono::steady_clock::now();
+    env_.Reporter.ProgressStep(st_.SearchWords[0].Cursor);
+}
+
+void MatrixRun::StepIfDue() {
+    if (std::chrono::steady_clock::now() - lastStep_ >= kStepInterval) Step();
+}
 
 void MatrixRun::Run(std::int32_t first, std::int32_t last) {
     if (!st_.MatrixSearchRequested) return;
@@ -171,7 +195,7 @@ bool MatrixRun::NextMasterEls(std::int32_t k) {
     while (!Aborted()) {
         if (master.Cursor >= master.FoundCount) return false;
         els.Cursor = ++master.Cursor;
-        env_.Reporter.ProgressStep(master.Cursor);
+        Step();
         if (Aborted()) return false;  // the user may have pressed Stop meanwhile
         const std::int32_t a = els.Starts[master.Cursor];
         const std::int32_t b = els.Skips[master.Cursor];
@@ -354,7 +378,9 @@ bool MatrixRun::TestSlave(std::int32_t u) {
 // in the window; an And word each of its ELS. Every complete assignment is a matrix.
 void MatrixRun::Descend(std::int32_t u) {
     if (u > n_) {
-        if (!Aborted()) Record();
+        if (Aborted()) return;
+        Record();
+        StepIfDue();
         return;
     }
     T_SL_ELS& w = st_.SearchWords[u];
@@ -366,6 +392,7 @@ void MatrixRun::Descend(std::int32_t u) {
     if (st_.Included[u]) {
         for (w.Cursor = 1; w.Cursor <= w.FoundCount && !Aborted(); ++w.Cursor) {
             if (TestSlave(u)) Descend(u + 1);
+            CountCandidate();
         }
     }
     w.Cursor = w.AndOr ? 0 : -1;

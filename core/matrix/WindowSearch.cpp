@@ -1,6 +1,8 @@
 #include "matrix/WindowSearch.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "search/SearchLists.h"
 
@@ -11,20 +13,28 @@ namespace {
 constexpr std::int32_t kMaxTerm = kMaxMatrixLetters + 1;
 
 // Drops cells that stand for a position already listed for the same letter: only a window
-// wider than the whole circle has them.
+// wider than the whole circle has them. The first cell of each position stays, in window
+// order; sorting keeps this fast for windows of thousands of cells.
 void DropRepeatedPositions(WindowIndex& index, const CorpusState& corpus) {
     std::vector<std::int32_t> kept;
     kept.reserve(index.Positions.size());
+    std::vector<std::pair<std::int32_t, std::int32_t>> order;  // (position on the circle, i)
+    std::vector<bool> repeated;
     std::array<std::int32_t, 257> begin{};
     for (int x = 0; x < 256; ++x) {
         begin[x] = static_cast<std::int32_t>(kept.size());
-        const auto from = kept.size();
-        for (std::int32_t i = index.LetterBegin[x]; i < index.LetterBegin[x + 1]; ++i) {
-            const std::int32_t p = index.Positions[i];
-            const std::span<const std::int32_t> seen(kept.data() + from, kept.size() - from);
-            if (!PositionSeen(p, seen, static_cast<std::int32_t>(seen.size()), corpus)) {
-                kept.push_back(p);
-            }
+        const std::int32_t from = index.LetterBegin[x];
+        const std::int32_t to = index.LetterBegin[x + 1];
+        order.clear();
+        for (std::int32_t i = from; i < to; ++i)
+            order.emplace_back(WrapPosition(index.Positions[i], corpus), i - from);
+        std::sort(order.begin(), order.end());
+        repeated.assign(order.size(), false);
+        for (std::size_t r = 1; r < order.size(); ++r) {
+            if (order[r].first == order[r - 1].first) repeated[order[r].second] = true;
+        }
+        for (std::int32_t i = from; i < to; ++i) {
+            if (!repeated[i - from]) kept.push_back(index.Positions[i]);
         }
     }
     begin[256] = static_cast<std::int32_t>(kept.size());

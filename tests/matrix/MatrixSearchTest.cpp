@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <random>
+#include <thread>
 #include <tuple>
 
 #include "matrix/MatrixSearch.h"
@@ -56,18 +58,25 @@ qel::T_SL_PLS Term(const std::string& letters, bool isAnd, std::int32_t from = -
 struct Recorder : qel::MatrixObserver {
     std::vector<qel::MatrixNodeEvent> nodes;
     int clears = 0;
+    std::chrono::milliseconds perMatrix{0};  // a slow tree: time spent on each matrix node
     void TreesCleared() override { ++clears; }
-    void NodeAdded(const qel::MatrixNodeEvent& node) override { nodes.push_back(node); }
+    void NodeAdded(const qel::MatrixNodeEvent& node) override {
+        nodes.push_back(node);
+        if (node.Kind == MatrixNodeKind::Matrix) std::this_thread::sleep_for(perMatrix);
+    }
 };
 
 struct StatusLog : qel::Progress {
     std::vector<std::string> texts;
-    qel::StopFlags* stopAt = nullptr;  // aborts at the first progress step when set
+    std::vector<std::int64_t> steps;
+    qel::StopFlags* stopAt = nullptr;  // aborts at progress step number stopAtStep when set
+    std::size_t stopAtStep = 1;
     void ShowStatus(int panel, const std::string& text) override {
         if (panel == qel::PanelStatus) texts.push_back(text);
     }
-    void ProgressStep(std::int64_t) override {
-        if (stopAt) stopAt->MatrixSearchAborted = true;
+    void ProgressStep(std::int64_t position) override {
+        steps.push_back(position);
+        if (stopAt && steps.size() == stopAtStep) stopAt->MatrixSearchAborted = true;
     }
 };
 
@@ -285,6 +294,27 @@ TEST_F(MatrixSearchTest, AbortStopsTheRunAndSaysSo) {
     EXPECT_FALSE(state.MatricesAvailable);
     EXPECT_FALSE(state.MatrixSearchRequested);
     EXPECT_EQ(state.MatchLastIndex[1], 0);
+}
+
+TEST_F(MatrixSearchTest, LongEnumerationKeepsSteppingAndSeesAnAbort) {
+    // One MasterWord ELS with hundreds of matrices, each slow to show: the run lasts far
+    // longer than the gauge's step interval.
+    AddMaster(Term("abc", true), {Term("xx", false, -2, 2)});
+    tree.perMatrix = std::chrono::milliseconds(1);
+    Run();
+    const std::int32_t all = state.MatchLastIndex[1];
+    ASSERT_GT(all, 200);
+    ASSERT_GT(status.steps.size(), 1u);
+    EXPECT_EQ(status.steps, std::vector<std::int64_t>(status.steps.size(), 1));
+
+    // "Abort search" pressed while the window handles the second step.
+    status.steps.clear();
+    status.stopAt = &stop;
+    status.stopAtStep = 2;
+    Run();
+    EXPECT_EQ(status.texts.back(), "Matrix search canceled by user");
+    EXPECT_LT(state.MatchLastIndex[1], all / 2);
+    EXPECT_EQ(status.steps.size(), 2u);
 }
 
 TEST_F(MatrixSearchTest, NothingRunsUnlessRequested) {

@@ -126,6 +126,32 @@ TEST(WindowSearch, AgreesWithBruteForceOnRandomTextsAndWindows) {
     }
 }
 
+TEST(WindowSearch, WindowAroundTheWholeCircleListsEachPositionOnce) {
+    const qel::CorpusState corpus = MakeCorpus("abcabcaxbcab");
+    for (const std::int32_t g : {3, 5, 7}) {
+        const Window w = Lay(corpus, 6, g, g, 12, true);
+        // Reference: every cell in window order, each position on the circle kept once.
+        std::vector<std::int32_t> want;
+        for (int x = 0; x < 256; ++x) {
+            const auto from = want.size();
+            for (std::int32_t i = 0; i < w.index.Rows; ++i) {
+                for (std::int32_t j = 0; j < w.index.Columns; ++j) {
+                    if (w.layout.MatrixLetters[j][i] != x || x == 0) continue;
+                    const std::int32_t p = w.layout.MatrixPositions[j][i];
+                    const std::span<const std::int32_t> seen(want.data() + from,
+                                                             want.size() - from);
+                    if (!qel::PositionSeen(p, seen, static_cast<std::int32_t>(seen.size()), corpus))
+                        want.push_back(p);
+                }
+            }
+        }
+        SCOPED_TRACE(g);
+        EXPECT_EQ(w.index.Positions, want);
+        EXPECT_EQ(w.index.Positions.size(), 12u);
+        EXPECT_EQ(w.index.LetterBegin['c'] - w.index.LetterBegin['b'], 4);
+    }
+}
+
 // Text with "abc" written plainly at 251 and backwards from 303, in a window of rows of 50.
 class PlainText : public ::testing::Test {
 protected:

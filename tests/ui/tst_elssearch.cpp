@@ -168,6 +168,10 @@ private slots:
         state->Settings.KeyboardQwerty = true;
         state->Settings.KeyboardHebrew = true;
         state->BookOpen = true;
+        // Every Search ends with a matrix search around each MasterWord ELS; a small box
+        // keeps it quick where the default skip ranges give thousands of them.
+        state->MatrixParams.Columns = 5;
+        state->MatrixParams.Rows = 5;
         progress = std::make_unique<RecordingProgress>();
         page = std::make_unique<ElsSearchPage>(*state, *progress);
         page->resize(1000, 640);
@@ -479,6 +483,37 @@ private slots:
         QVERIFY(!state->Search.ElsResultsCurrent);
         QVERIFY(!state->SearchRunning);
         QVERIFY(Find<QGroupBox>("GroupBox_SearchList")->isEnabled());
+    }
+
+    void searchEndsWithTheMatrixPhase() {
+        state->MatrixParams = qel::MatrixParameters{};
+        AddMaster(QStringLiteral("tvrh"));
+        EditCell("JvStringGrid_sL", 1, 1, QStringLiteral("2"));
+        EditCell("JvStringGrid_sL", 1, 2, QStringLiteral("60"));
+        AddSlave(QStringLiteral("mch"));
+        page->Action_SearchExecute();
+        const qel::MatrixState& matrix = state->Matrix;
+        const std::int32_t found = matrix.MatchLastIndex.at(1);
+        QVERIFY(found > 1);
+        QVERIFY(progress->statuses.back().second.rfind(
+                    std::to_string(found) + " Matrices found in ", 0) == 0);
+        QCOMPARE(progress->statuses.back().first, int(qel::PanelStatus));
+        QVERIFY(matrix.MatricesAvailable && !matrix.MatrixSearchRequested);
+        const qel::T_MS_MATCHES& first = matrix.MatchLists[1][1];
+        QVERIFY(first.WordCount >= 1);
+        QCOMPARE(first.Words[1].TermLetters, Entry(1).TermLetters);
+        QVERIFY(state->Search.ElsResultsCurrent);
+
+        // "Abort search" during the matrix phase of a repeated search (no ELS phase now).
+        progress->onStep = [this](std::int64_t) {
+            if (progress->Saw("Searching Matrices ...")) state->Stop.AbortAll();
+        };
+        progress->statuses.clear();
+        page->Action_SearchExecute();
+        QCOMPARE(progress->statuses.back().second, std::string("Matrix search canceled by user"));
+        QVERIFY(!progress->Saw("Searching ELS ..."));
+        QVERIFY(!state->Matrix.MatricesAvailable);
+        QVERIFY(!state->SearchRunning);
     }
 
     void plsModeIsNotSearchedYet() {

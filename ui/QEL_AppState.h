@@ -46,11 +46,10 @@ struct AppState {
     qel::CorpusState Corpus;
     qel::SearchState Search;
     qel::StopFlags Stop;
-    qel::MatrixParameters MatrixParams;  // the "Matrix Search Parameters" group
-    qel::MatrixState Matrix;             // the matrices of the last run
+    qel::MatrixParameters
+        MatrixParams;         // the "Matrix Search Parameters" group and HighlightColours
+    qel::MatrixState Matrix;  // the matrices of the last run
     AppSettings Settings;
-    // 0x00BBGGRR; index 0 for the MasterWord, 1 to 5 for the SlaveWords.
-    std::array<std::uint32_t, 6> HighlightColours{255, 0xFFFF, 0xFF0000, 0xFF00, 0xFF00FF, 0x80FF};
     std::mt19937_64 Random;  // seeded from the clock at start-up
     bool BookOpen = false;
     bool SearchRunning = false;  // a search or simulation holds the interface

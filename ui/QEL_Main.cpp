@@ -1,4 +1,5 @@
 #include "QEL_Main.h"
+#include <algorithm>
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 
 #include "QEL_About.h"
@@ -334,7 +336,8 @@ void TForm1::Timer_InitTimer() {
     SelectSchemeCO();
     SelectHebrewKeys();
 
-    state_.HighlightColours = {255, 0xFFFF, 0xFF0000, 0xFF00, 0xFF00FF, 0x80FF};
+    std::copy(std::begin(qel::kDefaultHighlightColours), std::end(qel::kDefaultHighlightColours),
+              std::begin(state_.MatrixParams.HighlightColours));
     // The search-list and statistics headings belong to the grids of their pages.
     state_.Random.seed(
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count() ^

@@ -9,13 +9,13 @@ namespace qelui {
 
 namespace {
 
-struct PanelSpec {
+struct PanelLayout {
     const char* text;
     int width;
     const char* sample;  // the widest text the panel usually shows
 };
 
-constexpr std::array<PanelSpec, StatusBarPanels::kPanelCount> kPanels{{
+constexpr std::array<PanelLayout, StatusBarPanels::kPanelCount> kPanels{{
     {"Book", 60, "Selection"},
     {"Letters", 50, "0000000"},
     {"Status", 175, "Loading book(s)..."},
@@ -56,14 +56,14 @@ StatusBarPanels::StatusBarPanels(QWidget* parent) : QStatusBar(parent) {
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         // Panel 2 carries the longest messages and takes the room the others leave; the
         // others keep their width, widened where the desktop font needs more room.
-        const PanelSpec& spec = kPanels[static_cast<std::size_t>(i)];
+        const PanelLayout& layout = kPanels[static_cast<std::size_t>(i)];
         const int needed =
-            panel->fontMetrics().horizontalAdvance(QString::fromLatin1(spec.sample)) + 12;
+            panel->fontMetrics().horizontalAdvance(QString::fromLatin1(layout.sample)) + 12;
         if (i == 2) {
-            panel->setMinimumWidth(std::max(spec.width, needed));
+            panel->setMinimumWidth(std::max(layout.width, needed));
             panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         } else {
-            panel->setFixedWidth(std::max(spec.width, needed));
+            panel->setFixedWidth(std::max(layout.width, needed));
         }
         addPermanentWidget(panel, i == 2 ? 1 : 0);
         panels_[static_cast<std::size_t>(i)] = panel;

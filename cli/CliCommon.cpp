@@ -222,6 +222,7 @@ void CliProgress::ShowStatus(int panel, const std::string& text) {
 
 void CliProgress::ProgressStart(std::int64_t maximum) {
     maximum_ = maximum;
+    lastPercent_ = -1;
     started_ = std::chrono::steady_clock::now();
     lastShown_ = started_;
 }
@@ -231,7 +232,10 @@ void CliProgress::ProgressStep(std::int64_t position) {
     const auto now = std::chrono::steady_clock::now();
     if (now - started_ < firstAfter_ || now - lastShown_ < std::chrono::milliseconds(500)) return;
     lastShown_ = now;
-    std::fprintf(stderr, "\r%3d%%", static_cast<int>(position * 100 / maximum_));
+    const int percent = static_cast<int>(position * 100 / maximum_);
+    if (percent == lastPercent_) return;  // keep a log of stderr short
+    lastPercent_ = percent;
+    std::fprintf(stderr, "\r%3d%%", percent);
     percentShown_ = true;
 }
 

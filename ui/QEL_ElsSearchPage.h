@@ -96,6 +96,7 @@ private:
     void ShowTermInBoxes(bool transliterationToo);
     void LoadRowIntoEditors(int m, int k);
     void HebrewBoxDelete(bool backspace);
+    QString HebrewBoxTextWithoutSelection(int& caret) const;
     void PM_HebrewTerm_CutClick();
     void PM_HebrewTerm_CopyClick();
     void PM_HebrewTerm_PasteClick();

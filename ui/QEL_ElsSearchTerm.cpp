@@ -140,14 +140,22 @@ void ElsSearchPage::PM_HebrewTerm_CutClick() {
     SetTransliteration(QString());
 }
 
-void ElsSearchPage::PM_HebrewTerm_PasteClick() {
-    HebrewBoxRebuilding = false;
+// The Hebrew box's text with its selection taken out; caret is where the selection began,
+// or the cursor when nothing is selected.
+QString ElsSearchPage::HebrewBoxTextWithoutSelection(int& caret) const {
     QString text = TntEdit_Hebrew->text();
-    int caret = TntEdit_Hebrew->cursorPosition();
+    caret = TntEdit_Hebrew->cursorPosition();
     if (TntEdit_Hebrew->hasSelectedText()) {
         caret = TntEdit_Hebrew->selectionStart();
         text.remove(caret, TntEdit_Hebrew->selectedText().size());
     }
+    return text;
+}
+
+void ElsSearchPage::PM_HebrewTerm_PasteClick() {
+    HebrewBoxRebuilding = false;
+    int caret = 0;
+    const QString text = HebrewBoxTextWithoutSelection(caret);
     const std::u16string pasted = PasteWideText(false);
     HebrewBoxToTransliteration(FromU16(qel::InsertWideText(pasted, ToU16(text), caret)));
 }
@@ -185,12 +193,8 @@ bool ElsSearchPage::eventFilter(QObject* watched, QEvent* event) {
     const QString typed = key->text();
     if (!typed.isEmpty() && typed[0].unicode() >= 0x05D0 && typed[0].unicode() <= 0x05EA) {
         HebrewBoxRebuilding = false;
-        QString text = TntEdit_Hebrew->text();
-        int caret = TntEdit_Hebrew->cursorPosition();
-        if (TntEdit_Hebrew->hasSelectedText()) {
-            caret = TntEdit_Hebrew->selectionStart();
-            text.remove(caret, TntEdit_Hebrew->selectedText().size());
-        }
+        int caret = 0;
+        QString text = HebrewBoxTextWithoutSelection(caret);
         text.insert(caret, typed);
         HebrewBoxToTransliteration(text);
         TntEdit_Hebrew->setCursorPosition(caret + static_cast<int>(typed.size()));

@@ -243,17 +243,23 @@ bool ReadAlignedTranslation(const std::string& path, const SourceBook& hebrew,
            ParseAlignedTranslation(bytes, path, hebrew, translation, error);
 }
 
+// A verse's index record with its reference and the offset of its line in the plaintext.
+static VerseRecord IndexRecordOf(const SourceVerse& v, std::size_t lineOffset) {
+    VerseRecord r{};
+    r.Book = static_cast<std::uint8_t>(v.Book);
+    r.Chapter = static_cast<std::uint8_t>(v.Chapter);
+    r.Verse = static_cast<std::uint8_t>(v.Verse);
+    r.TextOffset = static_cast<std::int64_t>(lineOffset);
+    return r;
+}
+
 std::string HebrewPlaintext(const SourceBook& book, std::vector<VerseRecord>& index) {
     std::string plain;
     index.assign(book.Verses.size() + 1, VerseRecord{});
     std::int32_t letters = 0;
     for (std::size_t i = 0; i < book.Verses.size(); ++i) {
         const SourceVerse& v = book.Verses[i];
-        VerseRecord& r = index[i + 1];
-        r.Book = static_cast<std::uint8_t>(v.Book);
-        r.Chapter = static_cast<std::uint8_t>(v.Chapter);
-        r.Verse = static_cast<std::uint8_t>(v.Verse);
-        r.TextOffset = static_cast<std::int64_t>(plain.size());
+        VerseRecord& r = index[i + 1] = IndexRecordOf(v, plain.size());
         r.FirstLetter = letters + 1;
         for (char c : v.Text) letters += IsHebrewLetter(static_cast<std::uint8_t>(c)) ? 1 : 0;
         r.LetterCount = letters + 1 - r.FirstLetter;
@@ -270,11 +276,7 @@ std::string TranslationPlaintext(const SourceBook& book, const SourceTranslation
     index.assign(book.Verses.size() + 1, VerseRecord{});
     for (std::size_t i = 0; i < book.Verses.size(); ++i) {
         const SourceVerse& v = book.Verses[i];
-        VerseRecord& r = index[i + 1];
-        r.Book = static_cast<std::uint8_t>(v.Book);
-        r.Chapter = static_cast<std::uint8_t>(v.Chapter);
-        r.Verse = static_cast<std::uint8_t>(v.Verse);
-        r.TextOffset = static_cast<std::int64_t>(plain.size());
+        index[i + 1] = IndexRecordOf(v, plain.size());
         plain += LinePrefix(v);
         if (i < translation.Lines.size()) plain += translation.Lines[i];
         plain += "\r\n";

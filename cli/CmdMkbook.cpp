@@ -84,7 +84,8 @@ bool PrepareKeys(const std::string& dataRoot, const std::string& keysFile, qel::
     }
     if (rootHasKeys) return true;
     std::filesystem::create_directories(dataRoot, ec);
-    return qel::WriteFileAtomic(rootKeys, qel::FormatKeyFile(keys), error);
+    // The keys open every text of the data root: readable by their owner only.
+    return qel::WriteFileAtomic(rootKeys, qel::FormatKeyFile(keys), error, true, 0600);
 }
 
 bool ReadDefaultBooks(const std::string& corpusDir, std::vector<qel::BookBuild>& builds,

@@ -30,11 +30,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     return true;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error,
-                     bool sync) {
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error, bool sync,
+                     unsigned mode) {
     std::random_device rd;
     const std::string temp = path + ".tmp" + std::to_string(rd() % 1000000);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;

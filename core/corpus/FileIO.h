@@ -13,7 +13,8 @@ namespace qel {
 // Writes bytes to a temporary file next to path, flushes it and renames it over path, so a
 // failure never leaves a half-written file behind. On failure returns false and sets error.
 // sync = false skips flushing to the disk, for files that can be made again from sources.
+// mode is the new file's permission (before the umask); secrets such as the key file use 0600.
 [[nodiscard]] bool WriteFileAtomic(const std::string& path, std::string_view bytes,
-                                   std::string& error, bool sync = true);
+                                   std::string& error, bool sync = true, unsigned mode = 0644);
 
 }  // namespace qel

@@ -28,7 +28,11 @@ protected:
 };
 
 TEST_F(CorpusCommands, DefaultBooksSummarised) {
-    EXPECT_TRUE(fs::exists(qeltest::DefaultBooksRoot() / "QEL.keys"));
+    const fs::path keys = qeltest::DefaultBooksRoot() / "QEL.keys";
+    ASSERT_TRUE(fs::exists(keys));
+    // The keys open every text: nobody but their owner may read them.
+    const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+    EXPECT_EQ(fs::status(keys).permissions() & others, fs::perms::none);
     CliRun r = Qel({"info"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "Corpus:        TANACH - Hebrew Bible (Westminster Leningrad Codex)"));

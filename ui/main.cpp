@@ -3,12 +3,13 @@
 #include <QSplashScreen>
 
 #include "QEL_About.h"
+#include "QEL_Application.h"
 #include "QEL_Main.h"
 #include "QEL_SingleInstance.h"
 #include "QEL_StartUp.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    qelui::QelApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QEL"));
     QApplication::setApplicationDisplayName(QStringLiteral("QEL"));
     QApplication::setWindowIcon(qelui::SplashPicture());

@@ -62,6 +62,16 @@ public:
     // transliteration box.
     bool HebrewBoxRebuilding = false;
 
+    // Receives the matrix trees' node events during Search (none: they are dropped).
+    void SetMatrixObserver(qel::MatrixObserver* observer) { matrixObserver_ = observer; }
+
+    // What the search driver shows while it runs.
+    void ShowSortedLists();
+    void ShowRowSearching(int m);
+    void ShowRowSearched(int m, bool aborted);
+    void ShowSlaveWordsTrimmed(int m);
+    void ShowMatrixPhase();
+
 public slots:
     void OnBookOpened();          // a book was opened: enable the groups, focus the entry
     void NewSearch();             // "New search": clear lists, grids and results
@@ -74,6 +84,8 @@ signals:
     void searchRunningChanged(bool running);
     // SearchAllowed(), NewSearchAllowed() or IsEditingWord() may have changed.
     void commandsChanged();
+    // The ELS phase of Search is over and the matrix phase begins.
+    void matrixPhaseStarting();
 
 private:
     enum class EditList { None, Master, Slave };
@@ -127,10 +139,9 @@ private:
 
     // Search.
     void LockInterface(bool locked);
-    bool RunElsPhase();
-    void RunMatrixPhase();
 
     AppState& state_;
+    qel::MatrixObserver* matrixObserver_ = nullptr;
     qel::Progress& progress_;
     EditList editList_ = EditList::None;
     int editRow_ = 0;  // the edited row of the list named by editList_

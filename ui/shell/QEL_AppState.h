@@ -3,31 +3,17 @@
 #pragma once
 
 #include <QString>
-#include <array>
-#include <cstdint>
-#include <random>
 
 #include "corpus/Progress.h"
 #include "corpus/QEL_const.h"
 #include "matrix/MatrixSearch.h"
 #include "search/SearchLists.h"
+#include "session/Session.h"
 
 namespace qelui {
 
-// In-memory settings shown as checked menu items; none is stored between runs.
-struct AppSettings {
-    bool ReverseHebrewWords = true;
-    bool ReverseHebrewWordsDictionary = true;
-    bool GridLines = true;
-    bool HighlightWords = true;
-    bool ViewAsEnglish = false;
-    // Keyboard settings; start-up switches them to QWERTY, scheme "CO" and Hebrew keys.
-    bool KeyboardQwerty = false;
-    std::uint8_t TranslitScheme = 1;
-    bool KeyboardHebrew = false;
-    // The product's web page opened by Help > "QEL Webpage".
-    QString WebpageAddress = QStringLiteral("https://example.org/qel/");
-};
+// The in-memory settings shown as checked menu items; none is stored between runs.
+using AppSettings = qel::SessionSettings;
 
 // The folders under the data root, each without a trailing '/'.
 struct DataPaths {
@@ -40,20 +26,29 @@ struct DataPaths {
     QString Help;
 };
 
+// The search session plus what only the window has: its paths and its flags. The session's
+// parts are also reachable under their own names.
 struct AppState {
+    qel::Session Session;
+    qel::CorpusState& Corpus = Session.Corpus;
+    qel::SearchState& Search = Session.Search;
+    qel::StopFlags& Stop = Session.Stop;
+    qel::MatrixParameters& MatrixParams = Session.MatrixParams;
+    qel::MatrixState& Matrix = Session.Matrix;
+    AppSettings& Settings = Session.Settings;
+    std::mt19937_64& Random = Session.Random;
+
     QString DataRoot;  // absolute, without trailing '/'
     DataPaths Paths;
-    qel::CorpusState Corpus;
-    qel::SearchState Search;
-    qel::StopFlags Stop;
-    qel::MatrixParameters
-        MatrixParams;         // the "Matrix Search Parameters" group and HighlightColours
-    qel::MatrixState Matrix;  // the matrices of the last run
-    AppSettings Settings;
-    std::mt19937_64 Random;  // seeded from the clock at start-up
+    // The product's web page opened by Help > "QEL Webpage".
+    QString WebpageAddress = QStringLiteral("https://example.org/qel/");
     bool BookOpen = false;
     bool SearchRunning = false;  // a search or simulation holds the interface
     bool PageChangeAllowed = true;
+
+    AppState() = default;
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
 };
 
 }  // namespace qelui

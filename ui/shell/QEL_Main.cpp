@@ -69,7 +69,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     openDialogBook_->setFileMode(QFileDialog::ExistingFile);
     openDialogBook_->setAcceptMode(QFileDialog::AcceptOpen);
 
-    aboutBox_ = new TAboutBox(state_.Settings.WebpageAddress, this);
+    aboutBox_ = new TAboutBox(state_.WebpageAddress, this);
 
     timerInit_ = new QTimer(this);
     timerInit_->setObjectName(QStringLiteral("Timer_Init"));
@@ -208,6 +208,8 @@ void TForm1::BuildPages() {
     elsPage_->setObjectName(QStringLiteral("TabSheet_ELSSearch"));
     connect(elsPage_, &ElsSearchPage::searchRunningChanged, this, &TForm1::OnSearchRunningChanged);
     connect(elsPage_, &ElsSearchPage::commandsChanged, this, &TForm1::OnPageCommandsChanged);
+    connect(elsPage_, &ElsSearchPage::matrixPhaseStarting, this,
+            [this] { SelectPage(tabMatrixSearch_); });
     connect(actionSearch_, &QAction::triggered, elsPage_, &ElsSearchPage::Action_SearchExecute);
     // "Dictionary disabled" returns at once without action.
     connect(elsPage_->ToolButton_Keyboard, &QToolButton::clicked, this,
@@ -475,6 +477,7 @@ void TForm1::ToolButton_NewClick() {
     SelectPage(elsPage_);
     setWindowTitle(QStringLiteral("QEL"));
     elsPage_->NewSearch();
+    qel::ClearMatrixResults(state_.Matrix);
     ShowPage(tabMatrixView_, false);
     EnableTextReader(false);
     EnableStatistics(false);

@@ -279,7 +279,7 @@ void TForm1::MM_Help_IndexClick() {
     ShowHelp(QString::fromLatin1(kHelpIndexFile));
 }
 void TForm1::MM_Help_WebpageClick() {
-    OpenDocument(state_.Settings.WebpageAddress);
+    OpenDocument(state_.WebpageAddress);
 }
 void TForm1::MM_Help_AboutClick() {
     aboutBox_->exec();

@@ -1,0 +1,157 @@
+#include <algorithm>
+#include <new>
+#include <thread>
+
+#include "search/ElsEngine.h"
+#include "search/SearchListOps.h"
+#include "session/Session.h"
+
+namespace qel {
+namespace {
+
+int WorkerCount(int threads) {
+    if (threads > 0) return threads;
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+// Empties the plain slot of an entry and gives its memory back.
+void DropPlainList(T_SL_PLS& entry) {
+    T_SL_pELS& slot = entry.Slots[kPlainSlot];
+    const T_SL_pELS empty;
+    slot.Count = 0;
+    slot.Cursor = 0;
+    slot.SkipOneCount = 0;
+    slot.Sorted = false;
+    slot.Starts = empty.Starts;
+    slot.Skips = empty.Skips;
+    slot.SpanLow = empty.SpanLow;
+    slot.SpanHigh = empty.SpanHigh;
+    slot.DomainLow = empty.DomainLow;
+    slot.DomainHigh = empty.DomainHigh;
+    entry.Found = 0;
+    entry.Time = 0;
+}
+
+// The ELS phase: every MasterWord over the whole range. False when it was stopped.
+bool RunElsPhase(Session& s, Progress& progress, SearchDriverObserver& observer, int threads,
+                 SearchReport& report) {
+    SearchState& search = s.Search;
+    for (std::int32_t m = 1; m <= search.MasterWordCount; ++m) {
+        search.ElsSearchArmed = true;
+        T_SL_PLS& entry = search.SearchLists[static_cast<std::size_t>(m)][0];
+        T_SL_pELS& slot = entry.Slots[kPlainSlot];
+        slot.PerturbX = 0;
+        slot.PerturbY = 0;
+        slot.PerturbZ = 0;
+        DropPlainList(entry);
+        report.FailedMasterWord = m;
+        observer.ElsSearchStarting(m);
+        if (entry.Toroidal) {
+            ToroidalElsSearch(search, m, 0, s.Corpus, progress, s.Stop, threads);
+        } else {
+            LinearElsSearch(search, m, 0, s.Corpus, progress, s.Stop, threads);
+        }
+        report.FailedMasterWord = 0;
+        const bool aborted = s.Stop.ElsSearchAborted.load();
+        if (aborted) DropPlainList(entry);
+        observer.ElsSearchFinished(m, aborted);
+        if (aborted) return false;
+        report.ElsFound += slot.Count;
+        if (search.SlaveWordCounts[static_cast<std::size_t>(m)] == 0 &&
+            search.SearchLists[static_cast<std::size_t>(m)].size() > 1) {
+            search.SearchLists[static_cast<std::size_t>(m)].resize(1);
+            RecountAndCounters(search);
+            observer.SlaveWordsTrimmed(m);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void ClearMatrixResults(MatrixState& matrix) {
+    // A fresh state also gives back the memory of the run's matrices and scratch arrays.
+    matrix = MatrixState{};
+}
+
+void NewSearch(Session& session) {
+    if (session.Search.MasterWordCount == 0) return;
+    session.Search.ElsResultsCurrent = false;
+    ClearSearchLists(session.Search);
+    ClearMatrixResults(session.Matrix);
+}
+
+SearchReport RunSearch(Session& s, Progress& progress, MatrixObserver& matrixObserver,
+                       SearchDriverObserver& driverObserver, int threads) {
+    SearchReport report;
+    SearchState& search = s.Search;
+    if (search.MasterWordCount == 0) {
+        report.Outcome = SearchOutcome::NothingToSearch;
+        return report;
+    }
+    s.Stop.ElsSearchAborted = false;
+    s.Stop.MatrixSearchAborted = false;
+    if (search.SearchLists[1][0].Mode != 0) {
+        progress.ShowStatus(PanelStatus, "PLS search is not available yet");
+        report.Outcome = SearchOutcome::PlsNotAvailable;
+        return report;
+    }
+    for (std::int32_t m = 1; m <= search.MasterWordCount; ++m) SortSlaveWords(search, m);
+    driverObserver.SlaveWordsSorted();
+
+    const int workers = WorkerCount(threads);
+    try {
+        search.SearchTimeTotal = 0;
+        if (!search.ElsResultsCurrent) {
+            report.ElsPhaseRan = true;
+            if (!RunElsPhase(s, progress, driverObserver, workers, report)) {
+                ClearMatrixResults(s.Matrix);
+                report.Outcome = SearchOutcome::ElsAborted;
+                return report;
+            }
+        }
+        driverObserver.MatrixSearchStarting();
+        const SimulationHooks noSimulation;
+        MatrixEnvironment env{s.Corpus,       search,   s.MatrixParams, noSimulation,
+                              matrixObserver, progress, s.Stop};
+        s.Matrix.MatrixSearchRequested = true;
+        RunMatrixSearch(1, search.MasterWordCount, env, s.Matrix);
+        if (s.Stop.MatrixSearchAborted.load()) {
+            report.Outcome = SearchOutcome::MatrixAborted;
+            return report;
+        }
+        search.ElsResultsCurrent = true;
+        return report;
+    } catch (const std::bad_alloc&) {
+        // Give back what the run built so that the program can go on with the lists as
+        // they were before the search.
+        ClearMatrixResults(s.Matrix);
+        if (report.ElsPhaseRan) {
+            for (std::int32_t m = 1; m <= search.MasterWordCount; ++m)
+                DropPlainList(search.SearchLists[static_cast<std::size_t>(m)][0]);
+        }
+        search.ElsResultsCurrent = false;
+        search.ElsSearchArmed = false;
+        report.Outcome = SearchOutcome::OutOfMemory;
+        if (report.FailedMasterWord > 0) {
+            const T_SL_PLS& entry =
+                search.SearchLists[static_cast<std::size_t>(report.FailedMasterWord)][0];
+            report.Message = "Not enough memory for the ELS of " + entry.Transliteration +
+                             " at skips " + std::to_string(entry.FromSkip) + ".." +
+                             std::to_string(entry.ToSkip) + ": narrow the skip range";
+        } else {
+            report.Message =
+                "Not enough memory for the matrices: narrow the search (l², box, SlaveWords)";
+        }
+        progress.ShowStatus(PanelStatus, report.Message);
+        return report;
+    }
+}
+
+SearchReport RunSearch(Session& session, Progress& progress, int threads) {
+    MatrixObserver noTrees;
+    SearchDriverObserver noDriver;
+    return RunSearch(session, progress, noTrees, noDriver, threads);
+}
+
+}  // namespace qel

@@ -59,8 +59,10 @@ QTableWidget* NewGrid(const char* name, int width, QWidget* parent) {
     return grid;
 }
 
-void SetCell(QTableWidget* grid, int row, const QString& text) {
+void SetCell(QTableWidget* grid, int row, const QString& text, bool hebrew) {
     auto* item = new QTableWidgetItem(text);
+    // Right-aligned so that a word too long for the cell keeps its first letters.
+    if (hebrew) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->setItem(row, 0, item);
 }
 
@@ -211,7 +213,8 @@ void TForm7::ToolButton_MyDictionaryClick() {
     // The term box reads right to left and holds the letters in reading order.
     const std::string word = qel::WideToHebrew(ToU16(mainHebrew_->text()));
     SetCell(JvStringGrid_Dictionary, 0,
-            HebrewText(qel::DisplayOrder(word, state_.Settings.ReverseHebrewWordsDictionary)));
+            HebrewText(qel::DisplayOrder(word, state_.Settings.ReverseHebrewWordsDictionary)),
+            true);
     Edit_Dictionary->setEnabled(false);
     JvStringGrid_Dictionary->setEnabled(false);
 }
@@ -324,8 +327,8 @@ void TForm7::ShowWords(const QStringList& hebrew, const QStringList& types) {
     JvStringGrid_Dictionary->setRowCount(static_cast<int>(hebrew.size()) + 1);
     JvStringGrid_Type->setRowCount(static_cast<int>(hebrew.size()) + 1);
     for (int i = 0; i < hebrew.size(); ++i) {
-        SetCell(JvStringGrid_Dictionary, i, hebrew[i]);
-        SetCell(JvStringGrid_Type, i, types[i]);
+        SetCell(JvStringGrid_Dictionary, i, hebrew[i], true);
+        SetCell(JvStringGrid_Type, i, types[i], false);
     }
 }
 

@@ -56,7 +56,8 @@ TForm4::TForm4(AppState& state, QLineEdit* mainTransliteration, QWidget* parent)
     TntEdit_Hebrew->setObjectName(QStringLiteral("TntEdit_Hebrew"));
     TntEdit_Hebrew->setGeometry(0, 0, S(272), S(28));
     TntEdit_Hebrew->setLayoutDirection(Qt::RightToLeft);
-    TntEdit_Hebrew->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Right in absolute terms: a right-to-left box would mirror a plain AlignRight.
+    TntEdit_Hebrew->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     TntEdit_Hebrew->setFont(HebrewFont(S(17)));
     TntEdit_Hebrew->setReadOnly(true);
     TntEdit_Hebrew->setContextMenuPolicy(Qt::CustomContextMenu);

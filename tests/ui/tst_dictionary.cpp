@@ -127,7 +127,8 @@ private slots:
         QVERIFY(QFile::rename(DicoDir() + QStringLiteral("DICO.away"),
                               DicoDir() + QStringLiteral("DICO.IDX")));
 
-        dico_->close();
+        QTest::keyClick(dico_, Qt::Key_Escape);
+        QVERIFY(!dico_->isVisible());
         QVERIFY(Child<QLineEdit>("Edit_Dictionary")->text().isEmpty());
         QCOMPARE(Child<QTableWidget>("JvStringGrid_Dictionary")->rowCount(), 1);
     }

@@ -1,7 +1,6 @@
 #include "QEL_Dictionary.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
@@ -219,7 +218,8 @@ void TForm7::ToolButton_MyDictionaryClick() {
     JvStringGrid_Dictionary->setEnabled(false);
 }
 
-void TForm7::closeEvent(QCloseEvent* event) {
+// Every way of closing (the title bar, Escape) ends here.
+void TForm7::done(int result) {
     DictionaryManagerMode = false;
     Button_Add->hide();
     Button_Remove->hide();
@@ -228,7 +228,7 @@ void TForm7::closeEvent(QCloseEvent* event) {
     JvStringGrid_Dictionary->setEnabled(true);
     ClearGrids();
     Edit_Dictionary->clear();
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 void TForm7::CheckBox_PersonalDicoClick() {

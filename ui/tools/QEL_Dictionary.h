@@ -33,8 +33,8 @@ public:
     bool DictionaryManagerMode = false;
     QString LastDictionaryQuery;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
+public slots:
+    void done(int result) override;
 
 private:
     void Edit_DictionaryChange();

@@ -294,3 +294,31 @@ TEST(RealDictionary, BuildsAndFindsEveryHeadword) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DictionaryCli, MkbookBuildsTheDictionaryAloneOrBesideTheDefaultBooks) {
+    const std::string table = qeltest::CorpusDir() + "/../dictionary/dictionary-en-he.tsv";
+    if (!std::filesystem::exists(table)) GTEST_SKIP() << "no " << table;
+    qeltest::TempDir dir;
+    const std::string root = dir.path().string() + "/";
+    const qeltest::CliOutcome r =
+        qeltest::RunCli({"mkbook", "--dictionary", table, "--data-root", root});
+    ASSERT_EQ(r.code, 0) << r.err;
+    qel::TextKeySet keys;
+    std::string error;
+    ASSERT_TRUE(qel::LoadTextKeys(root, keys, error)) << error;
+    qel::MainDictionary d;
+    ASSERT_TRUE(
+        qel::LoadMainDictionary(qel::DataDirectoriesOf(root).Dictionaries, keys[0], d, error))
+        << error;
+    qel::DictionaryMatch m;
+    ASSERT_TRUE(qel::LookupWord(d, "abhor", m, error)) << error;
+    EXPECT_EQ(m.Words.EntryCount, 4);
+
+    const std::filesystem::path defaults = qeltest::DefaultBooksRoot();
+    EXPECT_TRUE(std::filesystem::exists(defaults / "Dictionaries" / qel::kDictionaryFile));
+    EXPECT_TRUE(std::filesystem::exists(defaults / "Dictionaries" / qel::kDictionaryIndexFile));
+}
+
+}  // namespace

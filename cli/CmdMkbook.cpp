@@ -8,6 +8,7 @@
 #include "corpus/DataRoot.h"
 #include "corpus/FileIO.h"
 #include "corpus/OsisReader.h"
+#include "hebrew/Dictionary.h"
 
 namespace qelcli {
 namespace {
@@ -16,6 +17,7 @@ constexpr const char* kCommand = "mkbook";
 
 constexpr const char* kHelp =
     "usage: qel-cli mkbook --defaults [--corpus-dir DIR] [--data-root DIR] [--keys FILE]\n"
+    "       qel-cli mkbook --dictionary FILE [--data-root DIR] [--keys FILE]\n"
     "       qel-cli mkbook (--table FILE | --osis DIR) --name STEM [--corpus-name STEM]\n"
     "                      [--title TEXT] [--translation CODE:NAME:FILE ...]\n"
     "                      [--data-root DIR] [--keys FILE]\n"
@@ -25,7 +27,10 @@ constexpr const char* kHelp =
     "each translation.\n"
     "  --defaults          the default books from the corpus folder ($QEL_CORPUS_DIR or the\n"
     "                      build's default): BERESHIT (Tanach, WLC, with KJV, WEB, RV1909)\n"
-    "                      and KOREN (the Koren Torah)\n"
+    "                      and KOREN (the Koren Torah), and the dictionary from\n"
+    "                      ../dictionary/dictionary-en-he.tsv beside the corpus folder\n"
+    "  --dictionary FILE   the main dictionary DICO.QELBc and DICO.IDX from a table\n"
+    "                      HEADWORD<TAB>HEBREW<TAB>TYPE (UTF-8), with or without a book\n"
     "  --table FILE        Hebrew verse table: BOOK<TAB>CHAPTER<TAB>VERSE<TAB>TEXT (UTF-8)\n"
     "  --osis DIR          a folder of OSIS XML files, one book a file\n"
     "  --name STEM         the descriptor's name (STEM.Book)\n"
@@ -157,7 +162,7 @@ int CmdMkbook(const Args& argsIn) {
     if (TakeHelp(args, kHelp)) return 0;
     CommonOptions common;
     std::string error;
-    std::string table, osis, name, corpusName, title, keysFile, corpusDir;
+    std::string table, osis, name, corpusName, title, keysFile, corpusDir, dictionary;
     std::vector<std::string> translationArgs;
     const bool defaults = TakeFlag(args, "defaults");
     bool ok = TakeCommonOptions(args, common, error);
@@ -167,7 +172,8 @@ int CmdMkbook(const Args& argsIn) {
                                  {"corpus-name", &corpusName},
                                  {"title", &title},
                                  {"keys", &keysFile},
-                                 {"corpus-dir", &corpusDir}}) {
+                                 {"corpus-dir", &corpusDir},
+                                 {"dictionary", &dictionary}}) {
         if (ok && !TakeOption(args, option, *value, error)) ok = error.empty();
     }
     ok = ok && TakeRepeatedOption(args, "translation", translationArgs, error) &&
@@ -184,10 +190,11 @@ int CmdMkbook(const Args& argsIn) {
             return UsageError(kCommand,
                               "--defaults takes no --table, --osis, --name or --translation");
         }
-        if (!ReadDefaultBooks(corpusDir.empty() ? qel::CorpusFolder() : corpusDir, builds, error)) {
-            return Failure(kCommand, error);
-        }
-    } else {
+        const std::string folder = corpusDir.empty() ? qel::CorpusFolder() : corpusDir;
+        if (!ReadDefaultBooks(folder, builds, error)) return Failure(kCommand, error);
+        const std::string dicoTable = folder + "/../dictionary/dictionary-en-he.tsv";
+        if (dictionary.empty() && std::filesystem::exists(dicoTable)) dictionary = dicoTable;
+    } else if (dictionary.empty() || !table.empty() || !osis.empty() || !name.empty()) {
         qel::BookBuild build;
         if (!ReadOwnBook(table, osis, name, corpusName, title, translationArgs, build, error)) {
             return Failure(kCommand, error);
@@ -205,6 +212,14 @@ int CmdMkbook(const Args& argsIn) {
                          build.Hebrew.BookNames.size() - 1, build.Hebrew.Verses.size(),
                          build.Translations.size());
         }
+    }
+    if (!dictionary.empty()) {
+        std::size_t count = 0;
+        if (!qel::BuildDictionary(dictionary, keys, dataRoot, error, &count))
+            return Failure(kCommand, error);
+        if (!common.Quiet)
+            std::fprintf(stderr, "Built %sDictionaries/DICO.QELBc: %zu headwords\n",
+                         dataRoot.c_str(), count);
     }
     return 0;
 }

@@ -186,8 +186,8 @@ private slots:
         QVERIFY(settings.KeyboardQwerty);
         QCOMPARE(settings.TranslitScheme, std::uint8_t{0});
         QVERIFY(settings.KeyboardHebrew);
-        QVERIFY(
-            form.findChild<QAction*>(QStringLiteral("MM_Settings_Keyboard_SchemeCO"))->isChecked());
+        QCOMPARE(form.findChild<QPushButton*>(QStringLiteral("ButtonMC"))->text(),
+                 QStringLiteral("CO"));
     }
 
     void searchLocksClosingPagesAndFileCommands() {
@@ -434,15 +434,14 @@ private slots:
         TForm1& form = *form_;
         auto* latin = form.findChild<qelui::SearchListGrid*>(QStringLiteral("JvStringGrid_TS"));
         QCOMPARE(latin->Cell(1, 0), QStringLiteral("A"));  // alef in the scheme "CO"
-        form.findChild<QAction*>(QStringLiteral("MM_Settings_Keyboard_SchemeMC"))->trigger();
+        auto* scheme = form.findChild<QPushButton*>(QStringLiteral("ButtonMC"));
+        scheme->click();
         QCOMPARE(form.State().Settings.TranslitScheme, std::uint8_t{1});
         QCOMPARE(latin->Cell(1, 0), QStringLiteral(")"));
-        QVERIFY(!form.findChild<QAction*>(QStringLiteral("MM_Settings_Keyboard_SchemeCO"))
-                     ->isChecked());
+        QCOMPARE(scheme->text(), QStringLiteral("MC"));
         form.SelectSchemeCO();
         QCOMPARE(latin->Cell(1, 0), QStringLiteral("A"));
-        QVERIFY(
-            form.findChild<QAction*>(QStringLiteral("MM_Settings_Keyboard_SchemeCO"))->isChecked());
+        QCOMPARE(scheme->text(), QStringLiteral("CO"));
     }
 
     void secondInstanceHandsOverAndExits() {

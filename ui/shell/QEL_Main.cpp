@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -20,9 +21,11 @@
 #include <chrono>
 
 #include "QEL_About.h"
+#include "QEL_Dictionary.h"
 #include "QEL_ElsSearchPage.h"
 #include "QEL_Icons.h"
 #include "QEL_StatusBar.h"
+#include "QEL_VirtualKeyboard.h"
 
 namespace qelui {
 
@@ -211,11 +214,18 @@ void TForm1::BuildPages() {
     connect(elsPage_, &ElsSearchPage::matrixPhaseStarting, this,
             [this] { SelectPage(tabMatrixSearch_); });
     connect(actionSearch_, &QAction::triggered, elsPage_, &ElsSearchPage::Action_SearchExecute);
-    // "Dictionary disabled" returns at once without action.
-    connect(elsPage_->ToolButton_Keyboard, &QToolButton::clicked, this,
-            [this] { ToolNotAvailable(QStringLiteral("Virtual Keyboard")); });
-    connect(elsPage_->ToolButton_MyDictionary, &QToolButton::clicked, this,
-            [this] { ToolNotAvailable(QStringLiteral("My Dictionary")); });
+    keyboard_ =
+        new TForm4(state_, qobject_cast<QLineEdit*>(PageChild("Edit_Transliteration")), this);
+    connect(keyboard_, &TForm4::settingsChanged, this, &TForm1::SettingsChanged);
+    connect(elsPage_->ToolButton_Keyboard, &QToolButton::clicked, keyboard_,
+            &TForm4::ToolButton_KeyboardClick);
+    // The main dictionary ships with the program, so "Dictionary" opens it.
+    dictionary_ = new TForm7(state_, elsPage_, this);
+    elsPage_->ToolButton_Dictionary->setToolTip(QStringLiteral("Dictionary"));
+    connect(elsPage_->ToolButton_Dictionary, &QToolButton::clicked, dictionary_,
+            &TForm7::ToolButton_DictionaryClick);
+    connect(elsPage_->ToolButton_MyDictionary, &QToolButton::clicked, dictionary_,
+            &TForm7::ToolButton_MyDictionaryClick);
     connect(elsPage_->ToolButton_Calendar, &QToolButton::clicked, this,
             [this] { ToolNotAvailable(QStringLiteral("Virtual Calendar")); });
 

@@ -20,6 +20,8 @@ namespace qelui {
 class ElsSearchPage;
 class StatusBarPanels;
 class TAboutBox;
+class TForm4;
+class TForm7;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -59,7 +61,7 @@ public:
     // n = 0 clears every check mark, -1 disables the eight items, 1..8 chooses translation n.
     void SetTranslationMenu(int n);
 
-    // Keyboard settings; each switch tells the pages so they redraw what depends on it.
+    // Keyboard settings, owned by the Virtual Keyboard; the pages redraw what depends on them.
     void SelectAzerty();
     void SelectQwerty();
     void SelectSchemeCO();
@@ -124,6 +126,8 @@ private:
     QTimer* timerInit_ = nullptr;
     QFileDialog* openDialogBook_ = nullptr;
     TAboutBox* aboutBox_ = nullptr;
+    TForm4* keyboard_ = nullptr;
+    TForm7* dictionary_ = nullptr;
     int lastPage_ = 0;
 
     // Pages other than "ELS Search".
@@ -159,12 +163,6 @@ private:
     QAction* mmRevHebWordsDico_ = nullptr;
     QAction* mmGridLines_ = nullptr;
     QAction* mmHighlightWords_ = nullptr;
-    QAction* mmKeyboardQwerty_ = nullptr;
-    QAction* mmKeyboardAzerty_ = nullptr;
-    QAction* mmSchemeCO_ = nullptr;
-    QAction* mmSchemeMC_ = nullptr;
-    QAction* mmHebrewKeys_ = nullptr;
-    QAction* mmLatinKeys_ = nullptr;
     std::array<QAction*, 9> mmTranslations_{};  // 1..8
 
     QToolButton* tbOpenBook_ = nullptr;

@@ -1,7 +1,6 @@
 // The main window's menus: File, Tools, Settings and Help, the settings they toggle and the
 // help viewer they open.
 #include <QAction>
-#include <QActionGroup>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -11,10 +10,12 @@
 
 #include "QEL_About.h"
 #include "QEL_Basics.h"
+#include "QEL_Dictionary.h"
 #include "QEL_ElsSearchPage.h"
 #include "QEL_Help.h"
 #include "QEL_Main.h"
 #include "QEL_StatusBar.h"
+#include "QEL_VirtualKeyboard.h"
 
 namespace qelui {
 
@@ -76,9 +77,12 @@ void TForm1::BuildMenus() {
         AddItem(tools, "MM_Tools_VirtualKeyboard", QStringLiteral("Virtual Keyboard"));
     mmVirtualCalendar_ =
         AddItem(tools, "MM_Tools_VirtualCalendar", QStringLiteral("Virtual Calendar"));
-    // "Dictionary" returns at once, like its tool button.
-    for (QAction* item : {mmVirtualKeyboard_, mmVirtualCalendar_})
-        connect(item, &QAction::triggered, this, [this, item] { ToolNotAvailable(item->text()); });
+    connect(mmDictionary_, &QAction::triggered, this,
+            [this] { dictionary_->ToolButton_DictionaryClick(); });
+    connect(mmVirtualKeyboard_, &QAction::triggered, this,
+            [this] { keyboard_->ToolButton_KeyboardClick(); });
+    connect(mmVirtualCalendar_, &QAction::triggered, this,
+            [this] { ToolNotAvailable(mmVirtualCalendar_->text()); });
 
     QMenu* settings = bar->addMenu(QStringLiteral("Settings"));
     settings->setObjectName(QStringLiteral("MM_Settings"));
@@ -140,39 +144,6 @@ void TForm1::SetMenuActions(QMenu* settings) {
     mmViewAsEng_ = AddCheckItem(settings, "MM_Settings_ViewAsEng",
                                 QStringLiteral("View as english"), s.ViewAsEnglish);
     connect(mmViewAsEng_, &QAction::triggered, this, &TForm1::MM_Settings_ViewAsEngClick);
-
-    // The Virtual Keyboard window owns these switches; until it exists the menu offers them.
-    QAction* keyboardItem = nullptr;
-    QMenu* keyboard =
-        AddSubMenu(settings, "MM_Settings_Keyboard", QStringLiteral("Keyboard"), &keyboardItem);
-    auto exclusive = [this, keyboard](const char* a, const QString& textA, const char* b,
-                                      const QString& textB, QAction** itemA, QAction** itemB) {
-        auto* group = new QActionGroup(this);
-        *itemA = AddCheckItem(keyboard, a, textA, false);
-        *itemB = AddCheckItem(keyboard, b, textB, false);
-        group->addAction(*itemA);
-        group->addAction(*itemB);
-    };
-    exclusive("MM_Settings_Keyboard_Qwerty", QStringLiteral("QWERTY layout"),
-              "MM_Settings_Keyboard_Azerty", QStringLiteral("AZERTY layout"), &mmKeyboardQwerty_,
-              &mmKeyboardAzerty_);
-    keyboard->addSeparator();
-    exclusive("MM_Settings_Keyboard_SchemeCO", QStringLiteral("Transliteration scheme CO"),
-              "MM_Settings_Keyboard_SchemeMC", QStringLiteral("Transliteration scheme MC"),
-              &mmSchemeCO_, &mmSchemeMC_);
-    keyboard->addSeparator();
-    exclusive("MM_Settings_Keyboard_HebrewKeys", QStringLiteral("Hebrew keys"),
-              "MM_Settings_Keyboard_LatinKeys", QStringLiteral("Transliteration keys"),
-              &mmHebrewKeys_, &mmLatinKeys_);
-    connect(mmKeyboardQwerty_, &QAction::triggered, this, &TForm1::SelectQwerty);
-    connect(mmKeyboardAzerty_, &QAction::triggered, this, &TForm1::SelectAzerty);
-    connect(mmSchemeCO_, &QAction::triggered, this, &TForm1::SelectSchemeCO);
-    connect(mmSchemeMC_, &QAction::triggered, this, &TForm1::SelectSchemeMC);
-    connect(mmHebrewKeys_, &QAction::triggered, this, &TForm1::SelectHebrewKeys);
-    connect(mmLatinKeys_, &QAction::triggered, this, &TForm1::SelectLatinKeys);
-    mmKeyboardAzerty_->setChecked(true);
-    mmSchemeMC_->setChecked(true);
-    mmLatinKeys_->setChecked(true);
 }
 
 // --- Settings ------------------------------------------------------------------------
@@ -222,43 +193,22 @@ void TForm1::SetTranslationMenu(int n) {
 // --- Keyboard switches ----------------------------------------------------------------
 
 void TForm1::SelectAzerty() {
-    state_.Settings.KeyboardQwerty = false;
-    mmKeyboardAzerty_->setChecked(true);
-    SettingsChanged();
+    keyboard_->SelectAzerty();
 }
-
 void TForm1::SelectQwerty() {
-    state_.Settings.KeyboardQwerty = true;
-    mmKeyboardQwerty_->setChecked(true);
-    SettingsChanged();
+    keyboard_->SelectQwerty();
 }
-
 void TForm1::SelectSchemeCO() {
-    mmSchemeCO_->setChecked(true);
-    if (state_.Settings.TranslitScheme == 0) return;
-    state_.Settings.TranslitScheme = 0;
-    SettingsChanged();
+    keyboard_->SelectSchemeCO();
 }
-
 void TForm1::SelectSchemeMC() {
-    mmSchemeMC_->setChecked(true);
-    if (state_.Settings.TranslitScheme == 1) return;
-    state_.Settings.TranslitScheme = 1;
-    SettingsChanged();
+    keyboard_->SelectSchemeMC();
 }
-
 void TForm1::SelectHebrewKeys() {
-    mmHebrewKeys_->setChecked(true);
-    if (state_.Settings.KeyboardHebrew) return;
-    state_.Settings.KeyboardHebrew = true;
-    SettingsChanged();
+    keyboard_->SelectHebrewKeys();
 }
-
 void TForm1::SelectLatinKeys() {
-    mmLatinKeys_->setChecked(true);
-    if (!state_.Settings.KeyboardHebrew) return;
-    state_.Settings.KeyboardHebrew = false;
-    SettingsChanged();
+    keyboard_->SelectLatinKeys();
 }
 
 // --- Help -----------------------------------------------------------------------------

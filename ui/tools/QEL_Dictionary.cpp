@@ -1,0 +1,409 @@
+#include "QEL_Dictionary.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+#include "QEL_PageText.h"
+#include "QEL_SynchroScroll.h"
+#include "corpus/DataRoot.h"
+#include "hebrew/Dictionary.h"
+#include "hebrew/DictionaryPersonal.h"
+
+namespace qelui {
+
+namespace {
+
+constexpr int kRowHeight = 21;
+constexpr int kWordColumn = 134;
+constexpr int kTypeColumn = 75;
+constexpr int kEraseItem = 11;
+
+// Hebrew cells hold their letters in display order and are drawn strictly left to right.
+class LeftToRightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!option->text.isEmpty()) option->text.prepend(QChar(0x202D));
+    }
+};
+
+QTableWidget* NewGrid(const char* name, int width, QWidget* parent) {
+    auto* grid = new QTableWidget(1, 1, parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->setColumnWidth(0, width);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    grid->setWordWrap(false);
+    grid->setFixedWidth(width + 2 * grid->frameWidth());
+    grid->setMinimumHeight(kRowHeight * 8 + 2 * grid->frameWidth());
+    return grid;
+}
+
+void SetCell(QTableWidget* grid, int row, const QString& text, bool hebrew) {
+    auto* item = new QTableWidgetItem(text);
+    // Right-aligned so that a word too long for the cell keeps its first letters.
+    if (hebrew) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->setItem(row, 0, item);
+}
+
+QString CellText(const QTableWidget* grid, int row) {
+    const QTableWidgetItem* item = grid->item(row, 0);
+    return item != nullptr ? item->text() : QString();
+}
+
+// The personal list is written in UTF-8; Hebrew words are Windows-1255 letters.
+std::string Utf8(const QString& s) {
+    return s.toStdString();
+}
+
+}  // namespace
+
+TForm7::TForm7(AppState& state, QWidget* termBoxes, QWidget* parent)
+    : QDialog(parent), state_(state) {
+    setObjectName(QStringLiteral("TForm7"));
+    setWindowTitle(QStringLiteral("Dictionary"));
+    setModal(false);
+    if (termBoxes != nullptr) {
+        mainTransliteration_ =
+            termBoxes->findChild<QLineEdit*>(QStringLiteral("Edit_Transliteration"));
+        mainHebrew_ = termBoxes->findChild<QLineEdit*>(QStringLiteral("TntEdit_Hebrew"));
+        mainTranslation_ = termBoxes->findChild<QLineEdit*>(QStringLiteral("Edit_Translation"));
+    }
+
+    Edit_Dictionary = new QLineEdit(this);
+    Edit_Dictionary->setObjectName(QStringLiteral("Edit_Dictionary"));
+    JvStringGrid_Dictionary = NewGrid("JvStringGrid_Dictionary", kWordColumn, this);
+    JvStringGrid_Dictionary->setFont(HebrewFont(18));
+    JvStringGrid_Dictionary->setItemDelegate(new LeftToRightDelegate(JvStringGrid_Dictionary));
+    JvStringGrid_Dictionary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    JvStringGrid_Type = NewGrid("JvStringGrid_Type", kTypeColumn, this);
+    JvStringGrid_Type->setFocusPolicy(Qt::NoFocus);
+    JvStringGrid_Type->setFixedWidth(kTypeColumn + 2 * JvStringGrid_Type->frameWidth() +
+                                     JvStringGrid_Type->verticalScrollBar()->sizeHint().width());
+    JvStringGrid_Type->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    ComboBox_Type = new QComboBox(this);
+    ComboBox_Type->setObjectName(QStringLiteral("ComboBox_Type"));
+    ComboBox_Type->addItems(
+        {QStringLiteral("abbreviation"), QStringLiteral("adjective"), QStringLiteral("adverb"),
+         QStringLiteral("conjunction"), QStringLiteral("interjection"), QStringLiteral("noun"),
+         QStringLiteral("pronoun"), QStringLiteral("prefix"), QStringLiteral("preposition"),
+         QStringLiteral("verb"), QStringLiteral("suffix"), QStringLiteral("ERASE")});
+    ComboBox_Type->setCurrentIndex(-1);
+    auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        b->hide();
+        return b;
+    };
+    Button_Add = button("Button_Add", "Add");
+    Button_Remove = button("Button_Remove", "Remove");
+    Button_Search = button("Button_Search", "Search");
+    CheckBox_PersonalDico = new QCheckBox(QStringLiteral("My words"), this);
+    CheckBox_PersonalDico->setObjectName(QStringLiteral("CheckBox_PersonalDico"));
+    CheckBox_PersonalDico->hide();  // the switch between the two sources, never shown
+    StatusBar_Dictionary = new QStatusBar(this);
+    StatusBar_Dictionary->setObjectName(QStringLiteral("StatusBar_Dictionary"));
+    StatusBar_Dictionary->setSizeGripEnabled(false);
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(6, 6, 6, 0);
+    layout->setSpacing(4);
+    layout->addWidget(Edit_Dictionary, 0, 0, 1, 2);
+    auto* grids = new QHBoxLayout;
+    grids->setSpacing(0);
+    grids->addWidget(JvStringGrid_Dictionary);
+    grids->addWidget(JvStringGrid_Type);
+    layout->addLayout(grids, 1, 0, 1, 2);
+    layout->addWidget(ComboBox_Type, 2, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Button_Add);
+    buttons->addWidget(Button_Remove);
+    buttons->addWidget(Button_Search);
+    buttons->addWidget(CheckBox_PersonalDico);
+    layout->addLayout(buttons, 3, 0, 1, 2);
+    layout->addWidget(StatusBar_Dictionary, 4, 0, 1, 2);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    ComboBox_Type->hide();
+
+    synchro_ = new TSynchro({JvStringGrid_Dictionary, JvStringGrid_Type}, this);
+    synchro_->Hook();
+
+    connect(Edit_Dictionary, &QLineEdit::textChanged, this, &TForm7::Edit_DictionaryChange);
+    connect(Button_Search, &QPushButton::clicked, this, &TForm7::Button_SearchClick);
+    connect(Button_Add, &QPushButton::clicked, this, &TForm7::Button_AddClick);
+    connect(Button_Remove, &QPushButton::clicked, this, &TForm7::Button_RemoveClick);
+    connect(ComboBox_Type, &QComboBox::currentIndexChanged, this, &TForm7::ComboBox_TypeChange);
+    connect(CheckBox_PersonalDico, &QCheckBox::clicked, this, &TForm7::CheckBox_PersonalDicoClick);
+    connect(JvStringGrid_Dictionary, &QTableWidget::cellDoubleClicked, this,
+            &TForm7::JvStringGrid_DictionaryDblClick);
+    connect(JvStringGrid_Dictionary, &QTableWidget::currentCellChanged, this,
+            [this](int row) { JvStringGrid_DictionarySelectCell(row); });
+}
+
+QString TForm7::DictionariesDir() const {
+    return state_.Paths.Dictionaries + QLatin1Char('/');
+}
+
+// --- Opening and closing --------------------------------------------------------------
+
+void TForm7::ToolButton_DictionaryClick() {
+    DictionaryManagerMode = false;
+    setWindowTitle(QStringLiteral("Dictionary"));
+    show();
+    raise();
+    activateWindow();
+    Edit_Dictionary->setEnabled(true);
+    JvStringGrid_Dictionary->setEnabled(true);
+    CheckBox_PersonalDico->setChecked(false);
+    CheckBox_PersonalDicoClick();
+    ComboBox_Type->hide();
+}
+
+void TForm7::ToolButton_MyDictionaryClick() {
+    const bool haveTerm = mainTransliteration_ != nullptr && mainTranslation_ != nullptr &&
+                          !mainTransliteration_->text().isEmpty() &&
+                          !mainTranslation_->text().isEmpty();
+    if (!haveTerm) {
+        DictionaryManagerMode = false;
+        setWindowTitle(QStringLiteral("My Dictionary"));
+        show();
+        raise();
+        activateWindow();
+        Edit_Dictionary->setEnabled(true);
+        JvStringGrid_Dictionary->setEnabled(true);
+        CheckBox_PersonalDico->setChecked(true);
+        CheckBox_PersonalDicoClick();
+        ComboBox_Type->hide();
+        return;
+    }
+    DictionaryManagerMode = true;
+    setWindowTitle(QStringLiteral("My Dictionary Manager"));
+    show();
+    raise();
+    activateWindow();
+    CheckBox_PersonalDico->setChecked(true);
+    ComboBox_Type->setCurrentIndex(-1);
+    ComboBox_Type->show();
+    ClearGrids();
+    JvStringGrid_Dictionary->setRowCount(2);
+    JvStringGrid_Type->setRowCount(2);
+    Edit_Dictionary->setText(mainTranslation_->text());
+    // The term box reads right to left and holds the letters in reading order.
+    const std::string word = qel::WideToHebrew(ToU16(mainHebrew_->text()));
+    SetCell(JvStringGrid_Dictionary, 0,
+            HebrewText(qel::DisplayOrder(word, state_.Settings.ReverseHebrewWordsDictionary)),
+            true);
+    Edit_Dictionary->setEnabled(false);
+    JvStringGrid_Dictionary->setEnabled(false);
+}
+
+// Every way of closing (the title bar, Escape) ends here.
+void TForm7::done(int result) {
+    DictionaryManagerMode = false;
+    Button_Add->hide();
+    Button_Remove->hide();
+    ComboBox_Type->hide();
+    Edit_Dictionary->setEnabled(true);
+    JvStringGrid_Dictionary->setEnabled(true);
+    ClearGrids();
+    Edit_Dictionary->clear();
+    QDialog::done(result);
+}
+
+void TForm7::CheckBox_PersonalDicoClick() {
+    Edit_Dictionary->clear();
+    Edit_Dictionary->setEnabled(true);
+    Edit_Dictionary->setFocus();
+}
+
+// --- Searching ------------------------------------------------------------------------
+
+void TForm7::Edit_DictionaryChange() {
+    if (DictionaryManagerMode) return;
+    const QString text = Edit_Dictionary->text();
+    if (text.toUpper() == LastDictionaryQuery.toUpper()) return;
+    LastDictionaryQuery = text;
+    Search();
+}
+
+void TForm7::Button_SearchClick() {
+    LastDictionaryQuery = Edit_Dictionary->text();
+    Search();
+}
+
+void TForm7::Search() {
+    QString error;
+    const QString word = Edit_Dictionary->text();
+    const int n = CheckBox_PersonalDico->isChecked() ? PersonalLookup(word, error)
+                                                     : ShowDictionaryMatches(word, error);
+    if (!error.isEmpty())
+        StatusBar_Dictionary->showMessage(error);
+    else if (n <= 0)
+        StatusBar_Dictionary->showMessage(QStringLiteral("No words found"));
+    else
+        StatusBar_Dictionary->showMessage(QString::number(n) + QStringLiteral(" words found"));
+}
+
+int TForm7::ShowDictionaryMatches(const QString& word, QString& error) {
+    ClearGrids();
+    std::string message;
+    qel::TextKeySet keys = state_.Corpus.TextKeys;
+    if (!state_.Corpus.TextKeysLoaded &&
+        !qel::LoadTextKeys(state_.DataRoot.toStdString(), keys, message)) {
+        error = QStringLiteral("Dictionary not available: ") + FromStd(message);
+        return 0;
+    }
+    qel::MainDictionary dictionary;
+    qel::DictionaryMatch match;
+    if (!qel::LoadMainDictionary(Utf8(DictionariesDir()), keys[0], dictionary, message) ||
+        !qel::LookupWord(dictionary, Utf8(word), match, message)) {
+        error = QStringLiteral("Dictionary not available: ") + FromStd(message);
+        return 0;
+    }
+    if (!match.Found) return 0;
+    const bool reverse = state_.Settings.ReverseHebrewWordsDictionary;
+    QStringList hebrew, types;
+    for (int i = 1; i <= match.Words.EntryCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        hebrew << HebrewText(qel::DisplayOrder(match.Words.HebrewWords[at], reverse));
+        types << FromStd(
+            qel::TypeNameOfMark(qel::DisplayOrder(match.Words.WordTypes[at], reverse)));
+    }
+    ShowWords(hebrew, types);
+    const QString spelling = FromStd(match.Spelling);
+    if (spelling != Edit_Dictionary->text()) {
+        LastDictionaryQuery = spelling;
+        Edit_Dictionary->setText(spelling);
+    }
+    Edit_Dictionary->setEnabled(true);
+    Edit_Dictionary->setFocus();
+    Edit_Dictionary->setCursorPosition(static_cast<int>(spelling.size()));
+    return match.Words.EntryCount;
+}
+
+int TForm7::PersonalLookup(const QString& word, QString& error) {
+    ClearGrids();
+    std::vector<qel::PersonalEntry> entries;
+    std::string message;
+    if (!qel::ReadPersonalList(Utf8(DictionariesDir()), entries, message)) {
+        error = FromStd(message);
+        return 0;
+    }
+    const qel::T_DICO_HE found = qel::PersonalLookup(entries, Utf8(word));
+    const bool reverse = state_.Settings.ReverseHebrewWordsDictionary;
+    QStringList hebrew, types;
+    for (int i = 1; i <= found.EntryCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        hebrew << HebrewText(qel::DisplayOrder(found.HebrewWords[at], reverse));
+        types << FromStd(found.WordTypes[at]);
+    }
+    ShowWords(hebrew, types);
+    return found.EntryCount;
+}
+
+void TForm7::ShowWords(const QStringList& hebrew, const QStringList& types) {
+    // One empty row always follows the words.
+    JvStringGrid_Dictionary->setRowCount(static_cast<int>(hebrew.size()) + 1);
+    JvStringGrid_Type->setRowCount(static_cast<int>(hebrew.size()) + 1);
+    for (int i = 0; i < hebrew.size(); ++i) {
+        SetCell(JvStringGrid_Dictionary, i, hebrew[i], true);
+        SetCell(JvStringGrid_Type, i, types[i], false);
+    }
+}
+
+void TForm7::ClearGrids() {
+    for (QTableWidget* grid : {JvStringGrid_Dictionary, JvStringGrid_Type}) {
+        grid->clearContents();
+        grid->setRowCount(1);
+    }
+}
+
+// --- The personal list ----------------------------------------------------------------
+
+void TForm7::ComboBox_TypeChange(int index) {
+    Button_Add->setVisible(index >= 0 && index < kEraseItem);
+    Button_Remove->setVisible(index == kEraseItem);
+}
+
+std::string TForm7::FirstRowWord() const {
+    const std::string shown = qel::WideToHebrew(ToU16(CellText(JvStringGrid_Dictionary, 0)));
+    return qel::DisplayOrder(shown, state_.Settings.ReverseHebrewWordsDictionary);
+}
+
+void TForm7::Button_AddClick() {
+    std::string error;
+    if (!qel::AddToPersonalList(Utf8(DictionariesDir()), Utf8(Edit_Dictionary->text()),
+                                FirstRowWord(), Utf8(ComboBox_Type->currentText()), error)) {
+        QMessageBox::critical(this, windowTitle(), FromStd(error));
+        return;
+    }
+    ResetAfterEdit(Button_Add);
+}
+
+void TForm7::Button_RemoveClick() {
+    std::string error;
+    if (!qel::RemoveFromPersonalList(Utf8(DictionariesDir()), Utf8(Edit_Dictionary->text()),
+                                     FirstRowWord(), error)) {
+        QMessageBox::critical(this, windowTitle(), FromStd(error));
+        return;
+    }
+    ResetAfterEdit(Button_Remove);
+}
+
+void TForm7::ResetAfterEdit(QPushButton* shown) {
+    DictionaryManagerMode = false;
+    shown->hide();
+    ComboBox_Type->hide();
+    Edit_Dictionary->setEnabled(true);
+    JvStringGrid_Dictionary->setEnabled(true);
+    ClearGrids();
+    Edit_Dictionary->clear();
+    Edit_Dictionary->setFocus();
+}
+
+// --- The grid -------------------------------------------------------------------------
+
+void TForm7::JvStringGrid_DictionaryDblClick() {
+    const int row = JvStringGrid_Dictionary->currentRow();
+    if (row < 0 || row >= JvStringGrid_Dictionary->rowCount() - 1) return;
+    if (mainTransliteration_ == nullptr || mainTranslation_ == nullptr) return;
+    const std::string word =
+        qel::DisplayOrder(qel::WideToHebrew(ToU16(CellText(JvStringGrid_Dictionary, row))),
+                          state_.Settings.ReverseHebrewWordsDictionary);
+    mainTranslation_->setText(Edit_Dictionary->text());
+    mainTransliteration_->setText(
+        FromStd(qel::HebrewToLatin(word, state_.Settings.TranslitScheme)).toLower());
+    if (QWidget* main = mainTranslation_->window()) main->activateWindow();
+    mainTranslation_->setFocus();
+    mainTranslation_->setCursorPosition(static_cast<int>(mainTranslation_->text().size()));
+}
+
+void TForm7::JvStringGrid_DictionarySelectCell(int row) {
+    if (row < 0) return;
+    JvStringGrid_Type->verticalScrollBar()->setValue(
+        JvStringGrid_Dictionary->verticalScrollBar()->value());
+    JvStringGrid_Type->setCurrentCell(row, 0);
+}
+
+}  // namespace qelui

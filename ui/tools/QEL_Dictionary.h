@@ -1,0 +1,78 @@
+// The Dictionary window: English words looked up in the main dictionary or in the user's own
+// word list, a double click sending a Hebrew word to the term boxes, and the manager mode
+// that adds the current term to the personal list or removes it.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "QEL_AppState.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTableWidget;
+
+namespace qelui {
+
+class TSynchro;
+
+class TForm7 : public QDialog {
+    Q_OBJECT
+public:
+    // termBoxes holds the main window's Edit_Transliteration, TntEdit_Hebrew and
+    // Edit_Translation, found by name.
+    TForm7(AppState& state, QWidget* termBoxes, QWidget* parent = nullptr);
+
+    // The main window's commands "Dictionary" and "My Dictionary".
+    void ToolButton_DictionaryClick();
+    void ToolButton_MyDictionaryClick();
+
+    bool DictionaryManagerMode = false;
+    QString LastDictionaryQuery;
+
+public slots:
+    void done(int result) override;
+
+private:
+    void Edit_DictionaryChange();
+    void Button_SearchClick();
+    void Button_AddClick();
+    void Button_RemoveClick();
+    void ComboBox_TypeChange(int index);
+    void CheckBox_PersonalDicoClick();
+    void JvStringGrid_DictionaryDblClick();
+    void JvStringGrid_DictionarySelectCell(int row);
+
+    void Search();
+    // Fill the grids and return the number of words listed; a source that cannot be read
+    // leaves its reason in error.
+    int ShowDictionaryMatches(const QString& word, QString& error);
+    int PersonalLookup(const QString& word, QString& error);
+    void ShowWords(const QStringList& hebrew, const QStringList& types);
+    void ClearGrids();
+    // Hebrew word of the grid's first row in reading order, as Windows-1255 letters.
+    std::string FirstRowWord() const;
+    void ResetAfterEdit(QPushButton* shown);
+    QString DictionariesDir() const;
+
+    AppState& state_;
+    QLineEdit* mainTransliteration_ = nullptr;
+    QLineEdit* mainHebrew_ = nullptr;
+    QLineEdit* mainTranslation_ = nullptr;
+
+    QLineEdit* Edit_Dictionary = nullptr;
+    QTableWidget* JvStringGrid_Dictionary = nullptr;
+    QTableWidget* JvStringGrid_Type = nullptr;
+    QComboBox* ComboBox_Type = nullptr;
+    QPushButton* Button_Add = nullptr;
+    QPushButton* Button_Remove = nullptr;
+    QPushButton* Button_Search = nullptr;
+    QCheckBox* CheckBox_PersonalDico = nullptr;
+    QStatusBar* StatusBar_Dictionary = nullptr;
+    TSynchro* synchro_ = nullptr;
+};
+
+}  // namespace qelui

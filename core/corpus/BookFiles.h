@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "corpus/Progress.h"
@@ -90,13 +89,10 @@ void CountLetters(CorpusState& corpus, std::int64_t first);
 // failure the previous translation stays current.
 [[nodiscard]] bool SelectTranslation(CorpusState& corpus, int t, std::string& error);
 
-// What the window shows after a book was opened.
+// Whether a book opened; the status texts went to the progress as it did.
 struct [[nodiscard]] OpenBookResult {
     bool Ok = false;
-    std::string Error;                                     // names the file and the fault
-    std::string RangeName;                                 // status panel 0
-    std::int32_t TextLength = 0;                           // status panel 1
-    std::vector<std::pair<int, std::string>> StatusTexts;  // (panel, text) in order shown
+    std::string Error;  // names the file and the fault
 };
 
 // Opens descriptorStem + ".Book" in dataRoot's books directory: reads the descriptor and

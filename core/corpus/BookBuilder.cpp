@@ -263,7 +263,7 @@ bool WriteBookFiles(const BookBuild& b, const TextKeySet& keys, const std::strin
     }
     const BuildLock lock(dirs.Books);
     if (!lock.Locked()) {
-        error = "another build is writing into " + dirs.Books;
+        error = lock.Error();
         return false;
     }
     std::string folderName;

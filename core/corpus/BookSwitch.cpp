@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -86,7 +88,10 @@ bool BookFileExists(const std::string& booksDir, const std::string& fileName) {
 BuildLock::BuildLock(const std::string& booksDir) {
     const std::string path = booksDir + kBuildLock;
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (fd_ < 0) {
+        error_ = "cannot write " + path + ": " + std::strerror(errno);
+    } else if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        error_ = "another build is writing into " + booksDir;
         ::close(fd_);
         fd_ = -1;
     }

@@ -40,8 +40,7 @@ bool BookFileExists(const std::string& booksDir, const std::string& fileName);
 using BuildStepHook = std::function<bool(int step)>;
 
 // Holds the books directory's build lock while it lives, so that two builds never clear up
-// each other's folders. Locked() is false when another build holds it. The system drops the
-// lock of a killed process.
+// each other's folders. The system drops the lock of a killed process.
 class BuildLock {
 public:
     explicit BuildLock(const std::string& booksDir);
@@ -49,9 +48,12 @@ public:
     BuildLock(const BuildLock&) = delete;
     BuildLock& operator=(const BuildLock&) = delete;
     bool Locked() const { return fd_ >= 0; }
+    // Why it is not locked: another build holds it, or the lock file cannot be made.
+    const std::string& Error() const { return error_; }
 
 private:
     int fd_ = -1;
+    std::string error_;
 };
 
 // Finishes a committed build that was stopped, then removes the folders of builds that never

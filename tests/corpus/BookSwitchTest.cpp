@@ -109,6 +109,14 @@ TEST(BookSwitch, FailedWriteKeepsTheOldBook) {
         dir.path() / "Books" / (std::string(qel::kBuildFolderPrefix) + "1") / "SWITCHTEXT.DAT",
         "junk");
     EXPECT_EQ(OpenedBuild(root), "old");
+    {
+        // While another build runs, its folder is not cleared up under it.
+        const qel::BuildLock other((dir.path() / "Books").string() + "/");
+        ASSERT_TRUE(other.Locked()) << other.Error();
+        EXPECT_FALSE(qel::WriteBookFiles(Build(true), Keys(), root, error));
+        EXPECT_NE(error.find("another build is writing"), std::string::npos) << error;
+        EXPECT_EQ(HiddenEntries(dir.path() / "Books").size(), 1u);
+    }
     ASSERT_TRUE(qel::WriteBookFiles(Build(true), Keys(), root, error)) << error;
     EXPECT_TRUE(HiddenEntries(dir.path() / "Books").empty());
     EXPECT_EQ(OpenedBuild(root), "new");

@@ -1,6 +1,5 @@
 #include "CliCommon.h"
 
-#include <cctype>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -8,7 +7,7 @@
 #include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
 #include "corpus/DataRoot.h"
-#include "corpus/VerseIndex.h"
+#include "corpus/RangeSelection.h"
 
 namespace qelcli {
 namespace {
@@ -21,43 +20,6 @@ static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
 extern "C" void OnInterrupt(int) {
     g_interrupted = 1;
     if (std::atomic<bool>* stop = g_stop.load()) stop->store(true);
-}
-
-// One end of a range, "BOOK[:C[:V]]": the first letter of what it names, or with `last`
-// its last letter. 0 with error set when there is no such place.
-std::int64_t RangeEnd(const qel::CorpusState& corpus, const std::string& text, bool last,
-                      std::string& error) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (std::size_t colon; (colon = text.find(':', from)) != std::string::npos; from = colon + 1) {
-        parts.push_back(text.substr(from, colon - from));
-    }
-    parts.push_back(text.substr(from));
-    std::int32_t chapter = 0;
-    std::int32_t verse = 0;
-    if (parts.size() > 3 || parts[0].empty() ||
-        (parts.size() > 1 && !ParseInt(parts[1], chapter)) ||
-        (parts.size() > 2 && !ParseInt(parts[2], verse))) {
-        error = "'" + text + "' is not BOOK[:CHAPTER[:VERSE]]";
-        return 0;
-    }
-    std::string lookUpError;
-    const std::int32_t v = qel::ParseVerseReference(corpus, parts[0] + " 1:1", lookUpError);
-    if (v == 0) {
-        error = "no book '" + parts[0] + "' in " + corpus.DescriptorName;
-        return 0;
-    }
-    const int book = corpus.VerseIndex[static_cast<std::size_t>(v)].Book;
-    if (parts.size() == 1)
-        return last ? qel::BookLastLetter(corpus, book) : qel::BookFirstLetter(corpus, book);
-    if (parts.size() == 2) verse = last ? qel::VersesInChapter(corpus, book, chapter) : 1;
-    const std::int32_t found = qel::FindVerse(corpus, book, chapter, verse);
-    if (found < 1 || found > corpus.VerseCount) {
-        error = "no verse " + text;
-        return 0;
-    }
-    const auto& record = corpus.VerseIndex[static_cast<std::size_t>(found)];
-    return last ? std::int64_t{record.FirstLetter} + record.LetterCount - 1 : record.FirstLetter;
 }
 
 }  // namespace
@@ -161,39 +123,7 @@ bool OpenBook(const CommonOptions& options, qel::CorpusState& corpus, const char
 }
 
 bool SetRange(qel::CorpusState& corpus, const std::string& range, std::string& error) {
-    std::string lower;
-    for (const char c : range)
-        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    std::int64_t first = 0;
-    std::int64_t last = 0;
-    if (lower == "torah" || lower == "tanach") {
-        const int lastBook = lower == "torah" ? 5 : corpus.BookCount;
-        if (corpus.BookCount < lastBook || lastBook < 1) {
-            error = "the book has no " + lower;
-            return false;
-        }
-        first = qel::BookFirstLetter(corpus, 1);
-        last = qel::BookLastLetter(corpus, lastBook);
-    } else {
-        const std::size_t dash = range.find('-');
-        first = RangeEnd(corpus, range.substr(0, dash), false, error);
-        if (first == 0) return false;
-        last = RangeEnd(corpus, dash == std::string::npos ? range : range.substr(dash + 1), true,
-                        error);
-        if (last == 0) return false;
-    }
-    const auto letters = static_cast<std::int64_t>(corpus.Letters.size()) - 1;
-    if (first < 1 || last < first || last > letters) {
-        error = "the range " + range + " holds no letters";
-        return false;
-    }
-    corpus.RangeFirst = first;
-    corpus.RangeLast = last;
-    corpus.TextLength = static_cast<std::int32_t>(last - first + 1);
-    qel::CountLetters(corpus, first);
-    corpus.RangeName = qel::CanonicalRangeName(corpus, first, last);
-    if (corpus.RangeName.empty()) corpus.RangeName = range;
-    return true;
+    return qel::SelectRange(corpus, range, error);
 }
 
 int Failure(const char* command, const std::string& message) {

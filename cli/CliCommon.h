@@ -60,7 +60,8 @@ std::string DataRootOf(const CommonOptions& options);
 bool OpenBook(const CommonOptions& options, qel::CorpusState& corpus, const char* command);
 
 // Narrows the loaded range to "torah", "tanach", PLACE or PLACE-PLACE, where PLACE is
-// BOOK[:CHAPTER[:VERSE]] (a lone PLACE is all it names), and counts its letters.
+// BOOK[:CHAPTER[:VERSE]] (a lone PLACE is all it names), and counts its letters
+// (qel::SelectRange).
 bool SetRange(qel::CorpusState& corpus, const std::string& range, std::string& error);
 
 // Prints "qel-cli COMMAND: message" to stderr; returns 1 (a failure) or 2 (a usage error).

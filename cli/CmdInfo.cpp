@@ -4,6 +4,7 @@
 #include "CliCommon.h"
 #include "Commands.h"
 #include "corpus/Alphabet.h"
+#include "corpus/Encoding.h"
 #include "corpus/VerseIndex.h"
 
 namespace qelcli {

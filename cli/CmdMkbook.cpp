@@ -1,4 +1,5 @@
 // qel-cli mkbook: builds book files from a verse table or OSIS XML files.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -17,10 +18,11 @@ constexpr const char* kCommand = "mkbook";
 
 constexpr const char* kHelp =
     "usage: qel-cli mkbook --defaults [--corpus-dir DIR] [--data-root DIR] [--keys FILE]\n"
+    "                      [--new-keys]\n"
     "       qel-cli mkbook --dictionary FILE [--data-root DIR] [--keys FILE]\n"
     "       qel-cli mkbook (--table FILE | --osis DIR) --name STEM [--corpus-name STEM]\n"
     "                      [--title TEXT] [--translation CODE:NAME:FILE ...]\n"
-    "                      [--data-root DIR] [--keys FILE]\n"
+    "                      [--data-root DIR] [--keys FILE] [--new-keys]\n"
     "\n"
     "Builds a book in the books directory of the data root: the descriptor STEM.Book, the\n"
     "encrypted corpus and its verse index, book list and chunk index, and the same files for\n"
@@ -40,6 +42,8 @@ constexpr const char* kHelp =
     "                      verse, same references); up to 8\n"
     "  --keys FILE         take the text keys from FILE (nine lines of 64 hex digits)\n"
     "                      instead of the data root's QEL.keys or fresh random keys\n"
+    "  --new-keys          make fresh keys although the data root's QEL.keys is missing\n"
+    "                      while books are there: those books can no longer be opened\n"
     "The data root's key file QEL.keys is written when it is missing.\n";
 
 struct TranslationArg {
@@ -59,14 +63,34 @@ bool ParseTranslationArg(const std::string& arg, TranslationArg& t, std::string&
     return true;
 }
 
+// The descriptors in the books directory of dataRoot, for messages.
+std::vector<std::string> BooksIn(const std::string& dataRoot) {
+    std::vector<std::string> books;
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(qel::DataDirectoriesOf(dataRoot).Books, ec)) {
+        if (entry.path().extension() == ".Book") books.push_back(entry.path().stem().string());
+    }
+    std::sort(books.begin(), books.end());
+    return books;
+}
+
 // The keys for the build: --keys FILE, else the data root's key file, else fresh ones. The
 // data root's key file is written when missing; one that holds other keys is an error, since
-// every book of a data root is read with that file.
-bool PrepareKeys(const std::string& dataRoot, const std::string& keysFile, qel::TextKeySet& keys,
-                 std::string& error) {
+// every book of a data root is read with that file. Fresh keys while books are there would
+// leave those books unreadable: they are made only when asked for with --new-keys.
+bool PrepareKeys(const std::string& dataRoot, const std::string& keysFile, bool newKeys,
+                 qel::TextKeySet& keys, std::string& error) {
     const std::string rootKeys = qel::KeyFilePath(dataRoot);
     std::error_code ec;
     const bool rootHasKeys = std::filesystem::exists(rootKeys, ec);
+    if (newKeys && (rootHasKeys || !keysFile.empty())) {
+        error = rootHasKeys ? "--new-keys: " + rootKeys +
+                                  " exists and reads the books of the data root; remove it first "
+                                  "if those books are to go"
+                            : "--new-keys and --keys FILE exclude each other";
+        return false;
+    }
     if (!keysFile.empty()) {
         std::string bytes;
         if (!qel::ReadWholeFile(keysFile, bytes, error) ||
@@ -84,8 +108,18 @@ bool PrepareKeys(const std::string& dataRoot, const std::string& keysFile, qel::
         }
     } else if (rootHasKeys) {
         return qel::LoadTextKeys(dataRoot, keys, error);
-    } else if (!qel::GenerateTextKeys(keys, error)) {
-        return false;
+    } else {
+        const std::vector<std::string> books = BooksIn(dataRoot);
+        if (!books.empty() && !newKeys) {
+            std::string names;
+            for (const std::string& b : books) names += (names.empty() ? "" : ", ") + b;
+            error = rootKeys + " is missing, but the books directory holds books (" + names +
+                    ") that were made with its keys. Put the key file back, or give its copy "
+                    "with --keys FILE. --new-keys makes new keys instead: every book there "
+                    "that is not built again can then no longer be opened";
+            return false;
+        }
+        if (!qel::GenerateTextKeys(keys, error)) return false;
     }
     if (rootHasKeys) return true;
     std::filesystem::create_directories(dataRoot, ec);
@@ -165,6 +199,7 @@ int CmdMkbook(const Args& argsIn) {
     std::string table, osis, name, corpusName, title, keysFile, corpusDir, dictionary;
     std::vector<std::string> translationArgs;
     const bool defaults = TakeFlag(args, "defaults");
+    const bool newKeys = TakeFlag(args, "new-keys");
     bool ok = TakeCommonOptions(args, common, error);
     for (auto [option, value] : {std::pair{"table", &table},
                                  {"osis", &osis},
@@ -203,7 +238,7 @@ int CmdMkbook(const Args& argsIn) {
     }
     const std::string dataRoot = DataRootOf(common);
     qel::TextKeySet keys;
-    if (!PrepareKeys(dataRoot, keysFile, keys, error)) return Failure(kCommand, error);
+    if (!PrepareKeys(dataRoot, keysFile, newKeys, keys, error)) return Failure(kCommand, error);
     for (const qel::BookBuild& build : builds) {
         if (!qel::WriteBookFiles(build, keys, dataRoot, error)) return Failure(kCommand, error);
         if (!common.Quiet) {

@@ -4,8 +4,8 @@
 
 #include "CliCommon.h"
 #include "Commands.h"
-#include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
+#include "corpus/Encoding.h"
 #include "corpus/VerseIndex.h"
 
 namespace qelcli {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "corpus/Encoding.h"  // UTF-8 and Windows-1252 conversions of Hebrew text
+
 namespace qel {
 
 // Transliteration scheme numbers (`TranslitScheme` holds one of them).
@@ -95,14 +97,5 @@ std::u16string DisplayOrder(std::u16string_view ws, bool reverse);
 // to 0..length of target.
 std::u16string InsertWideText(std::u16string_view ins, std::u16string_view target,
                               std::ptrdiff_t pos);
-
-// Windows-1255 text (letters, maqaf 0xAF, ASCII) to UTF-8 for output: letters become
-// U+05D0..U+05EA, 0xAF the maqaf U+05BE, other bytes above 0x7F U+FFFD.
-std::string HebrewToUtf8(std::string_view s);
-// Windows-1252 text (translations) to UTF-16 and to UTF-8.
-std::u16string Windows1252ToWide(std::string_view s);
-std::string Windows1252ToUtf8(std::string_view s);
-// UTF-16 to UTF-8 (unpaired surrogates become U+FFFD).
-std::string WideToUtf8(std::u16string_view ws);
 
 }  // namespace qel

@@ -1,14 +1,16 @@
 #include "corpus/BookBuilder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <set>
 
 #include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
+#include "corpus/BookSwitch.h"
 #include "corpus/CorpusCipher.h"
 #include "corpus/DataRoot.h"
+#include "corpus/Encoding.h"
 #include "corpus/FileIO.h"
 #include "corpus/VerseTable.h"
 
@@ -17,10 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Hex(char32_t c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
-    return buf;
+// The loader refuses control characters in book names and line breaks in the descriptor.
+bool HasControl(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+    });
 }
 
 // Collapses runs of spaces and trims the ends.
@@ -32,36 +36,6 @@ std::string SingleSpaces(std::string_view s) {
     }
     if (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
-}
-
-// Windows-1252 0x80..0x9F; 0 where the code page has no character.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80             ? 0
-                : (c & 0xE0) == 0xC0 ? 1
-                : (c & 0xF0) == 0xE0 ? 2
-                : (c & 0xF8) == 0xF0 ? 3
-                                     : -1;
-    if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) {
-        cp = c;
-        return false;
-    }
-    cp = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        const auto cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) {
-            cp = c;
-            return false;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    i += 1 + extra;
-    return true;
 }
 
 std::string LinePrefix(const SourceVerse& v) {
@@ -97,6 +71,18 @@ bool CheckBuild(const BookBuild& b, std::string& error) {
         error = "the Hebrew text has no verse";
         return false;
     }
+    if (HasControl(b.Title)) {
+        error = "the title holds a line break or another control character";
+        return false;
+    }
+    for (const SourceVerse& v : b.Hebrew.Verses) {
+        const std::string& name = b.Hebrew.BookNames[static_cast<std::size_t>(v.Book)];
+        if (name.empty() || HasControl(name)) {
+            error =
+                v.Where + ": the book name \"" + name + "\" is empty or holds a control character";
+            return false;
+        }
+    }
     if (b.Translations.size() > kTranslationSlots) {
         error = "a book holds at most 8 translations";
         return false;
@@ -106,6 +92,12 @@ bool CheckBuild(const BookBuild& b, std::string& error) {
         if (!IsValidStem(t.Code) || t.Code.find(" -") != std::string::npos ||
             !stems.insert(t.Code).second) {
             error = "translation code \"" + t.Code + "\" is no file name or is used twice";
+            return false;
+        }
+        if (HasControl(t.Name)) {
+            error = "translation " + t.Code +
+                    ": its name holds a line break or another control "
+                    "character";
             return false;
         }
         if (t.Lines.size() != b.Hebrew.Verses.size()) {
@@ -119,33 +111,6 @@ bool CheckBuild(const BookBuild& b, std::string& error) {
 
 }  // namespace
 
-bool Utf8ToWindows1252(std::string_view utf8, std::string& out, char32_t& badChar) {
-    out.clear();
-    out.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        char32_t cp = 0;
-        if (!DecodeUtf8(utf8, i, cp)) {
-            badChar = cp;
-            return false;
-        }
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            out.push_back(static_cast<char>(cp));
-            continue;
-        }
-        int found = -1;
-        for (int k = 0; k < 32 && cp != 0; ++k) {
-            if (kCp1252High[k] == cp) found = k;
-        }
-        if (found < 0) {
-            badChar = cp;
-            return false;
-        }
-        out.push_back(static_cast<char>(0x80 + found));
-    }
-    return true;
-}
-
 bool ParseVerseTableBook(std::string_view bytes, const std::string& fileName, SourceBook& book,
                          std::string& error) {
     std::vector<VerseRow> rows;
@@ -157,6 +122,7 @@ bool ParseVerseTableBook(std::string_view bytes, const std::string& fileName, So
             error = where + ": " + what;
             return false;
         };
+        if (HasControl(row.Book)) return fail("the book name holds a control character");
         if (row.Book != parsed.BookNames.back()) {
             for (const std::string& name : parsed.BookNames) {
                 if (name == row.Book) return fail(row.Book + " appears again after another book");
@@ -179,10 +145,8 @@ bool ParseVerseTableBook(std::string_view bytes, const std::string& fileName, So
         v.Verse = row.Verse;
         v.Where = where;
         std::string hebrew;
-        char32_t bad = 0;
-        if (!Utf8HebrewToWindows1255(row.Text, hebrew, bad)) {
-            return fail("character " + Hex(bad) + " is no Hebrew letter, space or maqaf");
-        }
+        std::string what;
+        if (!Utf8VerseTextToLetterBytes(row.Text, hebrew, what)) return fail(what);
         v.Text = SingleSpaces(hebrew);
         parsed.Verses.push_back(std::move(v));
     }
@@ -225,9 +189,13 @@ bool ParseAlignedTranslation(std::string_view bytes, const std::string& fileName
             return false;
         }
         std::string text;
-        char32_t bad = 0;
-        if (!Utf8ToWindows1252(row.Text, text, bad)) {
-            error = where + "character " + Hex(bad) + " has no Windows-1252 form";
+        std::string what;
+        if (!Utf8ToWindows1252(row.Text, text, what)) {
+            error = where + what;
+            return false;
+        }
+        if (HasControl(text)) {
+            error = where + "the text holds a control character";
             return false;
         }
         lines.push_back(std::move(text));
@@ -285,7 +253,7 @@ std::string TranslationPlaintext(const SourceBook& book, const SourceTranslation
 }
 
 bool WriteBookFiles(const BookBuild& b, const TextKeySet& keys, const std::string& dataRoot,
-                    std::string& error) {
+                    std::string& error, const BuildStepHook& hook) {
     if (!CheckBuild(b, error)) return false;
     const DataDirectories dirs = SetupDataDirectories(dataRoot);
     std::error_code ec;
@@ -293,12 +261,17 @@ bool WriteBookFiles(const BookBuild& b, const TextKeySet& keys, const std::strin
         error = "cannot create the books directory " + dirs.Books;
         return false;
     }
-    std::random_device rd;
-    const fs::path temp = fs::path(dirs.Books) / (".mkbook-" + std::to_string(rd()));
-    if (!fs::create_directory(temp, ec)) {
-        error = "cannot create " + temp.string() + ": " + ec.message();
+    const BuildLock lock(dirs.Books);
+    if (!lock.Locked()) {
+        error = lock.Error();
         return false;
     }
+    std::string folderName;
+    if (!FinishStoppedBuilds(dirs.Books, error) ||
+        !MakeBuildFolder(dirs.Books, folderName, error)) {
+        return false;
+    }
+    const fs::path temp = fs::path(dirs.Books) / folderName;
     BookDescriptor d;
     d.BookName = b.CorpusStem;
     d.Title = b.Title;
@@ -306,7 +279,6 @@ bool WriteBookFiles(const BookBuild& b, const TextKeySet& keys, const std::strin
         d.TranslationCodes.push_back(t.Code);
         d.TranslationNames.push_back(" " + t.Name);
     }
-    std::vector<std::string> names;
     bool ok = WriteInto(temp, b.DescriptorStem + ".Book", FormatDescriptor(d), error);
     if (ok && b.CorpusStem != b.DescriptorStem) {
         ok = WriteInto(temp, b.CorpusStem + ".Book", FormatDescriptor(d), error);
@@ -321,21 +293,11 @@ bool WriteBookFiles(const BookBuild& b, const TextKeySet& keys, const std::strin
         const std::string plain = TranslationPlaintext(b.Hebrew, b.Translations[t], index);
         ok = EncryptInto(temp, b.Translations[t].Code, keys[t + 1], plain, index, error);
     }
-    std::vector<fs::path> written;
-    if (ok) {
-        for (const auto& entry : fs::directory_iterator(temp, ec)) written.push_back(entry.path());
+    if (!ok) {
+        fs::remove_all(temp, ec);
+        return false;
     }
-    for (const fs::path& file : written) {
-        const fs::path target = fs::path(dirs.Books) / file.filename();
-        fs::rename(file, target, ec);
-        if (ec) {
-            error = "cannot move " + file.string() + " to " + target.string() + ": " + ec.message();
-            ok = false;
-            break;
-        }
-    }
-    fs::remove_all(temp, ec);
-    return ok;
+    return CommitBuildFolder(dirs.Books, folderName, hook, error);
 }
 
 }  // namespace qel

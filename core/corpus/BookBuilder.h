@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "corpus/BookSwitch.h"
 #include "corpus/QEL_const.h"
 
 namespace qel {
@@ -61,14 +62,13 @@ struct BookBuild {
 };
 
 // Writes every file of the book (descriptor, corpus, its .DAT, .LST, .IDX and the three
-// files of each translation) into a temporary folder of the books directory of dataRoot
-// and moves them into place only when all are written; on failure the books directory is
-// left as it was. When the corpus stem differs from the descriptor stem a descriptor named
-// after the corpus is written too, so that a book can be found from its corpus name.
+// files of each translation) into the books directory of dataRoot so that readers see either
+// the whole old book or the whole new one, wherever the build stops (BookSwitch.h). On a
+// failure before the new files are complete the books directory is left as it was. When the
+// corpus stem differs from the descriptor stem a descriptor named after the corpus is
+// written too, so that a book can be found from its corpus name. hook is for tests.
 [[nodiscard]] bool WriteBookFiles(const BookBuild& build, const TextKeySet& keys,
-                                  const std::string& dataRoot, std::string& error);
-
-// Converts UTF-8 to Windows-1252; false with badChar set for a character it lacks.
-[[nodiscard]] bool Utf8ToWindows1252(std::string_view utf8, std::string& out, char32_t& badChar);
+                                  const std::string& dataRoot, std::string& error,
+                                  const BuildStepHook& hook = {});
 
 }  // namespace qel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "corpus/BookSwitch.h"
 #include "corpus/CorpusCipher.h"
 #include "corpus/DataRoot.h"
 #include "corpus/FileIO.h"
@@ -39,6 +40,46 @@ std::pair<std::string_view, std::string_view> SplitAtDash(std::string_view line)
     const std::size_t dash = line.find(" -");
     if (dash == std::string_view::npos) return {line, {}};
     return {line.substr(0, dash), line.substr(dash + 2)};
+}
+
+// Whether decrypted text starts as every line of a book text does: a line ending with CR LF
+// without other control bytes, and for the Hebrew text a 12-byte head (prefix, label,
+// separator) without letters. Text decrypted with another key is random bytes, which pass
+// this with a chance below 1 in 100,000.
+bool StartsLikeText(std::string_view plain, bool hebrew) {
+    const std::size_t cr = plain.find('\r');
+    if (cr == std::string_view::npos || cr + 1 >= plain.size() || plain[cr + 1] != '\n') {
+        return false;
+    }
+    for (std::size_t i = 0; i < cr; ++i) {
+        const auto b = static_cast<std::uint8_t>(plain[i]);
+        if ((b < 0x20 && b != '\t') || b == 0x7F) return false;
+        if (hebrew && i < 12 && b >= 0xE0 && b <= 0xFA) return false;
+    }
+    return !hebrew || cr >= 12;
+}
+
+// Tells a wrong key (random text from the start) from a text cut short or damaged at its end
+// (good text whose last line lacks its CR LF). head and tail are decrypted text from the start
+// and the end of the file at path; slot is the key's slot in the key file.
+bool CheckTextEnds(std::string_view head, std::string_view tail, bool hebrew,
+                   const std::string& path, int slot, std::string& error) {
+    if (!StartsLikeText(head, hebrew)) {
+        return Fail(error, path,
+                    "does not decrypt to text with key " + std::to_string(slot) + " of " +
+                        kKeyFileName +
+                        ": the key file belongs to other books, or the file is "
+                        "damaged");
+    }
+    if (tail.size() < 2 || tail.substr(tail.size() - 2) != "\r\n") {
+        return Fail(error, path, "cut short or damaged: its text does not end with a line end");
+    }
+    return true;
+}
+
+bool CheckTextEnds(std::string_view plain, bool hebrew, const std::string& path, int slot,
+                   std::string& error) {
+    return CheckTextEnds(plain, plain, hebrew, path, slot, error);
 }
 
 }  // namespace
@@ -266,16 +307,18 @@ bool LoadCorpus(CorpusState& corpus, const std::string& name, std::string& error
     const std::string indexPath = corpus.BooksDirectory + name + ".IDX";
     std::string cipher;
     std::string indexBytes;
-    if (!ReadWholeFile(path, cipher, error) || !ReadWholeFile(indexPath, indexBytes, error)) {
+    if (!ReadBookFile(corpus.BooksDirectory, name + ".QELBc", cipher, error) ||
+        !ReadBookFile(corpus.BooksDirectory, name + ".IDX", indexBytes, error)) {
         return false;
     }
+    if (cipher.empty()) return Fail(error, path, "empty");
+    std::string plain;
+    if (!DecryptText(corpus.TextKeys[0], cipher, plain, error)) return Fail(error, path, error);
+    // The text is checked before its chunk index, so that a text cut short is named as such
+    // rather than as a chunk index that no longer fits it.
+    if (!CheckTextEnds(plain, true, path, 0, error)) return false;
     std::vector<ChainBlock> chunks;
     if (!ParseChunkIndex(indexBytes, indexPath, cipher, chunks, error)) return false;
-    std::string plain;
-    if (!DecryptText(corpus.TextKeys[0], cipher, plain, error)) {
-        error = path + ": " + error;
-        return false;
-    }
     if (plain.size() >= 0x7FFFFFFF) return Fail(error, path, "too large");
     LoadCorpusText(plain, corpus);
     corpus.CorpusFileSize = static_cast<std::int64_t>(cipher.size());
@@ -303,7 +346,8 @@ bool LoadVerseIndex(CorpusState& corpus, const std::string& name, std::string& e
     const std::string path = corpus.BooksDirectory + name + ".DAT";
     std::string bytes;
     std::vector<VerseRecord> index;
-    if (!ReadWholeFile(path, bytes, error) || !ParseVerseIndex(bytes, path, index, error)) {
+    if (!ReadBookFile(corpus.BooksDirectory, name + ".DAT", bytes, error) ||
+        !ParseVerseIndex(bytes, path, index, error)) {
         return false;
     }
     if (index.size() - 1 > 0x7FFFFFFF) return Fail(error, path, "too many verses");
@@ -316,7 +360,8 @@ bool LoadBookList(CorpusState& corpus, const std::string& name, std::string& err
     const std::string path = corpus.BooksDirectory + name + ".LST";
     std::string bytes;
     std::vector<std::string> names;
-    if (!ReadWholeFile(path, bytes, error) || !ParseBookList(bytes, path, names, error)) {
+    if (!ReadBookFile(corpus.BooksDirectory, name + ".LST", bytes, error) ||
+        !ParseBookList(bytes, path, names, error)) {
         return false;
     }
     corpus.BookList = std::move(names);
@@ -324,7 +369,32 @@ bool LoadBookList(CorpusState& corpus, const std::string& name, std::string& err
     return true;
 }
 
-bool LoadTranslationIndex(CorpusState& corpus, const std::string& code, std::string& error) {
+namespace {
+
+// The head and the tail of an encrypted text, decrypted with key.
+bool DecryptEnds(const TextKey& key, std::string_view cipher, std::string& head, std::string& tail,
+                 std::string& error) {
+    constexpr std::size_t kHead = 4096;
+    if (cipher.size() <= kHead) {
+        if (!DecryptText(key, cipher, head, error)) return false;
+        tail = head;
+        return true;
+    }
+    ChainBlock chain;
+    if (!InitialChainingValue(key, chain, error) ||
+        !DecryptStretch(key, chain, cipher.substr(0, kHead), head, error)) {
+        return false;
+    }
+    // The last two blocks: the partial one (if any) needs the full one before it.
+    const std::size_t start = (cipher.size() - 17) / 16 * 16;
+    std::copy_n(reinterpret_cast<const std::uint8_t*>(cipher.data()) + start - 16, 16,
+                chain.begin());
+    return DecryptStretch(key, chain, cipher.substr(start), tail, error);
+}
+
+// Reads a translation's index and chunk index; with slot >= 0 also checks that its text
+// decrypts with that key.
+bool LoadTranslation(CorpusState& corpus, const std::string& code, int slot, std::string& error) {
     if (!IsValidStem(code)) {
         error = "translation code \"" + code + "\" is no file name";
         return false;
@@ -333,10 +403,19 @@ bool LoadTranslationIndex(CorpusState& corpus, const std::string& code, std::str
     std::string text;
     std::string indexBytes;
     std::string chunkBytes;
-    if (!ReadWholeFile(base + ".QELBc", text, error) ||
-        !ReadWholeFile(base + ".DAT", indexBytes, error) ||
-        !ReadWholeFile(base + ".IDX", chunkBytes, error)) {
+    if (!ReadBookFile(corpus.BooksDirectory, code + ".QELBc", text, error) ||
+        !ReadBookFile(corpus.BooksDirectory, code + ".DAT", indexBytes, error) ||
+        !ReadBookFile(corpus.BooksDirectory, code + ".IDX", chunkBytes, error)) {
         return false;
+    }
+    if (slot >= 0) {
+        std::string head;
+        std::string tail;
+        if (!DecryptEnds(corpus.TextKeys[static_cast<std::size_t>(slot)], text, head, tail,
+                         error) ||
+            !CheckTextEnds(head, tail, false, base + ".QELBc", slot, error)) {
+            return false;
+        }
     }
     std::vector<std::int64_t> offsets;
     std::vector<ChainBlock> chunks;
@@ -354,6 +433,12 @@ bool LoadTranslationIndex(CorpusState& corpus, const std::string& code, std::str
     return true;
 }
 
+}  // namespace
+
+bool LoadTranslationIndex(CorpusState& corpus, const std::string& code, std::string& error) {
+    return LoadTranslation(corpus, code, -1, error);
+}
+
 bool SelectTranslation(CorpusState& corpus, int t, std::string& error) {
     if (t < 1 || t > std::min<int>(corpus.TranslationCount, kTranslationSlots)) {
         error = "translation " + std::to_string(t) + " does not exist (the book has " +
@@ -361,7 +446,7 @@ bool SelectTranslation(CorpusState& corpus, int t, std::string& error) {
         return false;
     }
     const std::string& code = corpus.TranslationCodes[static_cast<std::size_t>(t)];
-    if (!LoadTranslationIndex(corpus, code, error)) return false;
+    if (!LoadTranslation(corpus, code, t, error)) return false;
     corpus.CurrentTranslation = t;
     corpus.CurrentTranslationCode = code;
     return true;

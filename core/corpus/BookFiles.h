@@ -5,15 +5,15 @@
 //   CORPUS.DAT  verse index, CORPUS.LST book list, CORPUS.IDX chunk index
 //   CODE.DAT / CODE.QELBc / CODE.IDX   the same for each translation
 //
-// Every parser takes the file's bytes and the file name for its messages, checks what it
-// reads, and on a fault returns false with an error "FILE: what is wrong". Nothing is
-// half-loaded: the output is only written on success.
+// The loaders read each file where BookSwitch.h says readers find it, so that a book being
+// rebuilt is seen whole. Every parser takes the file's bytes and the file name for its messages,
+// checks what it reads, and on a fault returns false with an error "FILE: what is wrong". Nothing
+// is half-loaded: the output is only written on success.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "corpus/Progress.h"
@@ -71,6 +71,8 @@ std::string FormatChunkIndex(const std::vector<ChainBlock>& index);
 
 // Decrypts BooksDirectory + name + ".QELBc" with TextKeys[0] into the corpus arrays, sets
 // TextLength, CorpusFileSize and the corpus chunk index (checked against name + ".IDX").
+// Text that does not start as a verse line does is taken for a key of other books, text
+// whose last line lacks its CR LF for a file cut short; both errors name the corpus file.
 [[nodiscard]] bool LoadCorpus(CorpusState& corpus, const std::string& name, std::string& error);
 
 // Fills LetterCounts from the TextLength letters starting at first; each final-form slot
@@ -86,17 +88,14 @@ void CountLetters(CorpusState& corpus, std::int64_t first);
 [[nodiscard]] bool LoadTranslationIndex(CorpusState& corpus, const std::string& code,
                                         std::string& error);
 
-// Makes translation t (1..min(TranslationCount, 8)) current and loads its index. On
-// failure the previous translation stays current.
+// Makes translation t (1..min(TranslationCount, 8)) current and loads its index, checking
+// that its text decrypts with key t. On failure the previous translation stays current.
 [[nodiscard]] bool SelectTranslation(CorpusState& corpus, int t, std::string& error);
 
-// What the window shows after a book was opened.
+// Whether a book opened; the status texts went to the progress as it did.
 struct [[nodiscard]] OpenBookResult {
     bool Ok = false;
-    std::string Error;                                     // names the file and the fault
-    std::string RangeName;                                 // status panel 0
-    std::int32_t TextLength = 0;                           // status panel 1
-    std::vector<std::pair<int, std::string>> StatusTexts;  // (panel, text) in order shown
+    std::string Error;  // names the file and the fault
 };
 
 // Opens descriptorStem + ".Book" in dataRoot's books directory: reads the descriptor and

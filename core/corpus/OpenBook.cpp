@@ -1,6 +1,5 @@
-#include <filesystem>
-
 #include "corpus/BookFiles.h"
+#include "corpus/BookSwitch.h"
 #include "corpus/DataRoot.h"
 #include "corpus/FileIO.h"
 #include "corpus/VerseIndex.h"
@@ -18,7 +17,7 @@ bool LoadBookInto(CorpusState& s, const std::string& descriptorStem, Progress& p
         error = "\"" + descriptorStem + "\" is no book name";
         return false;
     }
-    if (!ReadWholeFile(descriptorPath, bytes, error) ||
+    if (!ReadBookFile(s.BooksDirectory, descriptorStem + ".Book", bytes, error) ||
         !ParseDescriptor(bytes, descriptorPath, d, error)) {
         return false;
     }
@@ -38,8 +37,7 @@ bool LoadBookInto(CorpusState& s, const std::string& descriptorStem, Progress& p
 
     const std::string indexPath = s.BooksDirectory + s.BookName + ".DAT";
     if (!LoadVerseIndex(s, s.BookName, error)) return false;
-    std::error_code ec;
-    if (std::filesystem::exists(s.BooksDirectory + s.BookName + ".LST", ec)) {
+    if (BookFileExists(s.BooksDirectory, s.BookName + ".LST")) {
         if (!LoadBookList(s, s.BookName, error)) return false;
     }
     if (!CheckVerseIndex(s, indexPath, error)) return false;
@@ -91,13 +89,10 @@ OpenBookResult OpenBookFiles(CorpusState& corpus, const std::string& dataRoot,
 
     corpus = std::move(fresh);
     result.Ok = true;
-    result.RangeName = corpus.RangeName;
-    result.TextLength = corpus.TextLength;
-    result.StatusTexts = {{PanelRange, corpus.RangeName},
-                          {PanelLetters, std::to_string(corpus.TextLength)},
-                          {PanelStatus, "Book(s) loaded"},
-                          {PanelStatistics, "Statistics loaded"}};
-    for (const auto& [panel, text] : result.StatusTexts) progress.ShowStatus(panel, text);
+    progress.ShowStatus(PanelRange, corpus.RangeName);
+    progress.ShowStatus(PanelLetters, std::to_string(corpus.TextLength));
+    progress.ShowStatus(PanelStatus, "Book(s) loaded");
+    progress.ShowStatus(PanelStatistics, "Statistics loaded");
     progress.ProgressStep(100);
     if (!corpus.ProjectLoading) progress.ProgressDone();
     return result;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "corpus/Encoding.h"
 #include "corpus/FileIO.h"
 
 namespace qel {
@@ -37,54 +38,79 @@ std::string_view LocalName(const pugi::xml_node& n) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-// Hebrew letters of UTF-8 text as Windows-1255 bytes; everything else is dropped.
-void AppendLetters(std::string_view utf8, std::string& out) {
-    for (std::size_t i = 0; i + 1 < utf8.size(); ++i) {
-        const auto a = static_cast<unsigned char>(utf8[i]);
-        const auto b = static_cast<unsigned char>(utf8[i + 1]);
-        if ((a & 0xE0) != 0xC0 || (b & 0xC0) != 0x80) continue;
-        const unsigned cp = ((a & 0x1Fu) << 6) | (b & 0x3Fu);
-        if (cp >= 0x05D0 && cp <= 0x05EA) out.push_back(static_cast<char>(0xE0 + (cp - 0x05D0)));
-        ++i;
-    }
-}
-
-void WordLetters(const pugi::xml_node& node, std::string& out) {
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            AppendLetters(child.value(), out);
-        } else if (child.type() == pugi::node_element && LocalName(child) != "note") {
-            WordLetters(child, out);
+// Visits the nodes below root in document order, without recursion, so that no nesting depth
+// can exhaust the stack. visit returns whether to go into the node's children.
+template <typename Visit>
+void VisitDescendants(const pugi::xml_node& root, Visit&& visit) {
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        if (visit(node) && node.first_child()) {
+            node = node.first_child();
+            continue;
         }
+        while (node != root && !node.next_sibling()) node = node.parent();
+        if (node == root) return;
+        node = node.next_sibling();
     }
 }
 
-struct Builder {
-    std::string text;
-    bool joinNext = false;
-};
+// Appends the Hebrew letters of UTF-8 text as letter bytes; points, accents and every other
+// character are dropped. Invalid UTF-8 fails.
+bool AppendLetters(std::string_view utf8, std::string& out, std::string& error) {
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t cp = 0;
+        if (!NextCodePoint(utf8, i, cp)) {
+            error = InvalidUtf8At(utf8, i);
+            return false;
+        }
+        if (cp >= 0x05D0 && cp <= 0x05EA) out.push_back(static_cast<char>(0xE0 + (cp - 0x05D0)));
+    }
+    return true;
+}
 
-void CollectVerse(const pugi::xml_node& node, Builder& b) {
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() != pugi::node_element) continue;
-        const std::string_view name = LocalName(child);
-        if (name == "note") continue;
+// The letters of a <w> word: its text and that of its children, notes left out.
+bool WordLetters(const pugi::xml_node& word, std::string& out, std::string& error) {
+    bool ok = true;
+    VisitDescendants(word, [&](const pugi::xml_node& n) {
+        if (!ok) return false;
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+            ok = AppendLetters(n.value(), out, error);
+            return false;
+        }
+        return n.type() == pugi::node_element && LocalName(n) != "note";
+    });
+    return ok;
+}
+
+// The text of a verse: its words separated by single spaces, a maqqef segment joining two
+// words with the maqaf byte.
+bool VerseText(const pugi::xml_node& verse, std::string& text, std::string& error) {
+    bool ok = true;
+    bool joinNext = false;
+    VisitDescendants(verse, [&](const pugi::xml_node& n) {
+        if (!ok || n.type() != pugi::node_element) return false;
+        const std::string_view name = LocalName(n);
+        if (name == "note") return false;
         if (name == "w") {
             std::string word;
-            WordLetters(child, word);
-            if (word.empty()) continue;
-            if (!b.text.empty() && !b.joinNext) b.text.push_back(' ');
-            b.text += word;
-            b.joinNext = false;
-        } else if (name == "seg") {
-            if (std::strcmp(child.attribute("type").value(), "x-maqqef") == 0) {
-                b.text.push_back('\xAF');
-                b.joinNext = true;
-            }
-        } else {
-            CollectVerse(child, b);
+            ok = WordLetters(n, word, error);
+            if (word.empty()) return false;
+            if (!text.empty() && !joinNext) text.push_back(' ');
+            text += word;
+            joinNext = false;
+            return false;
         }
-    }
+        if (name == "seg") {
+            if (std::strcmp(n.attribute("type").value(), "x-maqqef") == 0) {
+                text.push_back(static_cast<char>(kMaqafByte));
+                joinNext = true;
+            }
+            return false;
+        }
+        return true;
+    });
+    return ok;
 }
 
 bool ParseNumber(std::string_view s, int& out) {
@@ -99,6 +125,35 @@ struct OsisVerse {
     std::string Text;
 };
 
+// One <verse osisID="B.C.V"> element: its reference and text.
+bool ReadVerse(const pugi::xml_node& node, const std::string& fileName,
+               std::vector<OsisVerse>& verses, std::string& error) {
+    std::string_view id = node.attribute("osisID").value();
+    if (id.empty()) {
+        error = fileName + ": a verse without osisID (milestone verses are not supported)";
+        return false;
+    }
+    id = id.substr(0, id.find(' '));
+    const std::size_t dot2 = id.rfind('.');
+    const std::size_t dot1 = dot2 == std::string_view::npos || dot2 == 0 ? std::string_view::npos
+                                                                         : id.rfind('.', dot2 - 1);
+    OsisVerse v;
+    if (dot1 == std::string_view::npos ||
+        !ParseNumber(id.substr(dot1 + 1, dot2 - dot1 - 1), v.Chapter) ||
+        !ParseNumber(id.substr(dot2 + 1), v.Verse)) {
+        error = fileName + ": verse \"" + std::string(id) + "\" is no BOOK.CHAPTER.VERSE";
+        return false;
+    }
+    v.BookId = std::string(id.substr(0, dot1));
+    std::string what;
+    if (!VerseText(node, v.Text, what)) {
+        error = fileName + ": " + std::string(id) + ": " + what;
+        return false;
+    }
+    verses.push_back(std::move(v));
+    return true;
+}
+
 bool ParseDocument(std::string_view xml, const std::string& fileName,
                    std::vector<OsisVerse>& verses, bool& isOsis, std::string& error) {
     pugi::xml_document doc;
@@ -110,32 +165,13 @@ bool ParseDocument(std::string_view xml, const std::string& fileName,
     }
     isOsis = LocalName(doc.document_element()) == "osis";
     if (!isOsis) return true;
-    for (const pugi::xpath_node& xn : doc.select_nodes("//*[local-name()='verse']")) {
-        const pugi::xml_node node = xn.node();
-        std::string_view id = node.attribute("osisID").value();
-        if (id.empty()) {
-            error = fileName + ": a verse without osisID (milestone verses are not supported)";
-            return false;
-        }
-        id = id.substr(0, id.find(' '));
-        const std::size_t dot2 = id.rfind('.');
-        const std::size_t dot1 = dot2 == std::string_view::npos || dot2 == 0
-                                     ? std::string_view::npos
-                                     : id.rfind('.', dot2 - 1);
-        OsisVerse v;
-        if (dot1 == std::string_view::npos ||
-            !ParseNumber(id.substr(dot1 + 1, dot2 - dot1 - 1), v.Chapter) ||
-            !ParseNumber(id.substr(dot2 + 1), v.Verse)) {
-            error = fileName + ": verse \"" + std::string(id) + "\" is no BOOK.CHAPTER.VERSE";
-            return false;
-        }
-        v.BookId = std::string(id.substr(0, dot1));
-        Builder b;
-        CollectVerse(node, b);
-        v.Text = std::move(b.text);
-        verses.push_back(std::move(v));
-    }
-    return true;
+    bool ok = true;
+    VisitDescendants(doc, [&](const pugi::xml_node& node) {
+        if (!ok || node.type() != pugi::node_element) return false;
+        if (LocalName(node) == "verse") ok = ReadVerse(node, fileName, verses, error);
+        return ok;
+    });
+    return ok;
 }
 
 bool AppendBook(const std::vector<OsisVerse>& verses, const std::string& fileName,
@@ -177,18 +213,6 @@ bool AppendBook(const std::vector<OsisVerse>& verses, const std::string& fileNam
 }
 
 }  // namespace
-
-bool ParseOsisBook(std::string_view xml, const std::string& fileName, const std::string& bookName,
-                   SourceBook& book, std::string& error) {
-    std::vector<OsisVerse> verses;
-    bool isOsis = false;
-    if (!ParseDocument(xml, fileName, verses, isOsis, error)) return false;
-    if (!isOsis) {
-        error = fileName + ": the root element is not <osis>";
-        return false;
-    }
-    return AppendBook(verses, fileName, bookName, book, error);
-}
 
 bool ReadOsisFolder(const std::string& folder, SourceBook& book, std::string& error) {
     std::vector<fs::path> files;

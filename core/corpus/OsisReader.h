@@ -8,17 +8,13 @@
 
 namespace qel {
 
-// Appends the verses of one OSIS document as a new book of book. Each <verse osisID="B.C.V">
-// gives one verse: the letters of its <w> words (everything else of a word dropped), words
-// separated by one space, <seg type="x-maqqef"> as the maqaf joining two words; anything
-// inside <note> (read variants, remarks) and every other <seg> is left out. bookName names
-// the new book. Errors name the file.
-[[nodiscard]] bool ParseOsisBook(std::string_view xml, const std::string& fileName,
-                                 const std::string& bookName, SourceBook& book, std::string& error);
-
 // Reads every OSIS book file of a folder: the books of the Hebrew Bible in their canonical
 // order under their English names (Genesis, 1_Samuel, ...), then any other book files in file
 // name order under their OSIS book name. Files whose root is not <osis> are skipped.
+// Each <verse osisID="B.C.V"> gives one verse: the letters of its <w> words (everything else
+// of a word dropped), words separated by one space, <seg type="x-maqqef"> as the maqaf
+// joining two words; anything inside <note> (read variants, remarks) and every other <seg> is
+// left out. Elements may nest to any depth. Errors name the file.
 [[nodiscard]] bool ReadOsisFolder(const std::string& folder, SourceBook& book, std::string& error);
 
 }  // namespace qel

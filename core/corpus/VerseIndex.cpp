@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "corpus/Alphabet.h"
+#include "corpus/BookSwitch.h"
 #include "corpus/CorpusCipher.h"
 
 namespace qel {
@@ -17,11 +18,17 @@ const VerseRecord& Rec(const CorpusState& c, std::int32_t v) {
 
 // Reads the line that starts at byte offset of an encrypted text, up to its CR (or the end
 // of the file), decrypting from the start of the offset's chunk.
-bool ReadEncryptedLine(const std::string& path, const TextKey& key,
+bool ReadEncryptedLine(const std::string& booksDir, const std::string& fileName, const TextKey& key,
                        const std::vector<ChainBlock>& chunks, std::int64_t offset,
                        std::string& line, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::string path = booksDir + fileName;
+    std::ifstream in;
+    for (const std::string& place : BookFilePaths(booksDir, fileName)) {
+        in.open(place, std::ios::binary);
+        if (in) break;
+        in.clear();
+    }
+    if (!in.is_open()) {
         error = "cannot read " + path;
         return false;
     }
@@ -173,12 +180,11 @@ bool ReadVerseText(const CorpusState& c, std::int32_t v, std::string& text, std:
         error = "verse " + std::to_string(v) + " does not exist";
         return false;
     }
-    const std::string path = c.BooksDirectory + c.BookName + ".QELBc";
-    if (!ReadEncryptedLine(path, c.TextKeys[0], c.CorpusChunkIndex, Rec(c, v).TextOffset, text,
-                           error)) {
+    if (!ReadEncryptedLine(c.BooksDirectory, c.BookName + ".QELBc", c.TextKeys[0],
+                           c.CorpusChunkIndex, Rec(c, v).TextOffset, text, error)) {
         return false;
     }
-    std::replace(text.begin(), text.end(), '\xAF', '-');
+    std::replace(text.begin(), text.end(), static_cast<char>(kMaqafByte), '-');
     return true;
 }
 
@@ -192,8 +198,8 @@ bool ReadTranslationText(const CorpusState& c, std::int32_t v, std::string& text
         error = "verse " + std::to_string(v) + " does not exist";
         return false;
     }
-    const std::string path = c.BooksDirectory + c.CurrentTranslationCode + ".QELBc";
-    if (!ReadEncryptedLine(path, c.TextKeys[static_cast<std::size_t>(c.CurrentTranslation)],
+    if (!ReadEncryptedLine(c.BooksDirectory, c.CurrentTranslationCode + ".QELBc",
+                           c.TextKeys[static_cast<std::size_t>(c.CurrentTranslation)],
                            c.TranslationChunkIndex, Rec(c, v).TranslationOffset, text, error)) {
         return false;
     }
@@ -273,6 +279,28 @@ std::string WholeBookRangeName(const CorpusState& c) {
     return c.BookName;
 }
 
+int FindBook(const CorpusState& c, std::string_view name, std::string& error) {
+    const std::string wanted = Normalised(name);
+    std::vector<int> matches;
+    for (int b = 1; b <= c.BookCount && !wanted.empty(); ++b) {
+        const std::string have = Normalised(c.BookList[static_cast<std::size_t>(b)]);
+        if (have == wanted) return b;
+        if (have.compare(0, wanted.size(), wanted) == 0) matches.push_back(b);
+    }
+    if (matches.size() == 1) return matches.front();
+    error = "\"" + std::string(name) + "\" is ";
+    if (matches.empty()) {
+        error += "no book of " + c.BookName;
+        return 0;
+    }
+    error += "ambiguous: it may be ";
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        if (i > 0) error += i + 1 == matches.size() ? " or " : ", ";
+        error += c.BookList[static_cast<std::size_t>(matches[i])];
+    }
+    return 0;
+}
+
 std::int32_t ParseVerseReference(const CorpusState& c, std::string_view reference,
                                  std::string& error) {
     const std::size_t space = reference.find_last_of(' ');
@@ -293,25 +321,8 @@ std::int32_t ParseVerseReference(const CorpusState& c, std::string_view referenc
         error = "\"" + std::string(reference) + "\": bad chapter or verse number";
         return 0;
     }
-    const std::string wanted = Normalised(reference.substr(0, space));
-    int book = 0;
-    int prefixMatches = 0;
-    for (int b = 1; b <= c.BookCount; ++b) {
-        const std::string name = Normalised(c.BookList[static_cast<std::size_t>(b)]);
-        if (name == wanted) {
-            book = b;
-            prefixMatches = 1;
-            break;
-        }
-        if (!wanted.empty() && name.compare(0, wanted.size(), wanted) == 0) {
-            if (++prefixMatches == 1) book = b;
-        }
-    }
-    if (prefixMatches != 1) {
-        error = "\"" + std::string(reference.substr(0, space)) + "\" is " +
-                (prefixMatches == 0 ? "no book of " : "more than one book of ") + c.BookName;
-        return 0;
-    }
+    const int book = FindBook(c, reference.substr(0, space), error);
+    if (book == 0) return 0;
     const std::int32_t v = FindVerse(c, book, chapter, verse);
     if (v > c.VerseCount) {
         error = c.BookList[static_cast<std::size_t>(book)] + " " + std::to_string(chapter) + ":" +

@@ -58,6 +58,11 @@ std::string CanonicalRangeName(const CorpusState& corpus, std::int64_t first, st
 // list, else BookName.
 std::string WholeBookRangeName(const CorpusState& corpus);
 
+// The book of the book list called name: the exact name first, then the only name that
+// starts with it, ignoring case; spaces and underscores are alike. 0 with error set when
+// there is none, or when several books start with it (the error lists them).
+int FindBook(const CorpusState& corpus, std::string_view name, std::string& error);
+
 // Parses "Genesis 1:1", "Gen 1:1", "1_Samuel 3:4", "1 Samuel 3:4" against the book list
 // (exact name first, then a unique case-insensitive prefix; spaces and underscores are
 // alike). Returns the verse number, or 0 with error set when there is no such verse.

@@ -58,56 +58,6 @@ bool ParseVerseTable(std::string_view bytes, const std::string& fileName,
     return true;
 }
 
-bool Utf8HebrewToWindows1255(std::string_view utf8, std::string& out, char32_t& badChar) {
-    out.clear();
-    out.reserve(utf8.size() / 2 + 1);
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        char32_t cp = 0;
-        int extra = 0;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            extra = 3;
-        } else {
-            badChar = c;
-            return false;
-        }
-        if (extra > 0 && i + static_cast<std::size_t>(extra) >= utf8.size()) {
-            badChar = c;
-            return false;
-        }
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
-            if ((cc & 0xC0) != 0x80) {
-                badChar = c;
-                return false;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        i += 1 + extra;
-        if (cp >= 0x05D0 && cp <= 0x05EA) {
-            out.push_back(static_cast<char>(0xE0 + (cp - 0x05D0)));
-        } else if (cp == U'-' || cp == 0x05BE) {
-            out.push_back(static_cast<char>(0xAF));
-        } else if (cp == U' ') {
-            out.push_back(' ');
-        } else {
-            badChar = cp;
-            return false;
-        }
-    }
-    return true;
-}
-
 void LoadCorpusText(std::string_view plaintext, CorpusState& corpus) {
     const std::size_t size = plaintext.size() + 1;
     corpus.Letters.assign(size, 0);
@@ -157,9 +107,8 @@ bool LoadVerseTableBooks(std::string_view bytes, const std::string& fileName, in
         }
         if (book < firstBook || book > lastBook) continue;
         std::string hebrew;
-        char32_t bad = 0;
-        if (!Utf8HebrewToWindows1255(row.Text, hebrew, bad)) {
-            error = fileName + ":" + std::to_string(row.Line) + ": unexpected character";
+        if (!Utf8VerseTextToLetterBytes(row.Text, hebrew, error)) {
+            error = fileName + ":" + std::to_string(row.Line) + ": " + error;
             return false;
         }
         plain += hebrew;

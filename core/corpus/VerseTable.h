@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "corpus/Encoding.h"
 #include "corpus/QEL_const.h"
 
 namespace qel {
@@ -21,12 +22,6 @@ struct VerseRow {
 // and sets error to "fileName:line: what is wrong".
 [[nodiscard]] bool ParseVerseTable(std::string_view bytes, const std::string& fileName,
                                    std::vector<VerseRow>& rows, std::string& error);
-
-// Converts UTF-8 Hebrew text to Windows-1255 bytes: letters U+05D0..U+05EA to 0xE0..0xFA,
-// '-' and the maqaf U+05BE to 0xAF, ASCII space kept. Any other character makes it fail;
-// badChar then holds the offending character's code point.
-[[nodiscard]] bool Utf8HebrewToWindows1255(std::string_view utf8, std::string& out,
-                                           char32_t& badChar);
 
 // Fills Letters, FinalFlags and WordNumbers from decrypted corpus text (any bytes; letters
 // are 0xE0..0xFA, every other byte separates words) and sets TextLength to the letter count.

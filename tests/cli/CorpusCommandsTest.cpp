@@ -129,4 +129,40 @@ TEST_F(CorpusCommands, OwnBooksAndRefusedSources) {
     EXPECT_EQ(r.out, "Gen 1:2\n\xD7\x92\ntwo\n") << r.err;
 }
 
+// Fresh keys would make the books of a data root unreadable: without its key file, mkbook
+// makes them only when told to with --new-keys. A title mkbook cannot write is refused.
+TEST_F(CorpusCommands, MkbookKeepsWhatItCannotReplace) {
+    const fs::path dir = scratch_.path();
+    qeltest::WriteFileBytes(dir / "h.tsv", "Gen\t1\t1\t\xD7\x90\xD7\x91\n");
+    const std::string own = (dir / "own").string();
+    auto mkbook = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"mkbook", "--table", (dir / "h.tsv").string()});
+        args.insert(args.end(), {"--data-root", own});
+        return qeltest::RunCli(args);
+    };
+    auto opens = [&](const std::string& book) {
+        return qeltest::RunCli({"info", "--book", book, "--data-root", own}).code == 0;
+    };
+    ASSERT_EQ(mkbook({"--name", "MINE"}).code, 0);
+    CliRun r = mkbook({"--name", "MINE", "--title", "two\nlines"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Has(r.err, "the title holds a line break")) << r.err;
+    EXPECT_TRUE(opens("MINE"));
+
+    fs::remove(dir / "own" / "QEL.keys");
+    r = mkbook({"--name", "OTHER"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Has(r.err, "QEL.keys is missing, but the books directory holds books (MINE)"))
+        << r.err;
+    EXPECT_TRUE(Has(r.err, "--new-keys")) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "own" / "QEL.keys"));
+    r = mkbook({"--name", "OTHER", "--new-keys"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(opens("OTHER"));
+    EXPECT_FALSE(opens("MINE"));
+    r = mkbook({"--name", "OTHER", "--new-keys"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Has(r.err, "exists and reads the books of the data root")) << r.err;
+}
+
 }  // namespace

@@ -88,11 +88,4 @@ TEST(Alphabet, LongStringsConvertWhole) {
     EXPECT_EQ(WideToHebrew(HebrewToWide(hebrew)), hebrew);
 }
 
-TEST(Alphabet, Utf8Output) {
-    EXPECT_EQ(HebrewToUtf8("\xE0\xAF\xFA 1"), "\xD7\x90\xD6\xBE\xD7\xAA 1");
-    EXPECT_EQ(Windows1252ToUtf8("caf\xE9 \x93x\x94"), "caf\xC3\xA9 \xE2\x80\x9Cx\xE2\x80\x9D");
-    EXPECT_EQ(Windows1252ToWide("\x80"), u"\u20AC");
-    EXPECT_EQ(WideToUtf8(u"\u05D0\U0001F600"), "\xD7\x90\xF0\x9F\x98\x80");
-}
-
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 
 #include "TestSupport.h"
@@ -69,8 +70,7 @@ TEST_F(TinyBookTest, OpensLettersWordsFinalsAndVerses) {
     ASSERT_TRUE(r.Ok) << r.Error;
     EXPECT_EQ(c.BookName, "TINYTEXT");
     EXPECT_EQ(c.TextLength, 10);
-    EXPECT_EQ(r.TextLength, 10);
-    EXPECT_EQ(r.RangeName, "Genesis");  // not the five books of Moses
+    EXPECT_EQ(c.RangeName, "Genesis");  // not the five books of Moses
     EXPECT_EQ(c.Letters,
               (qel::T_BOOKTAB{0, 0xE0, 0xE1, 0xE2, 0xE3, 0xEE, 0xEE, 0xF0, 0xE4, 0xF9, 0xF0}));
     EXPECT_EQ(c.FinalFlags, (qel::T_BOOKTABf{0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1}));
@@ -116,7 +116,7 @@ TEST_F(TinyBookTest, ProjectLoadingKeepsItsRange) {
     const auto r = Open(c);
     ASSERT_TRUE(r.Ok) << r.Error;
     EXPECT_EQ(c.TextLength, 4);
-    EXPECT_EQ(r.RangeName, "Selection");
+    EXPECT_EQ(c.RangeName, "Selection");
     EXPECT_EQ(c.LetterCounts[0xEE], 2);
     EXPECT_EQ(c.LetterCounts[0xE0], 0);
     EXPECT_EQ(c.LetterCounts[0xE4], 1);
@@ -189,6 +189,15 @@ TEST_F(TinyBookTest, BadFilesFailAndKeepThePreviousBook) {
          [](const fs::path& b) { fs::remove(b.parent_path() / "QEL.keys"); }},
         {"key file malformed", "QEL.keys",
          [](const fs::path& b) { WriteFileBytes(b.parent_path() / "QEL.keys", "00ff\n"); }},
+        {"corpus cut short", "TINYTEXT.QELBc: cut short",
+         [&](const fs::path& b) { cut(b / "TINYTEXT.QELBc", 5); }},
+        {"corpus key of other books",
+         "TINYTEXT.QELBc: does not decrypt to text with key 0 of QEL.keys",
+         [](const fs::path& b) {
+             qel::TextKeySet keys = TestKeys();
+             keys[0][7] ^= 1;
+             WriteFileBytes(b.parent_path() / "QEL.keys", qel::FormatKeyFile(keys));
+         }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -287,6 +296,72 @@ TEST(VerseReading, EveryLineReadsBackAcrossChunks) {
     }
 }
 
+// A fault is named in the file at fault: a text cut short is no fault of its chunk index, a
+// key of other books no fault of the verse index.
+TEST(BookFiles, FaultsNameTheFileAtFault) {
+    qel::BookBuild b;
+    b.DescriptorStem = b.CorpusStem = "BIG";
+    b.Hebrew.BookNames = {"", "Genesis"};
+    qel::SourceTranslation t{"TR", "Translation", {}};
+    for (int i = 0; i < 250; ++i) {
+        b.Hebrew.Verses.push_back(V(1, i / 100 + 1, i % 100 + 1, std::string(87, '\xE0')));
+        t.Lines.push_back("line " + std::to_string(i));
+    }
+    b.Translations.push_back(t);
+    qeltest::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(qel::WriteBookFiles(b, TestKeys(), dir.path().string(), error)) << error;
+    WriteFileBytes(qel::KeyFilePath(dir.path().string()), qel::FormatKeyFile(TestKeys()));
+    const fs::path books = dir.path() / "Books";
+    const std::string text = ReadFileBytes(books / "BIG.QELBc");
+    ASSERT_GT(text.size(), 16000u);  // two chunk index entries
+
+    struct Case {
+        const char* what;
+        const char* file;  // the error names it
+        const char* notFile;
+        std::function<void()> spoil;
+    };
+    auto cut = [&](const char* name, std::size_t n) {
+        const std::string bytes = ReadFileBytes(books / name);
+        WriteFileBytes(books / name, bytes.substr(0, bytes.size() - n));
+    };
+    auto otherKey = [&](std::size_t slot) {
+        qel::TextKeySet keys = TestKeys();
+        keys[slot][0] ^= 0x40;
+        WriteFileBytes(qel::KeyFilePath(dir.path().string()), qel::FormatKeyFile(keys));
+    };
+    const Case cases[] = {
+        {"text cut by a chunk and more", "BIG.QELBc: cut short", "BIG.IDX",
+         [&] { cut("BIG.QELBc", 8001); }},
+        {"text cut inside its last line", "BIG.QELBc: cut short", "BIG.DAT",
+         [&] { cut("BIG.QELBc", 3); }},
+        {"corpus key of other books", "BIG.QELBc: does not decrypt to text with key 0 of QEL.keys",
+         "BIG.DAT", [&] { otherKey(0); }},
+        {"translation key of other books",
+         "TR.QELBc: does not decrypt to text with key 1 of QEL.keys", "TR.DAT",
+         [&] { otherKey(1); }},
+        {"chunk index cut", "BIG.IDX", "BIG.QELBc", [&] { cut("BIG.IDX", 16); }},
+        {"verse index cut", "BIG.DAT", "BIG.QELBc", [&] { cut("BIG.DAT", 32); }},
+    };
+    const std::string keyFile = ReadFileBytes(qel::KeyFilePath(dir.path().string()));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::map<std::string, std::string> saved = {
+            {"BIG.QELBc", text},
+            {"BIG.IDX", ReadFileBytes(books / "BIG.IDX")},
+            {"BIG.DAT", ReadFileBytes(books / "BIG.DAT")}};
+        k.spoil();
+        qel::CorpusState c;
+        const auto r = qel::OpenBookFiles(c, dir.path().string(), "BIG", qel::SilentProgress());
+        EXPECT_FALSE(r.Ok);
+        EXPECT_NE(r.Error.find(k.file), std::string::npos) << r.Error;
+        EXPECT_EQ(r.Error.find(k.notFile), std::string::npos) << r.Error;
+        for (const auto& [name, bytes] : saved) WriteFileBytes(books / name, bytes);
+        WriteFileBytes(qel::KeyFilePath(dir.path().string()), keyFile);
+    }
+}
+
 TEST(BookBuilder, RejectsBadSourcesNamingTheLine) {
     struct Case {
         const char* table;
@@ -296,8 +371,12 @@ TEST(BookBuilder, RejectsBadSourcesNamingTheLine) {
         {"Gen\t1\t1\t\xD7\x90\nGen\t1\t1\t\xD7\x91\n", "h.tsv:2: Gen 1:1 does not follow 1:1"},
         {"Gen\t1\t1\t\xD7\x90\nEx\t1\t1\t\xD7\x90\nGen\t2\t1\t\xD7\x90\n",
          "h.tsv:3: Gen appears again after another book"},
-        {"Gen\t1\t1\t\xD7\x90x\n", "h.tsv:1: character U+0078 is no Hebrew letter"},
+        {"Gen\t1\t1\t\xD7\x90x\n",
+         "h.tsv:1: character U+0078 'x' at byte 2 is no Hebrew letter, space or maqaf"},
         {"Gen\t1\t256\t\xD7\x90\n", "h.tsv:1: chapter or verse above 255"},
+        {"Gen\t1\t1\t\xD7\x90\nG\x01n\t1\t1\t\xD7\x90\n",
+         "h.tsv:2: the book name holds a control character"},
+        {"Gen\t1\t1\t\xD7\x90\xD7\n", "h.tsv:1: invalid UTF-8 byte 0xD7 at byte 2"},
         {"", "h.tsv: no verse"},
     };
     for (const Case& k : cases) {
@@ -318,7 +397,40 @@ TEST(BookBuilder, RejectsBadSourcesNamingTheLine) {
     EXPECT_FALSE(qel::ParseAlignedTranslation("Gen\t1\t1\ta\n", "t.tsv", hebrew, t, error));
     EXPECT_FALSE(qel::ParseAlignedTranslation("Gen\t1\t1\t\xE2\x82\xAC\nGen\t1\t2\t\xE4\xB8\x80\n",
                                               "t.tsv", hebrew, t, error));
-    EXPECT_EQ(error, "t.tsv:2: character U+4E00 has no Windows-1252 form");
+    EXPECT_EQ(error, "t.tsv:2: character U+4E00 '\xE4\xB8\x80' at byte 0 has no Windows-1252 form");
+    EXPECT_FALSE(
+        qel::ParseAlignedTranslation("Gen\t1\t1\ta\nGen\t1\t2\tb\rc\n", "t.tsv", hebrew, t, error));
+    EXPECT_EQ(error, "t.tsv:2: the text holds a control character");
+}
+
+// What the loader would refuse is refused before the old book is replaced.
+TEST(BookBuilder, RefusesLineBreaksInTheDescriptor) {
+    struct Case {
+        const char* what;
+        std::function<void(qel::BookBuild&)> spoil;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"title", [](qel::BookBuild& b) { b.Title = "two\nlines"; },
+         "the title holds a line break"},
+        {"translation name", [](qel::BookBuild& b) { b.Translations[1].Name = "Sec\r\nond"; },
+         "translation T2: its name holds a line break"},
+        {"book name", [](qel::BookBuild& b) { b.Hebrew.BookNames[2] = "Exo\tdus"; },
+         "here: the book name \"Exo\tdus\" is empty or holds a control character"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        qeltest::TempDir dir;
+        std::string error;
+        ASSERT_TRUE(qel::WriteBookFiles(TinyBook(), TestKeys(), dir.path().string(), error));
+        const std::string before = ReadFileBytes(dir.path() / "Books" / "TINY.Book");
+        qel::BookBuild b = TinyBook();
+        b.Hebrew.Verses[3].Where = "here";
+        k.spoil(b);
+        EXPECT_FALSE(qel::WriteBookFiles(b, TestKeys(), dir.path().string(), error));
+        EXPECT_NE(error.find(k.error), std::string::npos) << error;
+        EXPECT_EQ(ReadFileBytes(dir.path() / "Books" / "TINY.Book"), before);
+    }
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ protected:
 
     static std::string Hebrew(const char* utf8) {
         std::string out;
-        char32_t bad = 0;
-        EXPECT_TRUE(qel::Utf8HebrewToWindows1255(utf8, out, bad));
+        std::string error;
+        EXPECT_TRUE(qel::Utf8VerseTextToLetterBytes(utf8, out, error)) << error;
         return out;
     }
 

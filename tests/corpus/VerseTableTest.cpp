@@ -27,16 +27,6 @@ TEST(VerseTable, ParsesRowsAndReportsTheBadLine) {
     }
 }
 
-TEST(VerseTable, ConvertsHebrewAndRejectsOtherCharacters) {
-    std::string out;
-    char32_t bad = 0;
-    ASSERT_TRUE(qel::Utf8HebrewToWindows1255("\xD7\x90\xD7\x9D-\xD7\xAA \xD7\x91", out, bad));
-    EXPECT_EQ(out, "\xE0\xED\xAF\xFA \xE1");
-    EXPECT_FALSE(qel::Utf8HebrewToWindows1255("\xD7\x90x", out, bad));
-    EXPECT_EQ(bad, U'x');
-    EXPECT_FALSE(qel::Utf8HebrewToWindows1255("\xD7", out, bad));  // truncated sequence
-}
-
 TEST(VerseTable, LoadsLettersFinalFlagsAndWordNumbers) {
     qel::CorpusState c;
     qel::LoadCorpusText("\xE0\xE1 \xE2\xED", c);

@@ -1,0 +1,48 @@
+// Narrowing the searched text to a stretch of the open book: the whole Torah or Tanach, a
+// book, a chapter, a verse, or everything from one such place to another.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "corpus/QEL_const.h"
+
+namespace qel {
+
+// A place in the book: a whole book (Chapter 0), a whole chapter (Verse 0) or one verse.
+struct BookPlace {
+    int Book = 0;
+    int Chapter = 0;
+    int Verse = 0;
+};
+
+// The letters a place covers, First..Last. False when the book has no such place or the place
+// holds no letter.
+[[nodiscard]] bool PlaceLetters(const CorpusState& corpus, const BookPlace& place,
+                                std::int64_t& first, std::int64_t& last);
+
+// Makes first..last the range: RangeFirst, RangeLast, TextLength and LetterCounts. RangeName
+// becomes "TORAH" or "TANACH" when the range is exactly that (by book boundaries), else name.
+// False with error when first..last is no stretch of the loaded letters.
+[[nodiscard]] bool ApplyRange(CorpusState& corpus, std::int64_t first, std::int64_t last,
+                              const std::string& name, std::string& error);
+
+// The range of the whole Torah (books 1-5) or the whole Tanach (all 39 books). False with error
+// when the book is not one: a Torah-only book holds no Tanach.
+[[nodiscard]] bool TorahLetters(const CorpusState& corpus, std::int64_t& first, std::int64_t& last,
+                                std::string& error);
+[[nodiscard]] bool TanachLetters(const CorpusState& corpus, std::int64_t& first, std::int64_t& last,
+                                 std::string& error);
+
+// Parses "BOOK", "BOOK:C", "BOOK:C:V", also written "BOOK C" and "BOOK C:V". Book names are
+// found as FindBook finds them: ambiguous ones are refused with their candidates.
+[[nodiscard]] bool ParsePlace(const CorpusState& corpus, std::string_view text, BookPlace& place,
+                              std::string& error);
+
+// Selects the range a text names, in any case: "torah", "tanach", a place, or "A-B" from the
+// first letter of place A to the last letter of place B. Its range name is "TORAH", "TANACH"
+// or the text as given. On failure the state is unchanged and error says why.
+[[nodiscard]] bool SelectRange(CorpusState& corpus, std::string_view spec, std::string& error);
+
+}  // namespace qel

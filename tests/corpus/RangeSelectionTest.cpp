@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "corpus/RangeSelection.h"
+
+namespace {
+
+const std::vector<std::string> kTanach = {
+    "Genesis",   "Exodus",       "Leviticus",    "Numbers",  "Deuteronomy", "Joshua",
+    "Judges",    "1_Samuel",     "2_Samuel",     "1_Kings",  "2_Kings",     "Isaiah",
+    "Jeremiah",  "Ezekiel",      "Hosea",        "Joel",     "Amos",        "Obadiah",
+    "Jonah",     "Micah",        "Nahum",        "Habakkuk", "Zephaniah",   "Haggai",
+    "Zechariah", "Malachi",      "Psalms",       "Proverbs", "Job",         "Song_of_Songs",
+    "Ruth",      "Lamentations", "Ecclesiastes", "Esther",   "Daniel",      "Ezra",
+    "Nehemiah",  "1_Chronicles", "2_Chronicles"};
+
+// The first `books` books of the list, each of two chapters of two verses of three letters:
+// book b covers letters 12 (b - 1) + 1 .. 12 b.
+qel::CorpusState Corpus(int books) {
+    qel::CorpusState c;
+    c.DescriptorName = books == 39 ? "BIBLE" : "TORAH5";
+    c.BookCount = books;
+    c.BookList.assign(kTanach.begin(), kTanach.begin() + books);
+    c.BookList.insert(c.BookList.begin(), "");
+    std::int32_t letter = 1;
+    for (int b = 1; b <= books; ++b) {
+        for (int ch = 1; ch <= 2; ++ch) {
+            for (int v = 1; v <= 2; ++v) {
+                qel::VerseRecord r;
+                r.Book = static_cast<std::uint8_t>(b);
+                r.Chapter = static_cast<std::uint8_t>(ch);
+                r.Verse = static_cast<std::uint8_t>(v);
+                r.FirstLetter = letter;
+                r.LetterCount = 3;
+                letter += 3;
+                c.VerseIndex.push_back(r);
+            }
+        }
+    }
+    c.VerseCount = static_cast<std::int32_t>(c.VerseIndex.size() - 1);
+    c.Letters.assign(static_cast<std::size_t>(letter), 0xE0);
+    c.Letters[0] = 0;
+    c.TextLength = letter - 1;
+    c.RangeFirst = 1;
+    c.RangeLast = c.TextLength;
+    return c;
+}
+
+TEST(RangeSelection, SelectsWhatTheTextNames) {
+    struct Case {
+        int books;
+        const char* spec;
+        std::int64_t first, last;  // 0, 0: refused
+        const char* nameOrError;   // the range name, or a part of the error
+    };
+    const Case cases[] = {
+        {39, "torah", 1, 60, "TORAH"},
+        {39, " TANACH ", 1, 468, "TANACH"},
+        {39, "Genesis-Deuteronomy", 1, 60, "TORAH"},  // known by its book boundaries
+        {39, "gen", 1, 12, "gen"},
+        {39, "Genesis:2", 7, 12, "Genesis:2"},
+        {39, "Genesis 2:1", 7, 9, "Genesis 2:1"},
+        {39, "exodus:1:2-LEV:1", 16, 30, "exodus:1:2-LEV:1"},
+        {39, "1 samuel-2_Kings", 85, 132, "1 samuel-2_Kings"},
+        {5, "torah", 1, 60, "TORAH"},
+        {5, "tanach", 0, 0, "TORAH5 holds no Tanach: it has 5 books"},
+        {39, "Jo", 0, 0, "\"Jo\" is ambiguous: it may be Joshua, Joel, Jonah or Job"},
+        {39, "Genesiz-Exodus", 0, 0, "\"Genesiz\" is no book of"},
+        {39, "Genesis:3", 0, 0, "Genesis 3 does not exist in BIBLE"},
+        {39, "Genesis:1:3", 0, 0, "Genesis 1:3 does not exist"},
+        {39, "Exodus-Genesis", 0, 0, "ends before it starts"},
+        {39, "Genesis:1:1:1", 0, 0, "is not BOOK[:CHAPTER[:VERSE]]"},
+        {39, "Genesis:x", 0, 0, "is not BOOK[:CHAPTER[:VERSE]]"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.spec);
+        qel::CorpusState c = Corpus(k.books);
+        std::string error;
+        const bool ok = qel::SelectRange(c, k.spec, error);
+        ASSERT_EQ(ok, k.first != 0) << error;
+        if (ok) {
+            EXPECT_EQ(c.RangeFirst, k.first);
+            EXPECT_EQ(c.RangeLast, k.last);
+            EXPECT_EQ(c.TextLength, k.last - k.first + 1);
+            EXPECT_EQ(c.RangeName, k.nameOrError);
+            EXPECT_EQ(c.LetterCounts[0xE0], c.TextLength);
+        } else {
+            EXPECT_NE(error.find(k.nameOrError), std::string::npos) << error;
+            EXPECT_EQ(c.RangeLast, c.TextLength);  // unchanged
+        }
+    }
+}
+
+// A book list that does not start with the five books of Moses has no Torah, however many
+// books it holds.
+TEST(RangeSelection, TorahNeedsTheFiveBooksOfMoses) {
+    qel::CorpusState c = Corpus(39);
+    std::swap(c.BookList[1], c.BookList[2]);
+    std::string error;
+    EXPECT_FALSE(qel::SelectRange(c, "torah", error));
+    EXPECT_NE(error.find("holds no Torah"), std::string::npos) << error;
+    std::int64_t first = 0, last = 0;
+    ASSERT_TRUE(qel::PlaceLetters(c, {2, 0, 0}, first, last));
+    EXPECT_EQ(first, 13);
+    EXPECT_EQ(last, 24);
+    ASSERT_TRUE(qel::PlaceLetters(c, {3, 2, 0}, first, last));
+    EXPECT_EQ(first, 31);
+    EXPECT_EQ(last, 36);
+    EXPECT_FALSE(qel::PlaceLetters(c, {40, 0, 0}, first, last));
+    EXPECT_FALSE(qel::ApplyRange(c, 400, 500, "Selection", error));
+}
+
+}  // namespace

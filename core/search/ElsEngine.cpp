@@ -279,7 +279,8 @@ ElsRunReport RunEls(T_SL_PLS& entry, const CorpusState& corpus, Progress& progre
 
     const ElsLetterPlan plan = PlanElsLetters(
         entry.TermLetters, corpus, toroidal ? LetterOrderRule::Toroidal : LetterOrderRule::Linear);
-    const bool searchable = plan.R.size() >= 3 && plan.Kmax >= 3 && corpus.TextLength > 0;
+    // Two letters that are not wildcards are enough to anchor the scan.
+    const bool searchable = plan.R.size() >= 3 && plan.Kmax >= 2 && corpus.TextLength > 0;
     ElsAnchorLists lists;
     if (searchable) lists = BuildAnchorLists(plan, corpus);
 
@@ -303,7 +304,7 @@ ElsRunReport RunEls(T_SL_PLS& entry, const CorpusState& corpus, Progress& progre
     if (aborted) keys.clear();
 
     slot.Cursor = 0;
-    progress.ShowStatus(PanelStatus, "Sorting ELS by skip...");
+    if (!aborted) progress.ShowStatus(PanelStatus, "Sorting ELS by skip...");
     StoreSortedKeys(keys, sh.Packing, slot);
     keys = {};
 

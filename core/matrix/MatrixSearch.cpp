@@ -1,10 +1,10 @@
 #include "matrix/MatrixSearch.h"
 
-#include "search/ElsEngine.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+
+#include "corpus/TimeFormat.h"
 
 namespace qel {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 #include <vector>
 
-#include "matrix/Geometry.h"
+#include "corpus/Positions.h"
+#include "corpus/TimeFormat.h"
 #include "search/ElsScan.h"
 #include "search/ElsSort.h"
 
@@ -361,20 +361,6 @@ void ToroidalElsSearch(SearchState& state, int m, int k, const CorpusState& corp
 void SortElsLists(SearchState& state, int m, int k, int slotNumber) {
     SortElsLists(state.SearchLists[static_cast<std::size_t>(m)][static_cast<std::size_t>(k)]
                      .Slots[static_cast<std::size_t>(slotNumber)]);
-}
-
-std::string FormatLongTime(double days) {
-    auto total = static_cast<long long>(days * kSecondsPerDay);
-    if (total < 0) total = 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", total / 3600, total / 60 % 60,
-                  total % 60);
-    return text;
-}
-
-std::string FormatTimeCell(double days) {
-    const std::string text = FormatLongTime(days);
-    return text.substr(text.find(':') + 1);
 }
 
 }  // namespace qel

@@ -8,6 +8,7 @@
 
 #include "ElsTestSupport.h"
 #include "TestSupport.h"
+#include "corpus/TimeFormat.h"
 #include "search/ElsEngine.h"
 #include "search/ElsScan.h"
 
@@ -354,8 +355,7 @@ TEST(ElsEngine, SortOrdersByMagnitudeThenSignThenStart) {
 TEST(ElsEngine, DurationTexts) {
     const double day = 86400.0;
     EXPECT_EQ(qel::FormatLongTime(3723.4 / day), "01:02:03");
-    EXPECT_EQ(qel::FormatTimeCell(3723.4 / day), "02:03");
-    EXPECT_EQ(qel::FormatTimeCell(0), "00:00");
+    EXPECT_EQ(qel::FormatLongTime(0), "00:00:00");
 }
 
 TEST(ElsEngine, TorahTermsAgreeWithBruteForce) {

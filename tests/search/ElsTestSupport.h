@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "corpus/Positions.h"
 #include "corpus/QEL_const.h"
-#include "matrix/Geometry.h"
 #include "search/SearchLists.h"
 
 namespace elstest {

@@ -12,6 +12,7 @@
 #include "Commands.h"
 #include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
+#include "corpus/TimeFormat.h"
 #include "corpus/VerseIndex.h"
 #include "matrix/Geometry.h"
 #include "search/ElsEngine.h"

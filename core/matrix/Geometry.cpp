@@ -27,23 +27,6 @@ RoundedQuotient RoundedDivide(std::int64_t a, std::int64_t b, int tie) {
     return result;
 }
 
-SkipLimits SkipBounds(std::int32_t n, std::int64_t p, std::int32_t m, std::int64_t first,
-                      std::int64_t last) {
-    auto quotient = [](std::int64_t span, std::int64_t letters) -> std::int64_t {
-        return letters == 0 ? kUnboundedSkip : span / letters;
-    };
-    const std::int64_t before = p - first;
-    const std::int64_t after = last - p;
-    const std::int64_t lettersBefore = n - 1;
-    const std::int64_t lettersAfter = std::int64_t{m} - n;
-    SkipLimits limits;
-    limits.MaxSkip = static_cast<std::int32_t>(
-        std::min(quotient(before, lettersBefore), quotient(after, lettersAfter)));
-    limits.MinSkip = static_cast<std::int32_t>(
-        -std::min(quotient(before, lettersAfter), quotient(after, lettersBefore)));
-    return limits;
-}
-
 MatrixCell PositionToCell(std::int64_t p, std::int32_t w, std::int64_t s) {
     if (w < 1) return {};
     const std::int64_t q = p + s;

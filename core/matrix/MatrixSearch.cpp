@@ -1,10 +1,10 @@
 #include "matrix/MatrixSearch.h"
 
-#include "search/ElsEngine.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+
+#include "corpus/TimeFormat.h"
 
 namespace qel {
 
@@ -216,14 +216,13 @@ bool MatrixRun::NextMasterEls(std::int32_t k) {
 bool MatrixRun::BuildWindow(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t k) {
     const std::int32_t n = corpus_.TextLength;
     const std::int64_t b1 = CircularSkip(b, n);
-    std::int32_t g = static_cast<std::int32_t>(std::llabs(b1) / k);
-    if (g < 1) g = columns_;
+    const std::int32_t g = MatrixRowLength(b, k, n, columns_);
     std::int64_t h = a + b1 * (c / 2);
     if (c % 2 == 0) h -= std::int64_t{k / 2} * g;
     std::int64_t minV = 0, maxV = 0, minO = 0, maxO = 0;
     for (std::int32_t i = 0; i < c; ++i) {
         const std::int64_t p = a + b1 * i;
-        const std::int64_t v = p / g;
+        const std::int64_t v = PositionToCell(p, g, 0).Row;
         const std::int64_t o = (std::llabs(p - h) + (g + 1) / 2) % g;
         minV = i == 0 ? v : std::min(minV, v);
         maxV = i == 0 ? v : std::max(maxV, v);
@@ -290,18 +289,10 @@ bool MatrixRun::AcceptMaster(std::int32_t k) {
     st_.RawStart[0] = a;
     Normalise(0, st_.MatrixStart, b);
     // A row shorter than one letter falls back to the box width; such an ELS has no f².
-    st_.RowLen = st_.BaseSkip[0] / k;
-    if (st_.RowLen < 1) st_.RowLen = columns_;
-    const std::int32_t mod = st_.BaseStart[0] % st_.RowLen + 1;
-    st_.Shift = st_.RowLen / 2 - (mod == 0 ? st_.RowLen : mod);
-    const std::int32_t q0 = st_.BaseStart[0] + st_.Shift;
-    std::int32_t row = q0 / st_.RowLen;
-    std::int32_t c = q0 % st_.RowLen + 1;
-    if (c == 0) {
-        c = st_.RowLen;
-        row -= 1;
-    }
-    st_.Rects[0] = {st_.RowLen - c + 1, row, st_.RowLen - c + 1, row};
+    st_.RowLen = MatrixRowLength(st_.BaseSkip[0], k, corpus_.TextLength, columns_);
+    st_.Shift = CentreShift(st_.BaseStart[0], st_.RowLen);
+    const MatrixCell first = PositionToCell(st_.BaseStart[0], st_.RowLen, st_.Shift);
+    st_.Rects[0] = {first.Column, first.Row, first.Column, first.Row};
     if (!PlaceLetters(0)) return false;
     if (n_ == 0) {
         st_.F2[0] = 1.0L;
@@ -318,27 +309,21 @@ bool MatrixRun::AcceptMaster(std::int32_t k) {
 // Row and column of every letter of word u, growing the bounding box from the previous word's;
 // false as soon as the box outgrows Rows × Columns.
 bool MatrixRun::PlaceLetters(std::int32_t u) {
-    const std::int32_t len = st_.RowLen;
     MatrixRect box = u == 0 ? st_.Rects[0] : st_.Rects[u - 1];
     auto& rowOf = st_.LetterRow[u];
     auto& colOf = st_.LetterCol[u];
-    std::int32_t q = st_.BaseStart[u] + st_.Shift;
+    std::int64_t p = st_.BaseStart[u];
     const std::int32_t count = st_.SearchWords[u].LetterCount;
-    for (std::int32_t i = 1; i <= count; ++i) {
-        std::int32_t row = q / len;
-        std::int32_t c = q % len + 1;
-        if (c == 0) {
-            c = len;
-            row -= 1;
-        }
-        rowOf[i] = row;
-        colOf[i] = len - c + 1;
-        q += st_.BaseSkip[u];
-        if (colOf[i] < 0) continue;
-        box.Left = std::min(box.Left, colOf[i]);
-        box.Right = std::max(box.Right, colOf[i]);
-        box.Top = std::min(box.Top, row);
-        box.Bottom = std::max(box.Bottom, row);
+    for (std::int32_t i = 1; i <= count; ++i, p += st_.BaseSkip[u]) {
+        // Rows split at multiples of the row length, also before the start of the text, so
+        // every letter lands in a column 1..RowLen.
+        const MatrixCell cell = PositionToCell(p, st_.RowLen, st_.Shift);
+        rowOf[i] = cell.Row;
+        colOf[i] = cell.Column;
+        box.Left = std::min(box.Left, cell.Column);
+        box.Right = std::max(box.Right, cell.Column);
+        box.Top = std::min(box.Top, cell.Row);
+        box.Bottom = std::max(box.Bottom, cell.Row);
         if (box.Right - box.Left + 1 > columns_ || box.Bottom - box.Top + 1 > rows_) return false;
     }
     st_.Rects[u] = box;

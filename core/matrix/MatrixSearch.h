@@ -15,7 +15,6 @@
 #include "matrix/MatrixTree.h"
 #include "matrix/MatrixTypes.h"
 #include "matrix/WindowSearch.h"
-#include "search/ElsEngine.h"  // FormatLongTime
 #include "search/SearchLists.h"
 
 namespace qel {

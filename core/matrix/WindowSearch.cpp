@@ -158,8 +158,24 @@ bool PlanAnchors(const T_SL_ELS& word, const WindowIndex& index, AnchorPlan& pla
         plan.Order[i] = i;
         plan.WindowCounts[i] = n;
     }
-    // A toroidal term keeps its first two letters as anchors, whose distance is then 1.
-    const std::int32_t from = word.Toroidal ? 3 : 1;
+    // A toroidal term is anchored on two neighbouring letters, so that the anchors' distance
+    // is 1: the first two that are not wildcards, or failing that a letter and its wildcard
+    // neighbour (whose cells are all cells).
+    std::int32_t from = 1;
+    if (word.Toroidal && c >= 2) {
+        const auto wild = [&](std::int32_t i) { return word.TermLetters[i - 1] == kWildcard; };
+        std::int32_t i = 1;
+        while (i < c && (wild(i) || wild(i + 1))) ++i;
+        if (i == c) {
+            i = 1;
+            while (i < c - 1 && wild(i)) ++i;
+        }
+        // Letters i and i + 1 first, the others after them in term order.
+        std::rotate(plan.Order.begin() + 1, plan.Order.begin() + i, plan.Order.begin() + i + 2);
+        std::rotate(plan.WindowCounts.begin() + 1, plan.WindowCounts.begin() + i,
+                    plan.WindowCounts.begin() + i + 2);
+        from = 3;
+    }
     for (std::int32_t i = from; i <= c - 1; ++i) {
         for (std::int32_t j = i + 1; j <= c; ++j) {
             if (plan.WindowCounts[j] < plan.WindowCounts[i]) {
@@ -211,8 +227,8 @@ public:
           end_(index.Origin + (index.Rows - 1) * index.RowStep + index.Columns - 1) {}
 
     void Run(std::int64_t minSkip, std::int64_t maxSkip) {
-        const Span a = LetterCells(index_, plan_.SortedLetters[1]);
-        const Span b = LetterCells(index_, plan_.SortedLetters[2]);
+        const Span a = AnchorCells(plan_.SortedLetters[1]);
+        const Span b = AnchorCells(plan_.SortedLetters[2]);
         if (a.Begin == a.End || b.Begin == b.End) return;
         for (const std::int32_t* x = a.Begin; x != a.End; ++x) {
             if (word_.Toroidal) {
@@ -224,6 +240,15 @@ public:
     }
 
 private:
+    // A wildcard anchor of a toroidal term stands in every cell; the toroidal pairing needs
+    // the cells in no particular order.
+    Span AnchorCells(std::uint8_t x) const {
+        if (word_.Toroidal && x == static_cast<std::uint8_t>(kWildcard)) {
+            return {index_.Positions.data(), index_.Positions.data() + index_.Positions.size()};
+        }
+        return LetterCells(index_, x);
+    }
+
     void PairLinear(std::int64_t x, Span b, std::int64_t minSkip, std::int64_t maxSkip) {
         // Skips that would carry the first or last letter beyond the window's first or last
         // cell cannot pass the row check; leaving them out early changes nothing found.
@@ -322,6 +347,10 @@ void SearchWindowELS(bool allowSkipOne, const WindowIndex& index, const CorpusSt
     // A single letter has no skip at all.
     if (c < 2 || c > kMaxMatrixLetters || !index.HasLetters) return;
     if (static_cast<std::int32_t>(word.TermLetters.size()) < c) return;
+    // As in the whole text: two letters that are not wildcards are needed to anchor on.
+    if (std::count(word.TermLetters.begin(), word.TermLetters.begin() + c, kWildcard) > c - 2) {
+        return;
+    }
     AnchorPlan plan;
     if (!PlanAnchors(word, index, plan)) return;
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 #include <vector>
 
-#include "matrix/Geometry.h"
+#include "corpus/Positions.h"
+#include "corpus/TimeFormat.h"
 #include "search/ElsScan.h"
 #include "search/ElsSort.h"
 
@@ -279,7 +279,8 @@ ElsRunReport RunEls(T_SL_PLS& entry, const CorpusState& corpus, Progress& progre
 
     const ElsLetterPlan plan = PlanElsLetters(
         entry.TermLetters, corpus, toroidal ? LetterOrderRule::Toroidal : LetterOrderRule::Linear);
-    const bool searchable = plan.R.size() >= 3 && plan.Kmax >= 3 && corpus.TextLength > 0;
+    // Two letters that are not wildcards are enough to anchor the scan.
+    const bool searchable = plan.R.size() >= 3 && plan.Kmax >= 2 && corpus.TextLength > 0;
     ElsAnchorLists lists;
     if (searchable) lists = BuildAnchorLists(plan, corpus);
 
@@ -303,7 +304,7 @@ ElsRunReport RunEls(T_SL_PLS& entry, const CorpusState& corpus, Progress& progre
     if (aborted) keys.clear();
 
     slot.Cursor = 0;
-    progress.ShowStatus(PanelStatus, "Sorting ELS by skip...");
+    if (!aborted) progress.ShowStatus(PanelStatus, "Sorting ELS by skip...");
     StoreSortedKeys(keys, sh.Packing, slot);
     keys = {};
 
@@ -360,20 +361,6 @@ void ToroidalElsSearch(SearchState& state, int m, int k, const CorpusState& corp
 void SortElsLists(SearchState& state, int m, int k, int slotNumber) {
     SortElsLists(state.SearchLists[static_cast<std::size_t>(m)][static_cast<std::size_t>(k)]
                      .Slots[static_cast<std::size_t>(slotNumber)]);
-}
-
-std::string FormatLongTime(double days) {
-    auto total = static_cast<long long>(days * kSecondsPerDay);
-    if (total < 0) total = 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", total / 3600, total / 60 % 60,
-                  total % 60);
-    return text;
-}
-
-std::string FormatTimeCell(double days) {
-    const std::string text = FormatLongTime(days);
-    return text.substr(text.find(':') + 1);
 }
 
 }  // namespace qel

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "corpus/Progress.h"
 #include "corpus/QEL_const.h"
@@ -44,9 +43,5 @@ void ToroidalElsSearch(SearchState& state, int m, int k, const CorpusState& corp
 // start, and sets Sorted.
 void SortElsLists(T_SL_pELS& slot);
 void SortElsLists(SearchState& state, int m, int k, int slotNumber);
-
-// A duration in days as hh:mm:ss (the status text) and as mm:ss (the "Time" cell).
-std::string FormatLongTime(double days);
-std::string FormatTimeCell(double days);
 
 }  // namespace qel

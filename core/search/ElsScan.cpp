@@ -58,9 +58,11 @@ ElsLetterPlan PlanElsLetters(std::string_view term, const CorpusState& corpus,
 
     if (rule == LetterOrderRule::Toroidal) {
         if (length >= 2 && plan.Pos[0] > plan.Pos[1]) {
-            plan.Reversed = true;
             std::reverse(plan.Term.begin(), plan.Term.end());
             for (auto& p : plan.Pos) p = static_cast<std::int32_t>(length) - p + 1;
+            // A palindrome reads the same mirrored: its ELS are found as they stand and
+            // need no translating back.
+            plan.Reversed = plan.Term != term;
         }
     } else if (length >= 2 && plan.Pos[1] < plan.Pos[0]) {
         std::swap(plan.Pos[0], plan.Pos[1]);

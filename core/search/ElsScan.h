@@ -24,7 +24,7 @@ struct ElsLetterPlan {
     std::int32_t A = 0;             // letter number of the first anchor
     std::int32_t D = 0;             // letter distance from the first anchor to the second (>= 1)
     std::int32_t Kmax = 0;          // leading letters that are no wildcards (rank: its own rule)
-    bool Reversed = false;
+    bool Reversed = false;          // Term is the mirror of a term that is no palindrome
 };
 
 // Orders the letters of a term (at least 2 letters) rarest first by the range's letter counts

@@ -71,16 +71,20 @@ long double TermProbability(std::int32_t n, std::string_view letters,
         if (c == '?') continue;
         p = p * static_cast<long double>(letterCounts[static_cast<unsigned char>(c)]) / size;
     }
-    if (IsPalindromic(letters)) p /= 2;
     return p;
 }
 
 long double PlacementCount(std::int32_t n, std::string_view letters, bool toroidal,
                            std::int32_t min, std::int32_t max) {
     if (letters.empty() || n == 0) return 0;
+    // A palindrome read backwards is an ELS already counted forwards: only its positive
+    // skips count, and on the circle only those up to half the text (k and n - k coincide).
+    const bool palindrome = IsPalindromic(letters);
     if (toroidal) {
-        if (max < min) return 0;
-        return static_cast<long double>(n) * static_cast<long double>(std::int64_t{max} - min + 1);
+        const std::int64_t from = std::max<std::int64_t>(min, 1);
+        const std::int64_t to = std::min<std::int64_t>(max, palindrome ? n / 2 : n - 1LL);
+        if (to < from) return 0;
+        return static_cast<long double>(n) * static_cast<long double>(to - from + 1);
     }
     const auto l = static_cast<std::int64_t>(letters.size());
     const std::int64_t hi = l > 1 ? (n - 1LL) / (l - 1) : n;
@@ -90,6 +94,7 @@ long double PlacementCount(std::int32_t n, std::string_view letters, bool toroid
     // A term longer than the text bounds both ends at 0, and skip 0 places nothing.
     if (from == 0) from = 1;
     if (to == 0) to = -1;
+    if (palindrome) from = std::max<std::int64_t>(from, 1);
     if (from > to) return 0;
     auto s = [&](std::int64_t k) { return PlacementsUpTo(static_cast<long double>(k), n, l); };
     if (from < 0 && to >= 0) return s(-from) + s(to);
@@ -130,11 +135,14 @@ std::int32_t RoundToInt32(long double x) {
 bool SkipRangeForExpected(std::string_view letters, bool toroidal, std::int32_t n,
                           long double& wanted, long double p, SkipRange& range) {
     const auto size = static_cast<long double>(n);
+    const bool palindrome = IsPalindromic(letters);
     if (toroidal) {
+        // A palindrome's skips beyond half the circle repeat the ones below.
+        const std::int64_t last = palindrome ? std::max<std::int64_t>(n / 2, 1) : n - 1LL;
         range.Min = 1;
         std::int64_t k = 1;
         long double c = size * p;
-        while (!(wanted <= c) && k < n - 1LL) {
+        while (!(wanted <= c) && k < last) {
             ++k;
             c = size * static_cast<long double>(k) * p;
         }
@@ -144,6 +152,9 @@ bool SkipRangeForExpected(std::string_view letters, bool toroidal, std::int32_t 
         return false;
     }
     const auto c = static_cast<long double>(static_cast<std::int64_t>(letters.size()) - 1);
+    // The range found is symmetric; a palindrome's negative skips repeat its positive ones, so
+    // only half of the range's placements count.
+    if (palindrome) p /= 2;
     bool reached = false;
     if (c <= 0) {
         range = DefaultSkipRange(letters, false, n);

@@ -32,15 +32,17 @@ bool IsDefaultRange(std::int32_t n, std::string_view letters, std::int32_t from,
                     std::int32_t to);
 
 // Probability that one placement spells the term: the product of count/n over the letters
-// that are not wildcards ('?'), halved for a palindrome. 0 for no letters or n = 0.
+// that are not wildcards ('?'). 0 for no letters or n = 0.
 // letterCounts is indexed by letter byte.
 long double TermProbability(std::int32_t n, std::string_view letters,
                             const std::array<std::int32_t, 256>& letterCounts);
 
-// Number of (start, skip) placements of the term with skips in min..max (0 excluded).
-// Toroidal: n × (max - min + 1). Straight text: the range is first bounded to the skips
-// that fit (a bound of 0 stands for "as far as possible"), then each skip d counts
-// n - (L - 1)·|d| starts. An empty range counts 0.
+// Number of distinct (start, skip) placements of the term with skips in min..max (0
+// excluded), each counted once as the engines find it. Toroidal: n for each skip of min..max
+// within 1..n - 1. Straight text: the range is first bounded to the skips that fit (a bound
+// of 0 stands for "as far as possible"), then each skip d counts n - (L - 1)·|d| starts.
+// A palindrome counts its positive skips only, on the circle those up to n div 2: the other
+// placements spell the same letters read backwards. An empty range counts 0.
 long double PlacementCount(std::int32_t n, std::string_view letters, bool toroidal,
                            std::int32_t min, std::int32_t max);
 
@@ -63,9 +65,10 @@ std::int64_t RoundHalfEven(long double x);
 std::int32_t RoundToInt32(long double x);
 
 // The skip range that should give about `wanted` ELS of a term whose placement probability is
-// p. Returns true when the count is reachable. When it is not, the range is the widest one
-// and `wanted` is lowered to the count that range can give. On the straight text `wanted` is
-// always replaced by the count the returned range gives (its integer part).
+// p (TermProbability), counted as PlacementCount counts them. Returns true when the count is
+// reachable. When it is not, the range is the widest one and `wanted` is lowered to the count that
+// range can give. On the straight text `wanted` is always replaced by the count the returned range
+// gives (its integer part).
 bool SkipRangeForExpected(std::string_view letters, bool toroidal, std::int32_t n,
                           long double& wanted, long double p, SkipRange& range);
 

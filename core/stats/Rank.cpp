@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "matrix/Geometry.h"
+#include "corpus/Positions.h"
 #include "search/ElsScan.h"
 
 namespace qel {

@@ -259,6 +259,41 @@ TEST_F(MatrixSearchTest, SimulationLimitsTheAreaAndSuppliesTheWindowLetters) {
     EXPECT_EQ(Matrices(), (Found{{1, 0, {500}}}));
 }
 
+TEST_F(MatrixSearchTest, LettersBeforeTheFirstRowStartStayInsideTheRow) {
+    // "abc" at 9, 85, 161 (skip 76): with split 7 rows of 10, shift -5, so that the matrix
+    // coordinate of position 1 is -4. "def" at 1..3 then lies in row -1, columns 4, 3, 2: the
+    // box spans rows -1..15 and columns 2..10. Were the row counted from a truncated
+    // quotient, "def" would land in row 0 at columns 14..12, beyond the row length: too wide
+    // for 10 columns, and with 11 a box centred three columns off.
+    std::string text(1000, 'x');
+    for (const auto& [pos, ch] :
+         {std::pair{9, 'a'}, {85, 'b'}, {161, 'c'}, {1, 'd'}, {2, 'e'}, {3, 'f'}}) {
+        text[static_cast<std::size_t>(pos - 1)] = ch;
+    }
+    corpus.Letters.assign(1, 0);
+    corpus.Letters.insert(corpus.Letters.end(), text.begin(), text.end());
+    params.Split = 7;
+    params.Rows = 17;
+    params.ToroidalMatrix = false;
+    for (const std::int32_t columns : {10, 11}) {
+        SCOPED_TRACE(columns);
+        search = {};
+        params.Columns = columns;
+        AddMaster(Term("abc", true, 76, 76), {Term("def", true, 1, 1)});
+        Run();
+        const auto& list = state.MatchLists[1];
+        const auto at = std::find_if(list.begin() + 1, list.end(),
+                                     [](const auto& m) { return m.SplitIndex == 7; });
+        if (at == list.end()) {
+            ADD_FAILURE() << "no matrix at split 7";
+            continue;
+        }
+        const qel::T_MS_MATCHES& mx = *at;
+        EXPECT_EQ(mx.WordCount, 2);
+        EXPECT_EQ(mx.CentrePos, ((-1 + 15) / 2) * 10 + (10 - (2 + 10) / 2) + 5);
+    }
+}
+
 TEST_F(MatrixSearchTest, MasterWordWithoutElsDoesNotEndTheRun) {
     AddMaster(Term("zzz", true));
     AddMaster(Term("abc", true));

@@ -45,6 +45,7 @@ std::vector<Els> Found(const qel::T_SL_ELS& term) {
 std::vector<Els> BruteForce(const qel::WindowIndex& index, const qel::CorpusState& corpus,
                             const qel::T_SL_ELS& term, bool allowSkipOne) {
     const std::int32_t c = term.LetterCount;
+    if (std::count(term.TermLetters.begin(), term.TermLetters.end(), '?') > c - 2) return {};
     std::int64_t lo = 0;
     std::int64_t hi = 0;
     if (term.Toroidal) {
@@ -93,6 +94,7 @@ Window Lay(const qel::CorpusState& corpus, std::int64_t centre, std::int32_t g, 
 TEST(WindowSearch, AgreesWithBruteForceOnRandomTextsAndWindows) {
     std::mt19937 rng(12345);
     const std::string alphabet = "abcd";
+    int torWild = 0;  // toroidal terms with a wildcard among their first two letters
     for (int round = 0; round < 300; ++round) {
         std::string text(300 + rng() % 700, 'a');
         for (char& ch : text) ch = alphabet[rng() % (round % 2 == 0 ? 3 : 4)];
@@ -105,9 +107,10 @@ TEST(WindowSearch, AgreesWithBruteForceOnRandomTextsAndWindows) {
         for (char& ch : letters) ch = alphabet[rng() % 3];
         if (rng() % 4 == 0) std::copy(letters.rbegin(), letters.rend(), letters.begin());
         const bool toroidal = rng() % 4 == 0;
-        // A toroidal term is anchored on its first two letters, which must be real letters.
-        const std::size_t firstWild = toroidal ? 2 : 1;
-        if (rng() % 6 == 0) letters[firstWild + rng() % (letters.size() - firstWild)] = '?';
+        // Wildcards anywhere; a toroidal term then anchors on other neighbouring letters.
+        if (rng() % 4 == 0) letters[rng() % letters.size()] = '?';
+        if (rng() % 8 == 0) letters[rng() % letters.size()] = '?';
+        torWild += toroidal && (letters[0] == '?' || letters[1] == '?');
         const std::int32_t n = corpus.TextLength;
         qel::T_SL_ELS term = toroidal ? MakeTerm(letters, 1, n - 1, true)
                                       : MakeTerm(letters, -static_cast<int>(rng() % 60),
@@ -124,6 +127,7 @@ TEST(WindowSearch, AgreesWithBruteForceOnRandomTextsAndWindows) {
             << "round " << round << " term " << letters << (toroidal ? " tor" : "");
         EXPECT_EQ(term.Cursor, 0);
     }
+    EXPECT_GT(torWild, 10);
 }
 
 TEST(WindowSearch, WindowAroundTheWholeCircleListsEachPositionOnce) {

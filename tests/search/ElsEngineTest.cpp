@@ -8,6 +8,7 @@
 
 #include "ElsTestSupport.h"
 #include "TestSupport.h"
+#include "corpus/TimeFormat.h"
 #include "search/ElsEngine.h"
 #include "search/ElsScan.h"
 
@@ -78,6 +79,11 @@ RandomCase MakeRandomCase(std::mt19937& rng) {
                        : r == 1 ? '\xF0'
                                 : static_cast<char>(0xE0 + pick(rng)));
     }
+    if (termLength == 3 && std::uniform_int_distribution<int>(0, 1)(rng) == 0) {
+        // Three letters, one of them a wildcard: only two letters left to anchor on.
+        term[static_cast<std::size_t>(std::uniform_int_distribution<int>(0, 2)(rng))] =
+            qel::kWildcard;
+    }
     if (std::uniform_int_distribution<int>(0, 3)(rng) == 0) {  // make it a palindrome
         for (int i = 0; i < termLength / 2; ++i) term[termLength - 1 - i] = term[i];
     }
@@ -100,7 +106,8 @@ RandomCase MakeRandomCase(std::mt19937& rng) {
 
 TEST(ElsEngine, BothEnginesAgreeWithBruteForceOnRandomTexts) {
     std::mt19937 rng(20261212);
-    int apart = 0, mirrored = 0, wildAnchor = 0;  // how often the rarer layouts came up
+    // How often the rarer layouts came up.
+    int apart = 0, mirrored = 0, wildAnchor = 0, wildThree = 0;
     for (int round = 0; round < 3000; ++round) {
         RandomCase rc = MakeRandomCase(rng);
         const auto& letters = rc.term.TermLetters;
@@ -108,6 +115,7 @@ TEST(ElsEngine, BothEnginesAgreeWithBruteForceOnRandomTexts) {
         const auto tplan = qel::PlanElsLetters(letters, rc.corpus, qel::LetterOrderRule::Toroidal);
         mirrored += tplan.Reversed;
         wildAnchor += tplan.R[1] == qel::kWildcard;
+        wildThree += letters.size() == 3 && RealLetters(letters) == 2;
         SCOPED_TRACE("round " + std::to_string(round));
         const auto linear = BruteLinear(rc.corpus, rc.term);
         EXPECT_EQ(RunLinear(rc.term, rc.corpus, 1 + round % 3), linear);
@@ -124,6 +132,7 @@ TEST(ElsEngine, BothEnginesAgreeWithBruteForceOnRandomTexts) {
     EXPECT_GT(apart, 100);
     EXPECT_GT(mirrored, 100);
     EXPECT_GT(wildAnchor, 10);
+    EXPECT_GT(wildThree, 100);
 }
 
 TEST(ElsEngine, LongCandidateRunsAgreeWithBruteForce) {
@@ -192,29 +201,66 @@ TEST(ElsEngine, BackwardAndWrappedReadingsAreStoredFromTheFirstLetter) {
     EXPECT_TRUE(RunLinear(linear, corpus).empty());
 }
 
-TEST(ElsEngine, WildcardsMatchAnyLetterAndTwoWildcardsFindNothing) {
+TEST(ElsEngine, WildcardsMatchAnyLetter) {
     const std::string text = {A, B, G, D, A, H, G, D, A, A, G, D};
     const auto corpus = MakeCorpus(text);
     auto term = MakeTerm({A, qel::kWildcard, G, D}, 1, 1);
     EXPECT_EQ(RunLinear(term, corpus), (std::vector<Els>{{1, 1}, {1, 5}, {1, 9}}));
     EXPECT_EQ(term.Slots[qel::kPlainSlot].SkipOneCount, 3);
 
-    auto twoWild = MakeTerm({A, qel::kWildcard, qel::kWildcard}, -5, 5);
-    EXPECT_TRUE(RunLinear(twoWild, corpus).empty());
+    // Three letters with one wildcard anchor on the other two, wherever the wildcard stands;
+    // with two wildcards nothing is left to anchor on.
+    const char W = qel::kWildcard;
+    struct Case {
+        std::string term;
+        bool found;
+    };
+    for (const Case& c : std::vector<Case>{{{A, W, G}, true},
+                                           {{W, A, G}, true},
+                                           {{G, D, W}, true},
+                                           {{D, W, A}, true},
+                                           {{A, W, W}, false},
+                                           {{W, W, G}, false}}) {
+        for (const bool toroidal : {false, true}) {
+            const std::int32_t n = corpus.TextLength;
+            auto e = toroidal ? MakeTerm(c.term, 1, n - 1, true) : MakeTerm(c.term, -5, 5);
+            const auto brute = toroidal ? BruteToroidal(corpus, e) : BruteLinear(corpus, e);
+            const auto found = toroidal ? RunToroidal(e, corpus) : RunLinear(e, corpus);
+            EXPECT_EQ(found, brute) << c.term << " toroidal " << toroidal;
+            EXPECT_EQ(!found.empty(), c.found) << c.term << " toroidal " << toroidal;
+        }
+    }
 }
 
 TEST(ElsEngine, PalindromesKeepToTheirOwnHalfOfTheSkips) {
-    const std::string text = {A, B, A, B, A, B, A, B, A, B, A, B, A};
-    const auto corpus = MakeCorpus(text);
-    auto linear = MakeTerm({A, B, A}, -6, 6);  // a negative From skip must not lose ELS
-    for (const auto& [skip, start] : RunLinear(linear, corpus)) EXPECT_GT(skip, 0);
-    EXPECT_EQ(linear.Found, static_cast<std::int32_t>(BruteLinear(corpus, linear).size()));
-    EXPECT_GT(linear.Found, 0);
+    // B rarer than A: on the circle the rarest letter of ABA is its middle one, and its
+    // neighbour anchors before it. Then A rarer than B: the anchors stand in term order.
+    const std::string bRare = {A, B, A, B, A, B, A, G, A, B, A, B, A};
+    const std::string aRare = {B, A, B, A, B, G, B, A, B, A, B, B, A};
+    for (const auto& text : {bRare, aRare}) {
+        const auto corpus = MakeCorpus(text);
+        const std::int32_t n = corpus.TextLength;
+        auto linear = MakeTerm({A, B, A}, -6, 6);  // a negative From skip must not lose ELS
+        const auto straight = RunLinear(linear, corpus);
+        EXPECT_EQ(straight, BruteLinear(corpus, linear));
+        for (const auto& [skip, start] : straight) EXPECT_GT(skip, 0);
 
-    auto tor = MakeTerm({A, B, A}, 1, corpus.TextLength - 1, true);
-    const auto found = RunToroidal(tor, corpus);
-    EXPECT_EQ(found, BruteToroidal(corpus, tor));
-    EXPECT_FALSE(found.empty());
+        for (const auto& [from, to] : {std::pair{1, 3}, std::pair{1, n - 1}, std::pair{2, 9}}) {
+            auto tor = MakeTerm({A, B, A}, from, to, true);
+            const auto found = RunToroidal(tor, corpus);
+            EXPECT_EQ(found, BruteToroidal(corpus, tor)) << from << ".." << to;
+            ASSERT_FALSE(found.empty());
+            // Stored at the skips asked for, never at the mirrored ones.
+            EXPECT_GE(found.front().first, from);
+            EXPECT_LE(found.back().first, std::min(to, n / 2));
+            const auto ones = std::count_if(found.begin(), found.end(),
+                                            [](const Els& x) { return x.first == 1; });
+            EXPECT_EQ(tor.Slots[qel::kPlainSlot].SkipOneCount, ones);
+            if (from == 1) {
+                EXPECT_GT(ones, 0);
+            }
+        }
+    }
 }
 
 TEST(ElsEngine, EmptyAndInvertedRangesFindNothing) {
@@ -269,6 +315,10 @@ TEST(ElsEngine, StopDuringTheScanDiscardsEverything) {
             EXPECT_EQ(term.Slots[qel::kPlainSlot].Starts.size(), 1U);
             EXPECT_EQ(term.Slots[qel::kPlainSlot].Skips.size(), 1U);
             EXPECT_EQ(progress.statuses.back(), "2:ELS search canceled by user");
+            // Nothing is sorted after a stop.
+            EXPECT_EQ(std::count(progress.statuses.begin(), progress.statuses.end(),
+                                 "2:Sorting ELS by skip..."),
+                      0);
         }
     }
 }
@@ -305,8 +355,7 @@ TEST(ElsEngine, SortOrdersByMagnitudeThenSignThenStart) {
 TEST(ElsEngine, DurationTexts) {
     const double day = 86400.0;
     EXPECT_EQ(qel::FormatLongTime(3723.4 / day), "01:02:03");
-    EXPECT_EQ(qel::FormatTimeCell(3723.4 / day), "02:03");
-    EXPECT_EQ(qel::FormatTimeCell(0), "00:00");
+    EXPECT_EQ(qel::FormatLongTime(0), "00:00:00");
 }
 
 TEST(ElsEngine, TorahTermsAgreeWithBruteForce) {
@@ -316,16 +365,18 @@ TEST(ElsEngine, TorahTermsAgreeWithBruteForce) {
     const std::string torah = "\xFA\xE5\xF8\xE4";     // תורה
     const std::string moshe = "\xEE\xF9\xE4";         // משה
     const std::string wild = "\xE9\xF9\x3F\xE0\xEC";  // יש?אל
+    const std::string abba = "\xE0\xE1\xE0";          // אבא
+    const std::string wild3 = "\xE0\x3F\xE6";         // א?ז
     struct Case {
         std::string term;
         std::int32_t from, to;
         bool toroidal;
     };
-    const std::vector<Case> cases = {{torah, -60, 60, false},
-                                     {moshe, 4990, 5010, false},
-                                     {wild, -12, 12, false},
-                                     {torah, 1, 25, true},
-                                     {moshe, corpus.TextLength - 30, corpus.TextLength - 1, true}};
+    const std::vector<Case> cases = {
+        {torah, -60, 60, false}, {moshe, 4990, 5010, false},
+        {wild, -12, 12, false},  {torah, 1, 25, true},
+        {abba, 1, 3, true},      {wild3, 1, 30, true},
+        {wild3, -30, 30, false}, {moshe, corpus.TextLength - 30, corpus.TextLength - 1, true}};
     for (const auto& c : cases) {
         auto term = MakeTerm(c.term, c.from, c.to, c.toroidal);
         const auto expected = c.toroidal ? BruteToroidal(corpus, term) : BruteLinear(corpus, term);

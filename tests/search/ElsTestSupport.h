@@ -1,14 +1,15 @@
 // Small corpora and a plain brute-force ELS search to check the engines against.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "corpus/Positions.h"
 #include "corpus/QEL_const.h"
-#include "matrix/Geometry.h"
-#include "search/ElsScan.h"
 #include "search/SearchLists.h"
 
 namespace elstest {
@@ -84,7 +85,7 @@ inline int RealLetters(const std::string& term) {
 // Every start, every skip of [from, to] on the straight text.
 inline std::vector<Els> BruteLinear(const qel::CorpusState& c, const qel::T_SL_PLS& e) {
     std::vector<Els> out;
-    if (RealLetters(e.TermLetters) < 3) return out;
+    if (RealLetters(e.TermLetters) < 2) return out;
     for (std::int64_t skip = e.FromSkip; skip <= e.ToSkip; ++skip) {
         if (skip == 0 || (e.IsPalindrome && skip < 0)) continue;
         if (std::abs(skip) * (e.LetterCount - 1) >= c.TextLength) continue;
@@ -99,24 +100,16 @@ inline std::vector<Els> BruteLinear(const qel::CorpusState& c, const qel::T_SL_P
 }
 
 // Every start, every skip of [from, to] within 1..N-1 on the circle; a palindrome only up to
-// N div 2, written as the mirrored reading when the engine mirrors it.
+// N div 2 (skips k and N - k read it alike).
 inline std::vector<Els> BruteToroidal(const qel::CorpusState& c, const qel::T_SL_PLS& e) {
     std::vector<Els> out;
-    if (RealLetters(e.TermLetters) < 3) return out;
+    if (RealLetters(e.TermLetters) < 2) return out;
     const std::int64_t n = c.TextLength;
     std::int64_t hi = std::min<std::int64_t>(e.ToSkip, n - 1);
     if (e.IsPalindrome) hi = std::min(hi, n / 2);
-    const bool mirrored =
-        e.IsPalindrome &&
-        qel::PlanElsLetters(e.TermLetters, c, qel::LetterOrderRule::Toroidal).Reversed;
-    const auto length = static_cast<std::int64_t>(e.TermLetters.size());
     for (std::int64_t skip = std::max(e.FromSkip, 1); skip <= hi; ++skip) {
         for (auto start = c.RangeFirst; start <= c.RangeLast; ++start) {
-            if (!LettersAt(c, e.TermLetters, start, skip, true)) continue;
-            if (mirrored) {
-                out.emplace_back(static_cast<std::int32_t>(n - skip),
-                                 qel::WrapPosition(start + (length - 1) * skip, c));
-            } else {
+            if (LettersAt(c, e.TermLetters, start, skip, true)) {
                 out.emplace_back(static_cast<std::int32_t>(skip), static_cast<std::int32_t>(start));
             }
         }

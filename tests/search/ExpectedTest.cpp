@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "ElsTestSupport.h"
 #include "corpus/QEL_const.h"
 #include "search/Expected.h"
 
@@ -52,20 +55,38 @@ TEST(Expected, PlacementCountMatchesADirectCount) {
     EXPECT_EQ(qel::PlacementCount(0, "abcd", false, -3, 3), 0);
     EXPECT_EQ(qel::PlacementCount(10, "", false, -3, 3), 0);
     for (std::int32_t n : {1, 2, 7, 30}) {
-        for (std::int64_t l : {1, 2, 3, 5}) {
-            const std::string letters(static_cast<std::size_t>(l), 'x');
+        for (const std::string letters : {"a", "ab", "abc", "aba", "abcde", "abcba"}) {
+            const auto l = static_cast<std::int64_t>(letters.size());
+            const bool palindrome = std::string(letters.rbegin(), letters.rend()) == letters;
             const std::int64_t hi = l > 1 ? (n - 1) / (l - 1) : n;
             for (std::int32_t from = -12; from <= 12; ++from) {
                 for (std::int32_t to = from; to <= 12; ++to) {
-                    // A bound of 0 or beyond the fitting skips means "as far as possible".
-                    const std::int64_t lo = (from == 0 || from < -hi) ? -hi : from;
+                    // A bound of 0 or beyond the fitting skips means "as far as possible";
+                    // a palindrome counts its positive skips only.
+                    std::int64_t lo = (from == 0 || from < -hi) ? -hi : from;
+                    if (palindrome) lo = std::max<std::int64_t>(lo, 1);
                     const std::int64_t up = (to == 0 || to > hi) ? hi : to;
                     const long double want = lo > up ? 0 : DirectPlacements(n, l, lo, up);
                     EXPECT_NEAR(qel::PlacementCount(n, letters, false, from, to), want, 1e-9)
-                        << "n " << n << " l " << l << " " << from << ".." << to;
+                        << "n " << n << " " << letters << " " << from << ".." << to;
                 }
             }
         }
+    }
+    // On the circle n placements per skip within 1..n - 1, for a palindrome up to n div 2.
+    struct Case {
+        std::string letters;
+        std::int32_t from, to;
+        long double want;
+    };
+    for (const Case& tc : std::vector<Case>{{"abc", 1, 9, 90},
+                                            {"abc", -3, 20, 90},
+                                            {"aba", 1, 9, 50},
+                                            {"aba", 3, 4, 20},
+                                            {"aba", 6, 9, 0},
+                                            {"abba", -2, 2, 20}}) {
+        EXPECT_EQ(qel::PlacementCount(10, tc.letters, true, tc.from, tc.to), tc.want)
+            << tc.letters << " " << tc.from << ".." << tc.to;
     }
 }
 
@@ -74,8 +95,8 @@ TEST(Expected, ProbabilityExpectationOddsAndR) {
     counts['a'] = 5;
     counts['b'] = 2;
     EXPECT_NEAR(qel::TermProbability(10, "ab", counts), 0.1L, 1e-15);
-    EXPECT_NEAR(qel::TermProbability(10, "a?b", counts), 0.1L, 1e-15);    // wildcard: no factor
-    EXPECT_NEAR(qel::TermProbability(10, "aba", counts), 0.025L, 1e-15);  // palindrome halved
+    EXPECT_NEAR(qel::TermProbability(10, "a?b", counts), 0.1L, 1e-15);  // wildcard: no factor
+    EXPECT_NEAR(qel::TermProbability(10, "aba", counts), 0.05L, 1e-15);
     EXPECT_EQ(qel::TermProbability(10, "abc", counts), 0);
     EXPECT_EQ(qel::TermProbability(0, "ab", counts), 0);
 
@@ -96,6 +117,54 @@ TEST(Expected, ProbabilityExpectationOddsAndR) {
     const qel::TermExpectation e = qel::ComputeExpectation("ab", false, {-9, 9}, corpus);
     EXPECT_NEAR(e.Placements, 90, 1e-12);  // 2·(9 + 8 + ... + 1)
     EXPECT_NEAR(e.Expected, 9, 1e-12);
+}
+
+TEST(Expected, MatchesTheAverageCountOnShuffledTexts) {
+    // Shuffles of one text, so that every shuffle has the same letter counts and the same
+    // expectation; the ELS counted by brute force, averaged, must come out near it.
+    const char a = '\xE0', b = '\xE1', c = '\xE2', w = qel::kWildcard;
+    std::string text = std::string(120, a) + std::string(105, b) + std::string(75, c);
+    const std::int32_t n = static_cast<std::int32_t>(text.size());
+    struct Case {
+        std::string letters;
+        bool toroidal;
+        std::int32_t from, to;  // 0, 0: the default range
+    };
+    const std::vector<Case> cases = {
+        {{a, b, c}, false, 0, 0}, {{a, b, a}, false, 0, 0},    {{a, b, b, a}, false, 0, 0},
+        {{a, w, c}, false, 0, 0}, {{a, b, a}, false, -40, 40}, {{a, b, c}, false, -40, 40},
+        {{a, b, c}, true, 0, 0},  {{a, b, a}, true, 0, 0},     {{a, b, b, a}, true, 0, 0},
+        {{c, w, c}, true, 3, 40}, {{a, b, a}, true, 3, 40},    {{a, b, a}, true, 100, 299},
+    };
+    std::vector<long double> found(cases.size(), 0);
+    std::mt19937 rng(4242);
+    constexpr int kTexts = 12;
+    for (int round = 0; round < kTexts; ++round) {
+        std::shuffle(text.begin(), text.end(), rng);
+        const auto corpus = elstest::MakeCorpus(text);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const Case& tc = cases[i];
+            SkipRange range = qel::DefaultSkipRange(tc.letters, tc.toroidal, n);
+            if (tc.from != 0 || tc.to != 0) range = {tc.from, tc.to};
+            const auto term = elstest::MakeTerm(tc.letters, range.Min, range.Max, tc.toroidal);
+            found[i] +=
+                static_cast<long double>(tc.toroidal ? elstest::BruteToroidal(corpus, term).size()
+                                                     : elstest::BruteLinear(corpus, term).size());
+        }
+    }
+    const auto corpus = elstest::MakeCorpus(text);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& tc = cases[i];
+        SkipRange range = qel::DefaultSkipRange(tc.letters, tc.toroidal, n);
+        if (tc.from != 0 || tc.to != 0) range = {tc.from, tc.to};
+        const long double expected =
+            qel::ComputeExpectation(tc.letters, tc.toroidal, range, corpus).Expected;
+        ASSERT_GT(expected, 100);
+        EXPECT_NEAR(found[i] / kTexts / expected, 1.0L, 0.06L)
+            << "case " << i << " toroidal " << tc.toroidal << " " << range.Min << ".." << range.Max
+            << ": found " << static_cast<double>(found[i] / kTexts) << " expected "
+            << static_cast<double>(expected);
+    }
 }
 
 TEST(Expected, RoundsHalvesToEven) {
@@ -154,6 +223,28 @@ TEST(Expected, SkipRangeForExpectedOnTheCircle) {
     EXPECT_FALSE(qel::SkipRangeForExpected("abc", true, 100, wanted, 0.01L, range));
     EXPECT_EQ(range, (SkipRange{1, 99}));
     EXPECT_NEAR(wanted, 99, 1e-12);
+}
+
+TEST(Expected, SkipRangeForExpectedCountsAsThePlacementsDo) {
+    // The range found must give the wanted count as PlacementCount counts it, palindromes
+    // (positive skips only; on the circle up to half the text) included.
+    const std::int32_t n = 100000;
+    const long double p = 1e-7L;
+    for (const std::string letters : {"abc", "aba", "abba"}) {
+        for (const bool toroidal : {false, true}) {
+            SkipRange range;
+            long double wanted = 10;
+            EXPECT_TRUE(qel::SkipRangeForExpected(letters, toroidal, n, wanted, p, range));
+            const long double got =
+                qel::PlacementCount(n, letters, toroidal, range.Min, range.Max) * p;
+            EXPECT_NEAR(got / 10, 1, 0.02) << letters << " toroidal " << toroidal;
+        }
+    }
+    SkipRange range;
+    long double wanted = 1e9;  // beyond the circle: a palindrome stops at half of it
+    EXPECT_FALSE(qel::SkipRangeForExpected("aba", true, n, wanted, p, range));
+    EXPECT_EQ(range, (SkipRange{1, n / 2}));
+    EXPECT_NEAR(wanted, qel::PlacementCount(n, "aba", true, 1, n - 1) * p, 1e-6);
 }
 
 TEST(Expected, SkipRangeForExpectedOnTheStraightText) {

@@ -72,7 +72,7 @@ TEST(TermEntry, TypedTransliterationGivesFormsAndLabels) {
          "\xEB\xE0\xEA",
          "\xEB\xE0\xEB",
          true,
-         {"1", "499", "8", " -0.902", "100.0%"}},
+         {"1", "499", "16", " -1.200", "100.0%"}},
         {"am la",
          "AM LA",
          "\xE0\xED \xEC\xE0",
@@ -419,7 +419,7 @@ TEST(ListCells, EditingRangeAndExpectedCells) {
         EXPECT_EQ(e.ToSkip, tc.to) << tc.column << " " << tc.text;
         EXPECT_EQ(s.ElsResultsCurrent, tc.k != 0);
     }
-    EXPECT_EQ(p.Expected, 8);
+    EXPECT_EQ(p.Expected, 16);  // positive skips only, each ELS once
 
     qel::EditListCell(s, c, 1, 0, qel::ColExpected, "10");
     EXPECT_EQ(m.Expected, 10);

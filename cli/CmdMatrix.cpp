@@ -9,6 +9,7 @@
 
 #include "CliCommon.h"
 #include "Commands.h"
+#include "InsertionOrder.h"
 #include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
 #include "corpus/VerseIndex.h"
@@ -213,8 +214,8 @@ struct TreeCollector : qel::MatrixObserver {
         std::vector<std::string> ElsTexts;
     };
     std::map<std::int32_t, Matrix> matrices;  // by number
-    // Per MasterWord and split, matrix numbers in "by distance" order.
-    std::map<std::pair<std::int32_t, std::int32_t>, std::vector<std::int32_t>> byDistance;
+    // Per MasterWord and split, the matrices as the "by distance" tree received them.
+    std::map<std::pair<std::int32_t, std::int32_t>, std::vector<Insert>> byDistance;
     std::vector<std::int32_t> masterWords;
 
     void NodeAdded(const qel::MatrixNodeEvent& n) override {
@@ -222,8 +223,7 @@ struct TreeCollector : qel::MatrixObserver {
         if (n.Kind == K::MasterWord) masterWords.push_back(n.MasterWord);
         if (n.Kind == K::Matrix) {
             matrices[n.Matrix] = {n.Split, n.RowLen, {}};
-            auto& order = byDistance[{n.MasterWord, n.Split}];
-            order.insert(order.begin() + n.DistancePlace, n.Matrix);
+            byDistance[{n.MasterWord, n.Split}].push_back({n.Matrix, n.DistancePlace});
         }
         if (n.Kind == K::MasterWordEls || n.Kind == K::SlaveWordEls) {
             matrices[n.Matrix].ElsTexts.push_back(n.Text);
@@ -243,8 +243,9 @@ std::vector<std::int32_t> MatrixOrder(const TreeCollector& tree, const qel::Matr
     }
     for (std::int32_t k = 1; k <= splits; ++k) {
         const auto it = tree.byDistance.find({m, k});
-        if (it != tree.byDistance.end())
-            out.insert(out.end(), it->second.begin(), it->second.end());
+        if (it == tree.byDistance.end()) continue;
+        const std::vector<std::int32_t> split = OrderAfterInserts(it->second);
+        out.insert(out.end(), split.begin(), split.end());
     }
     return out;
 }

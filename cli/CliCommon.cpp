@@ -137,6 +137,14 @@ int UsageError(const char* command, const std::string& message) {
     return 2;
 }
 
+int OutOfMemory(const char* command, std::int64_t found, const char* what) {
+    std::fprintf(stderr, "qel-cli %s: out of memory", command);
+    if (found >= 0)
+        std::fprintf(stderr, " after %lld %s found", static_cast<long long>(found), what);
+    std::fprintf(stderr, "; narrow the skip range (--from, --to) or the text (--range)\n");
+    return 1;
+}
+
 void StderrProgress::ShowStatus(int panel, const std::string& text) {
     if (panel == qel::PanelStatus || panel == qel::PanelError) {
         std::fprintf(stderr, "%s\n", text.c_str());
@@ -148,6 +156,11 @@ void CliProgress::ShowStatus(int panel, const std::string& text) {
     if (percentShown_) std::fputs("\r    \r", stderr);
     percentShown_ = false;
     std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void CliProgress::EndPercent() {
+    if (percentShown_) std::fputs("\n", stderr);
+    percentShown_ = false;
 }
 
 void CliProgress::ProgressStart(std::int64_t maximum) {

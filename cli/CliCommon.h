@@ -68,6 +68,10 @@ bool SetRange(qel::CorpusState& corpus, const std::string& range, std::string& e
 int Failure(const char* command, const std::string& message);
 int UsageError(const char* command, const std::string& message);
 
+// Prints "qel-cli COMMAND: out of memory", with how many `what` had been found when found is
+// not negative, and the advice to narrow the search; returns 1. Allocates nothing.
+int OutOfMemory(const char* command, std::int64_t found, const char* what);
+
 // Progress texts of the status panel on stderr.
 class StderrProgress : public qel::Progress {
 public:
@@ -83,6 +87,8 @@ public:
     void ShowStatus(int panel, const std::string& text) override;
     void ProgressStart(std::int64_t maximum) override;
     void ProgressStep(std::int64_t position) override;
+    // Ends a percentage line, so that the next text on stderr starts a line of its own.
+    void EndPercent();
 
 private:
     bool quiet_;

@@ -4,11 +4,13 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CliCommon.h"
+#include "CliJson.h"
 #include "Commands.h"
 #include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
@@ -31,19 +33,19 @@ constexpr const char* kHelp =
     "\n"
     "Searches each TERM as an equidistant letter sequence in the book (default BERESHIT).\n"
     "TERM: Hebrew letters (UTF-8), or a Latin transliteration in scheme CO (default) or MC;\n"
-    "\"?\" stands for any letter. A term needs at least 3 letters.\n"
+    "\"?\" stands for any letter. A term needs 3 to 255 letters, not all of them \"?\".\n"
     "  --range RANGE   torah, tanach, BOOK[:C[:V]] or BOOK[:C[:V]]-BOOK[:C[:V]]\n"
     "                  (e.g. Genesis-Exodus:12);\n"
     "                  default: the whole book\n"
     "  --toroidal      close the range into a circle\n"
-    "  --from N, --to N  skip range; each defaults to the term's default bound and is kept\n"
-    "                  within it\n"
+    "  --from N, --to N  skip range, From <= To; each defaults to the term's default bound\n"
+    "                  and is kept within it\n"
     "  --csv, --json   machine-readable output instead of the table\n"
     "  --count-only    print the counts without the list of ELS\n"
     "  --threads N     search threads (default: all cores)\n"
     "Prints per term the skip range, the expected number of ELS, R factor and odds, the\n"
     "number found and its time, then each ELS: start, skip, the verse of its first letter\n"
-    "and its letters. Ctrl-C stops the search.\n";
+    "and its letters. Ctrl-C stops the search or the list (exit code 130).\n";
 
 enum class Format { Table, Csv, Json };
 
@@ -123,6 +125,10 @@ bool TermLetters(const std::string& term, int scheme, std::string& letters, std:
         error = "'" + term + "' needs 3 to 255 letters";
         return false;
     }
+    if (letters.find_first_not_of(qel::kWildcard) == std::string::npos) {
+        error = "'" + term + "' is only wildcards; a term needs a letter";
+        return false;
+    }
     return true;
 }
 
@@ -140,6 +146,10 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
         error = "--to takes a whole number";
     }
     if (!error.empty()) return false;
+    if (o.HasFrom && o.HasTo && o.From > o.To) {
+        error = "--from " + std::to_string(o.From) + " is above --to " + std::to_string(o.To);
+        return false;
+    }
     if (!TakeScheme(args, o.Scheme, error)) return false;
     std::int32_t threads = 0;
     if (TakeOption(args, "threads", value, error) && (!ParseInt(value, threads) || threads < 1)) {
@@ -168,23 +178,6 @@ struct TermResult {
     qel::ElsRunReport Report;
 };
 
-std::string JsonText(const std::string& s) {
-    std::string out = "\"";
-    for (const char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 std::string CsvText(const std::string& s) {
     if (s.find_first_of(",\"\n") == std::string::npos) return s;
     std::string out = "\"";
@@ -212,7 +205,19 @@ std::string FoundText(const TermResult& t) {
     return t.Report.Aborted ? "N/A" : std::to_string(t.Report.Count);
 }
 
-void PrintTable(const qel::CorpusState& corpus, const TermResult& t, bool countOnly) {
+// Prints the term's ELS through printRow(start, skip), one row at a time; false when Ctrl-C
+// stopped it.
+template <typename PrintRow>
+bool PrintRows(const TermResult& t, PrintRow printRow) {
+    const auto& slot = t.Entry.Slots[qel::kPlainSlot];
+    for (std::int32_t i = 1; i <= slot.Count; ++i) {
+        if (InterruptGuard::Interrupted()) return false;
+        printRow(slot.Starts[i], slot.Skips[i]);
+    }
+    return true;
+}
+
+bool PrintTable(const qel::CorpusState& corpus, const TermResult& t, bool countOnly) {
     const auto& e = t.Entry;
     std::printf("Term %s (%s, %s)  skips %d..%d%s  range %s, %d letters\n",
                 qel::HebrewToUtf8(e.TermLetters).c_str(), t.Input.c_str(),
@@ -222,64 +227,72 @@ void PrintTable(const qel::CorpusState& corpus, const TermResult& t, bool countO
                 qel::FormatReal(3, 3, 1, t.Expectation.R).c_str(),
                 qel::FormatReal(3, 2, 100, t.Expectation.OddsValue).c_str(), FoundText(t).c_str(),
                 qel::FormatLongTime(t.Report.Days).c_str());
-    if (countOnly) return;
-    const auto& slot = e.Slots[qel::kPlainSlot];
-    if (slot.Count > 0) std::printf("%10s %10s  %-24s %s\n", "start", "skip", "verse", "letters");
-    for (std::int32_t i = 1; i <= slot.Count; ++i) {
-        std::printf("%10d %10d  %-24s %s\n", slot.Starts[i], slot.Skips[i],
-                    Reference(corpus, slot.Starts[i]).c_str(),
-                    ElsText(corpus, slot.Starts[i], slot.Skips[i], e.TermLetters.size()).c_str());
-    }
-    std::printf("\n");
+    if (countOnly) return true;
+    if (e.Slots[qel::kPlainSlot].Count > 0)
+        std::printf("%10s %10s  %-24s %s\n", "start", "skip", "verse", "letters");
+    const bool done = PrintRows(t, [&](std::int32_t start, std::int32_t skip) {
+        std::printf("%10d %10d  %-24s %s\n", start, skip, Reference(corpus, start).c_str(),
+                    ElsText(corpus, start, skip, e.TermLetters.size()).c_str());
+    });
+    if (done) std::printf("\n");
+    return done;
 }
 
-void PrintCsv(const qel::CorpusState& corpus, const TermResult& t, bool countOnly, bool header) {
+bool PrintCsv(const qel::CorpusState& corpus, const TermResult& t, bool countOnly, bool header) {
     const auto& e = t.Entry;
-    const std::string term = qel::HebrewToUtf8(e.TermLetters);
+    const std::string term = CsvText(qel::HebrewToUtf8(e.TermLetters));
     if (countOnly) {
         if (header) std::printf("term,from,to,toroidal,expected,r_factor,odds_percent,found\n");
-        std::printf("%s,%d,%d,%s,%d,%s,%s,%s\n", CsvText(term).c_str(), e.FromSkip, e.ToSkip,
+        std::printf("%s,%d,%d,%s,%d,%s,%s,%s\n", term.c_str(), e.FromSkip, e.ToSkip,
                     e.Toroidal ? "yes" : "no", e.Expected,
                     qel::FormatReal(3, 3, 1, t.Expectation.R).c_str(),
                     qel::FormatReal(3, 2, 100, t.Expectation.OddsValue).c_str(),
                     FoundText(t).c_str());
-        return;
+        return true;
     }
     if (header) std::printf("term,start,skip,verse,letters\n");
-    const auto& slot = e.Slots[qel::kPlainSlot];
-    for (std::int32_t i = 1; i <= slot.Count; ++i) {
-        std::printf("%s,%d,%d,%s,%s\n", CsvText(term).c_str(), slot.Starts[i], slot.Skips[i],
-                    CsvText(Reference(corpus, slot.Starts[i])).c_str(),
-                    ElsText(corpus, slot.Starts[i], slot.Skips[i], e.TermLetters.size()).c_str());
-    }
+    return PrintRows(t, [&](std::int32_t start, std::int32_t skip) {
+        std::printf("%s,%d,%d,%s,%s\n", term.c_str(), start, skip,
+                    CsvText(Reference(corpus, start)).c_str(),
+                    ElsText(corpus, start, skip, e.TermLetters.size()).c_str());
+    });
 }
 
-void PrintJson(const qel::CorpusState& corpus, const TermResult& t, bool countOnly, bool first) {
+// One term object; with the list, its "els" rows are written one by one.
+bool PrintJson(const qel::CorpusState& corpus, const TermResult& t, bool countOnly, bool first) {
     const auto& e = t.Entry;
-    std::printf("%s\n  {\"term\": %s, \"input\": %s, \"range\": %s, \"letters_in_range\": %d,\n",
-                first ? "" : ",", JsonText(qel::HebrewToUtf8(e.TermLetters)).c_str(),
-                JsonText(t.Input).c_str(), JsonText(corpus.RangeName).c_str(), corpus.TextLength);
-    std::printf("   \"from\": %d, \"to\": %d, \"toroidal\": %s, \"expected\": %d,\n", e.FromSkip,
-                e.ToSkip, e.Toroidal ? "true" : "false", e.Expected);
-    std::printf("   \"r_factor\": %s, \"odds_percent\": %s, \"found\": %s, \"time\": %s",
-                JsonText(qel::FormatReal(3, 3, 1, t.Expectation.R)).c_str(),
-                JsonText(qel::FormatReal(3, 2, 100, t.Expectation.OddsValue)).c_str(),
-                t.Report.Aborted ? "null" : std::to_string(t.Report.Count).c_str(),
-                JsonText(qel::FormatLongTime(t.Report.Days)).c_str());
-    if (!countOnly) {
-        std::printf(",\n   \"els\": [");
-        const auto& slot = e.Slots[qel::kPlainSlot];
-        for (std::int32_t i = 1; i <= slot.Count; ++i) {
-            std::printf(
-                "%s\n    {\"start\": %d, \"skip\": %d, \"verse\": %s, \"letters\": %s}",
-                i == 1 ? "" : ",", slot.Starts[i], slot.Skips[i],
-                JsonText(Reference(corpus, slot.Starts[i])).c_str(),
-                JsonText(ElsText(corpus, slot.Starts[i], slot.Skips[i], e.TermLetters.size()))
-                    .c_str());
-        }
-        std::printf("%s]", slot.Count > 0 ? "\n   " : "");
+    Json head;
+    head["term"] = qel::HebrewToUtf8(e.TermLetters);
+    head["input"] = t.Input;
+    head["range"] = corpus.RangeName;
+    head["letters_in_range"] = corpus.TextLength;
+    head["from"] = e.FromSkip;
+    head["to"] = e.ToSkip;
+    head["toroidal"] = e.Toroidal;
+    head["expected"] = e.Expected;
+    // An R factor of -1 cannot be computed (nothing is expected).
+    head["r_factor"] = t.Expectation.R == -1 ? Json() : JsonNumber(t.Expectation.R);
+    head["odds_percent"] = JsonNumber(t.Expectation.OddsValue * 100);
+    head["found"] = t.Report.Aborted ? Json() : Json(t.Report.Count);
+    head["time"] = qel::FormatLongTime(t.Report.Days);
+    std::fputs(first ? "\n" : ",\n", stdout);
+    if (countOnly) {
+        std::fputs(JsonText(head).c_str(), stdout);
+        return true;
     }
-    std::printf("}");
+    std::fputs(JsonOpenArray(head, "els").c_str(), stdout);
+    bool firstRow = true;
+    Json row;
+    const bool done = PrintRows(t, [&](std::int32_t start, std::int32_t skip) {
+        row["start"] = start;
+        row["skip"] = skip;
+        row["verse"] = Reference(corpus, start);
+        row["letters"] = ElsText(corpus, start, skip, e.TermLetters.size());
+        std::printf("%s\n%s", firstRow ? "" : ",", JsonText(row).c_str());
+        firstRow = false;
+    });
+    if (done) std::fputs(firstRow ? "]}" : "\n]}", stdout);
+    return done;
 }
 
 // The entry as the search list would hold it: the default range, narrowed by --from/--to
@@ -319,44 +332,78 @@ int CmdEls(const Args& argsIn) {
     if (!OpenBook(o.Common, corpus, kCommand)) return 1;
     if (!o.Range.empty() && !SetRange(corpus, o.Range, error)) return Failure(kCommand, error);
 
+    std::vector<TermResult> results(o.Terms.size());
+    for (std::size_t i = 0; i < o.Terms.size(); ++i) {
+        TermResult& t = results[i];
+        t.Input = o.Terms[i];
+        t.Entry = MakeEntry(o, letters[i], corpus, t.Expectation);
+        if (t.Entry.FromSkip > t.Entry.ToSkip) {
+            const qel::SkipRange def =
+                qel::DefaultSkipRange(letters[i], o.Toroidal, corpus.TextLength);
+            return UsageError(kCommand, "'" + t.Input + "': --from and --to leave no skip within" +
+                                            " its default range " + std::to_string(def.Min) + ".." +
+                                            std::to_string(def.Max));
+        }
+    }
+
     qel::StopFlags stop;
+    // Ctrl-C stops the search and also the printing of its list.
     InterruptGuard interrupt(stop.ElsSearchAborted);
     CliProgress progress(o.Common.Quiet, std::chrono::seconds(1));
     const int threads = o.Threads > 0
                             ? o.Threads
                             : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
 
-    bool canceled = false;
-    bool reported = false;
-    if (o.Output == Format::Json) std::printf("[");
-    for (std::size_t i = 0; i < o.Terms.size() && !canceled; ++i) {
-        TermResult t;
-        t.Input = o.Terms[i];
-        t.Entry = MakeEntry(o, letters[i], corpus, t.Expectation);
-        t.Report = o.Toroidal ? qel::ToroidalElsSearch(t.Entry, corpus, progress, stop, threads)
-                              : qel::LinearElsSearch(t.Entry, corpus, progress, stop, threads);
-        canceled = t.Report.Aborted || InterruptGuard::Interrupted();
-        reported = t.Report.Aborted && !o.Common.Quiet;  // the engine's own status text
-        if (canceled) break;
-        switch (o.Output) {
-            case Format::Table:
-                PrintTable(corpus, t, o.CountOnly);
+    bool searchCanceled = false;
+    bool printCanceled = false;
+    std::int64_t found = -1;  // ELS of the term at hand, once its search is done
+    try {
+        if (o.Output == Format::Json) std::printf("[");
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            TermResult& t = results[i];
+            found = -1;
+            t.Report = o.Toroidal ? qel::ToroidalElsSearch(t.Entry, corpus, progress, stop, threads)
+                                  : qel::LinearElsSearch(t.Entry, corpus, progress, stop, threads);
+            found = t.Report.Count;
+            searchCanceled = t.Report.Aborted || InterruptGuard::Interrupted();
+            if (searchCanceled) {
+                // The engine has said so itself unless quiet.
+                if (!t.Report.Aborted || o.Common.Quiet)
+                    std::fprintf(stderr, "ELS search canceled by user\n");
                 break;
-            case Format::Csv:
-                PrintCsv(corpus, t, o.CountOnly, i == 0);
+            }
+            bool done = true;
+            switch (o.Output) {
+                case Format::Table:
+                    done = PrintTable(corpus, t, o.CountOnly);
+                    break;
+                case Format::Csv:
+                    done = PrintCsv(corpus, t, o.CountOnly, i == 0);
+                    break;
+                case Format::Json:
+                    done = PrintJson(corpus, t, o.CountOnly, i == 0);
+                    break;
+            }
+            std::fflush(stdout);
+            t.Entry = {};  // its list is printed
+            if (!done) {
+                printCanceled = true;
                 break;
-            case Format::Json:
-                PrintJson(corpus, t, o.CountOnly, i == 0);
-                break;
+            }
         }
-        std::fflush(stdout);
+    } catch (const qel::ElsOutOfMemory& e) {
+        progress.EndPercent();
+        return OutOfMemory(kCommand, e.Found, "ELS");
+    } catch (const std::bad_alloc&) {
+        progress.EndPercent();
+        return OutOfMemory(kCommand, found, "ELS");
     }
-    if (o.Output == Format::Json) std::printf("\n]\n");
-    if (canceled) {
-        if (!reported) std::fprintf(stderr, "ELS search canceled by user\n");
+    if (printCanceled) {
+        std::fprintf(stderr, "ELS list canceled by user\n");
         return 130;
     }
-    return 0;
+    if (o.Output == Format::Json) std::printf("\n]\n");
+    return searchCanceled ? 130 : 0;
 }
 
 }  // namespace qelcli

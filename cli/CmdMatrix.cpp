@@ -4,11 +4,14 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "CliCommon.h"
+#include "CliJson.h"
 #include "Commands.h"
+#include "InsertionOrder.h"
 #include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
 #include "corpus/VerseIndex.h"
@@ -26,7 +29,7 @@ constexpr const char* kCommand = "matrix";
 constexpr std::chrono::milliseconds kFirstPercent{0};
 
 constexpr const char* kHelp =
-    "usage: qel-cli matrix --master TERM [--from N] [--to N] [--toroidal]\n"
+    "usage: qel-cli matrix --master TERM [--range RANGE] [--from N] [--to N] [--toroidal]\n"
     "                      [--slave TERM[:and|:or]]... [--columns N] [--rows N] [--split N]\n"
     "                      [--f2 N] [--auto-f2] [--l2 N] [--auto-l2] [--compact]\n"
     "                      [--toroidal-matrix | --no-toroidal-matrix] [--no-sharing]\n"
@@ -39,8 +42,9 @@ constexpr const char* kHelp =
     "TERM: Hebrew letters (UTF-8) or a Latin transliteration in scheme CO (default) or MC.\n"
     "  --range RANGE   torah, tanach, BOOK[:C[:V]] or BOOK[:C[:V]]-BOOK[:C[:V]] (e.g. Genesis);\n"
     "                  default: the whole book\n"
-    "  --from, --to, --toroidal   the MasterWord's skip range (default: its default range)\n"
-    "                  and circle; SlaveWords take their default range and the same circle\n"
+    "  --from, --to, --toroidal   the MasterWord's skip range, From <= To (default: its\n"
+    "                  default range) and circle; SlaveWords take their default range and\n"
+    "                  the same circle\n"
     "  --slave TERM[:and|:or]     a SlaveWord; \"and\" (default) must be present, \"or\" may not\n"
     "  --columns, --rows (1..300, default 40), --split (1..10, default 1)\n"
     "  --f2 N (default 25), --auto-f2; --l2 N (turns auto l2 off), --auto-l2 (default)\n"
@@ -54,7 +58,8 @@ constexpr const char* kHelp =
     "  --json          machine-readable output\n"
     "  --limit N       print at most N matrices\n"
     "Prints per matrix: number, split, row length, distance, normalized distance, and for each\n"
-    "word its letters, start, skip and verse. Progress goes to stderr; Ctrl-C stops.\n";
+    "word its letters, start, skip and verse. Progress goes to stderr; Ctrl-C stops the search\n"
+    "or the list (exit code 130).\n";
 
 struct SlaveOption {
     std::string Term;
@@ -97,9 +102,9 @@ bool ParseMatrixParameters(Args& args, Options& o, std::string& error) {
     qel::MatrixParameters& p = o.Params;
     bool present = false;
     std::int32_t v = 0;
-    if (!TakeNumber(args, "columns", 1, 1000000, v, present, error)) return false;
+    if (!TakeNumber(args, "columns", 1, qel::kMatrixBoxCap, v, present, error)) return false;
     if (present) p.SetColumns(v);
-    if (!TakeNumber(args, "rows", 1, 1000000, v, present, error)) return false;
+    if (!TakeNumber(args, "rows", 1, qel::kMatrixBoxCap, v, present, error)) return false;
     if (present) p.SetRows(v);
     if (!TakeNumber(args, "split", 1, 10, p.Split, present, error)) return false;
     if (TakeFlag(args, "compact")) p.SetCompactWordsOnly(true);
@@ -129,6 +134,10 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
     }
     if (!TakeNumber(args, "from", -2147483647, 2147483647, o.From, o.HasFrom, error)) return false;
     if (!TakeNumber(args, "to", -2147483647, 2147483647, o.To, o.HasTo, error)) return false;
+    if (o.HasFrom && o.HasTo && o.From > o.To) {
+        error = "--from " + std::to_string(o.From) + " is above --to " + std::to_string(o.To);
+        return false;
+    }
     o.Toroidal = TakeFlag(args, "toroidal");
     TakeOption(args, "range", o.Range, error);
     if (!error.empty()) return false;
@@ -213,8 +222,8 @@ struct TreeCollector : qel::MatrixObserver {
         std::vector<std::string> ElsTexts;
     };
     std::map<std::int32_t, Matrix> matrices;  // by number
-    // Per MasterWord and split, matrix numbers in "by distance" order.
-    std::map<std::pair<std::int32_t, std::int32_t>, std::vector<std::int32_t>> byDistance;
+    // Per MasterWord and split, the matrices as the "by distance" tree received them.
+    std::map<std::pair<std::int32_t, std::int32_t>, std::vector<Insert>> byDistance;
     std::vector<std::int32_t> masterWords;
 
     void NodeAdded(const qel::MatrixNodeEvent& n) override {
@@ -222,8 +231,7 @@ struct TreeCollector : qel::MatrixObserver {
         if (n.Kind == K::MasterWord) masterWords.push_back(n.MasterWord);
         if (n.Kind == K::Matrix) {
             matrices[n.Matrix] = {n.Split, n.RowLen, {}};
-            auto& order = byDistance[{n.MasterWord, n.Split}];
-            order.insert(order.begin() + n.DistancePlace, n.Matrix);
+            byDistance[{n.MasterWord, n.Split}].push_back({n.Matrix, n.DistancePlace});
         }
         if (n.Kind == K::MasterWordEls || n.Kind == K::SlaveWordEls) {
             matrices[n.Matrix].ElsTexts.push_back(n.Text);
@@ -243,20 +251,11 @@ std::vector<std::int32_t> MatrixOrder(const TreeCollector& tree, const qel::Matr
     }
     for (std::int32_t k = 1; k <= splits; ++k) {
         const auto it = tree.byDistance.find({m, k});
-        if (it != tree.byDistance.end())
-            out.insert(out.end(), it->second.begin(), it->second.end());
+        if (it == tree.byDistance.end()) continue;
+        const std::vector<std::int32_t> split = OrderAfterInserts(it->second);
+        out.insert(out.end(), split.begin(), split.end());
     }
     return out;
-}
-
-std::string JsonText(const std::string& s) {
-    std::string out = "\"";
-    for (const char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (static_cast<unsigned char>(c) < 0x20) continue;
-        out += c;
-    }
-    return out + "\"";
 }
 
 std::string Reference(const qel::CorpusState& corpus, std::int64_t position) {
@@ -279,18 +278,22 @@ long long Rounded(long double distance) {
 void PrintMatrix(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& mx, std::int32_t e,
                  std::int32_t rowLen, bool json, bool first) {
     if (json) {
-        std::printf(
-            "%s\n    {\"number\": %d, \"split\": %d, \"row_length\": %d, \"skip\": %d, "
-            "\"distance\": %lld, \"normalized_distance\": %s, \"words\": [",
-            first ? "" : ",", e, mx.SplitIndex, rowLen, mx.MatrixSkip, Rounded(mx.Distance),
-            JsonText(Normalized(mx.Closeness)).c_str());
+        Json row;
+        row["number"] = e;
+        row["split"] = mx.SplitIndex;
+        row["row_length"] = rowLen;
+        row["skip"] = mx.MatrixSkip;
+        row["distance"] = Rounded(mx.Distance);
+        row["normalized_distance"] = JsonNumber(mx.Closeness);
+        Json& words = row["words"] = Json::array();
         for (std::size_t w = 1; w < mx.Words.size(); ++w) {
             const qel::T_MS_ELS& word = mx.Words[w];
-            std::printf("%s{\"term\": %s, \"start\": %d, \"skip\": %d, \"verse\": %s}",
-                        w == 1 ? "" : ", ", JsonText(WordText(word)).c_str(), word.Start, word.Skip,
-                        JsonText(Reference(corpus, word.Start)).c_str());
+            words.push_back({{"term", WordText(word)},
+                             {"start", word.Start},
+                             {"skip", word.Skip},
+                             {"verse", Reference(corpus, word.Start)}});
         }
-        std::printf("]}");
+        std::printf("%s\n%s", first ? "" : ",", JsonText(row).c_str());
         return;
     }
     std::printf("Matrix %d  split %d  row length %d  distance %lld  normalized distance %s\n", e,
@@ -302,7 +305,8 @@ void PrintMatrix(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& mx, st
     }
 }
 
-void PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::SearchState& search,
+// False when Ctrl-C stopped the printing.
+bool PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::SearchState& search,
                   const qel::MatrixState& state, const TreeCollector& tree,
                   const std::string& status) {
     const std::int32_t m = 1;
@@ -312,17 +316,19 @@ void PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::S
         o.Limit < 0 ? order.size() : std::min<std::size_t>(order.size(), o.Limit);
     if (o.Json) {
         const qel::T_SL_PLS& master = search.SearchLists[m][0];
-        std::printf(
-            "{\"masterword\": %s, \"masterword_els\": %d, \"matrices_found\": %d,\n"
-            " \"status\": %s, \"matrices\": [",
-            JsonText(qel::HebrewToUtf8(master.TermLetters)).c_str(),
-            master.Slots[qel::kPlainSlot].Count, state.MatchLastIndex[m], JsonText(status).c_str());
+        Json head;
+        head["masterword"] = qel::HebrewToUtf8(master.TermLetters);
+        head["masterword_els"] = master.Slots[qel::kPlainSlot].Count;
+        head["matrices_found"] = state.MatchLastIndex[m];
+        head["status"] = status;
+        std::fputs(JsonOpenArray(head, "matrices").c_str(), stdout);
     } else if (o.Tree) {
         std::printf("%s\n",
                     qel::MasterWordNodeText(m, search.SearchLists[m][0].Translation).c_str());
     }
     std::int32_t split = 0;
     for (std::size_t i = 0; i < shown; ++i) {
+        if (InterruptGuard::Interrupted()) return false;
         const std::int32_t e = order[i];
         const qel::T_MS_MATCHES& mx = state.MatchLists[m][e];
         const auto it = tree.matrices.find(e);
@@ -340,12 +346,11 @@ void PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::S
         }
         PrintMatrix(corpus, mx, e, rowLen, o.Json, i == 0);
     }
-    if (o.Json) std::printf("%s]}\n", shown > 0 ? "\n  " : "");
+    if (o.Json) std::printf("%s]}\n", shown > 0 ? "\n" : "");
+    return true;
 }
 
-}  // namespace
-
-int CmdMatrix(const Args& argsIn) {
+int SearchAndPrint(const Args& argsIn) {
     Args args = argsIn;
     if (TakeHelp(args, kHelp)) return 0;
     Options o;
@@ -407,8 +412,24 @@ int CmdMatrix(const Args& argsIn) {
         qel::RunMatrixSearch(1, 1, env, state);
     }
     if (!state.MatricesAvailable) return 130;
-    PrintResults(o, corpus, search, state, tree, matrixProgress.last);
+    InterruptGuard printing(stop.MatrixSearchAborted);
+    if (!PrintResults(o, corpus, search, state, tree, matrixProgress.last)) {
+        std::fprintf(stderr, "Matrix list canceled by user\n");
+        return 130;
+    }
     return 0;
+}
+
+}  // namespace
+
+int CmdMatrix(const Args& args) {
+    try {
+        return SearchAndPrint(args);
+    } catch (const qel::ElsOutOfMemory& e) {
+        return OutOfMemory(kCommand, e.Found, "ELS of the MasterWord");
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(kCommand, -1, "");
+    }
 }
 
 }  // namespace qelcli

@@ -1,6 +1,7 @@
 // qel-cli: headless QEL commands over the same core as the application.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "Commands.h"
@@ -36,7 +37,14 @@ int main(int argc, char** argv) {
     }
     qelcli::Args args(argv + 2, argv + argc);
     for (const auto& c : kCommands) {
-        if (std::strcmp(argv[1], c.name) == 0) return c.run(args);
+        if (std::strcmp(argv[1], c.name) != 0) continue;
+        // The searches say themselves how far they came; elsewhere this is the last word.
+        try {
+            return c.run(args);
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "qel-cli %s: out of memory\n", c.name);
+            return 1;
+        }
     }
     std::fprintf(stderr, "qel-cli: unknown command '%s'\n", argv[1]);
     Usage(stderr);

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev
+  nlohmann-json3-dev
   culmus fonts-dejavu-core
   xvfb xauth x11-apps imagemagick
 )

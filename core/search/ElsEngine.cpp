@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -230,21 +232,36 @@ std::vector<std::uint64_t> Scan(ScanShared& sh, bool toroidal, int threads, std:
     std::vector<std::vector<std::uint64_t>> results(static_cast<std::size_t>(workers));
     const auto reserve = static_cast<std::size_t>(std::clamp<std::int64_t>(expected, 0, 1 << 24));
     results[0].reserve(reserve);
+    // A worker that runs out of memory stops the others; the run then throws, saying how many
+    // ELS had been collected.
+    std::atomic<bool> outOfMemory{false};
+    auto work = [&sh, toroidal, &wrap, &results, &outOfMemory](int w, Progress* reporter) {
+        try {
+            RunWorker(sh, toroidal, wrap, reporter, results[static_cast<std::size_t>(w)]);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            sh.Aborted = true;
+        }
+    };
     std::vector<std::thread> pool;
-    for (int w = 1; w < workers; ++w) {
-        pool.emplace_back([&sh, toroidal, &wrap, &results, w] {
-            RunWorker(sh, toroidal, wrap, nullptr, results[static_cast<std::size_t>(w)]);
-        });
-    }
-    RunWorker(sh, toroidal, wrap, &progress, results[0]);
+    for (int w = 1; w < workers; ++w) pool.emplace_back(work, w, nullptr);
+    work(0, &progress);
     for (auto& t : pool) t.join();
 
-    std::vector<std::uint64_t> keys = std::move(results[0]);
-    for (std::size_t w = 1; w < results.size(); ++w) {
-        keys.insert(keys.end(), results[w].begin(), results[w].end());
-        std::vector<std::uint64_t>().swap(results[w]);
+    std::size_t found = 0;
+    for (const auto& r : results) found += r.size();
+    if (outOfMemory) throw ElsOutOfMemory(static_cast<std::int64_t>(found));
+    try {
+        std::vector<std::uint64_t> keys = std::move(results[0]);
+        keys.reserve(found);
+        for (std::size_t w = 1; w < results.size(); ++w) {
+            keys.insert(keys.end(), results[w].begin(), results[w].end());
+            std::vector<std::uint64_t>().swap(results[w]);
+        }
+        return keys;
+    } catch (const std::bad_alloc&) {
+        throw ElsOutOfMemory(static_cast<std::int64_t>(found));
     }
-    return keys;
 }
 
 // The skip interval the toroidal scan walks in its own frame. A mirrored term is scanned
@@ -305,7 +322,11 @@ ElsRunReport RunEls(T_SL_PLS& entry, const CorpusState& corpus, Progress& progre
 
     slot.Cursor = 0;
     if (!aborted) progress.ShowStatus(PanelStatus, "Sorting ELS by skip...");
-    StoreSortedKeys(keys, sh.Packing, slot);
+    try {
+        StoreSortedKeys(keys, sh.Packing, slot);
+    } catch (const std::bad_alloc&) {
+        throw ElsOutOfMemory(static_cast<std::int64_t>(keys.size()));
+    }
     keys = {};
 
     ElsRunReport report;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <string>
 
 #include "corpus/Progress.h"
 #include "corpus/QEL_const.h"
@@ -18,11 +20,19 @@ struct ElsRunReport {
     bool Aborted = false;
 };
 
+// Thrown by a run whose results do not fit in memory; Found is how many ELS it had collected.
+struct ElsOutOfMemory : std::bad_alloc {
+    explicit ElsOutOfMemory(std::int64_t found) : Found(found) {}
+    const char* what() const noexcept override { return "out of memory in the ELS search"; }
+    std::int64_t Found;
+};
+
 // Searches entry.TermLetters over [FromSkip, ToSkip] and fills entry.Slots[kPlainSlot].
 // Clears stop.ElsSearchAborted on entry; a stop request seen during the scan discards the
 // results ("ELS search canceled by user"). `threads` workers share the scan (the results do
 // not depend on it); progress is reported from the calling thread only. Runs on different
-// entries may proceed at the same time on different threads.
+// entries may proceed at the same time on different threads. Memory running out throws
+// ElsOutOfMemory.
 ElsRunReport LinearElsSearch(T_SL_PLS& entry, const CorpusState& corpus, Progress& progress,
                              StopFlags& stop, int threads = 1);
 

@@ -1,21 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "CliChild.h"
 #include "TestSupport.h"
 
 namespace {
 
 using Outcome = qeltest::CliOutcome;
+using nlohmann::json;
+
+std::vector<std::string> WithRoot(std::vector<std::string> args) {
+    args.insert(args.end(), {"--data-root", qeltest::DefaultBooksRoot().string()});
+    return args;
+}
 
 // qel-cli on a data root with the default books; `interruptWhen` sends SIGINT once stderr
 // contains that text.
 class ElsCli : public ::testing::Test {
 protected:
     static Outcome Run(std::vector<std::string> args, const std::string& interruptWhen = "") {
-        args.insert(args.end(), {"--data-root", qeltest::DefaultBooksRoot().string()});
-        return qeltest::RunCli(std::move(args), interruptWhen);
+        return qeltest::RunCli(WithRoot(std::move(args)), interruptWhen);
     }
 };
 
@@ -42,15 +51,33 @@ TEST_F(ElsCli, LatinAndHebrewTermsGiveTheSameElsInEveryFormat) {
     EXPECT_EQ(CountLines(co.out), 7);  // header and six ELS
     EXPECT_NE(co.out.find(",10,1,Genesis 1:1,"), std::string::npos);
 
-    const Outcome json = Run(args({"ALHYM", "--json", "--quiet"}));
-    EXPECT_NE(json.out.find("\"found\": 6"), std::string::npos);
-    EXPECT_NE(json.out.find("{\"start\": 154, \"skip\": 1, \"verse\": \"Genesis 1:5\""),
-              std::string::npos);
-
     const Outcome table = Run(args({"ALHYM", "--count-only"}));
     EXPECT_NE(table.out.find("Found 6"), std::string::npos);
     EXPECT_EQ(CountLines(table.out), 2);
     EXPECT_NE(table.err.find("6 ELS found in 00:00:"), std::string::npos);
+}
+
+TEST_F(ElsCli, JsonIsOneDocumentWithNumbersAsNumbers) {
+    // Quotes in a typed term come back as typed.
+    const Outcome o = Run({"els", "ALHYM", "A\"L'H", "--range", "Genesis:1:1-Genesis:1:5", "--to",
+                           "3", "--json", "--quiet"});
+    ASSERT_EQ(o.code, 0) << o.err;
+    const json doc = json::parse(o.out);
+    ASSERT_EQ(doc.size(), 2u);
+    const json& t = doc[0];
+    EXPECT_EQ(t["input"], "ALHYM");
+    EXPECT_EQ(doc[1]["input"], "A\"L'H");
+    EXPECT_EQ(t["found"], 6);
+    for (const char* key : {"letters_in_range", "from", "to", "expected", "found"})
+        EXPECT_TRUE(t[key].is_number_integer()) << key;
+    for (const char* key : {"r_factor", "odds_percent"}) EXPECT_TRUE(t[key].is_number()) << key;
+    // R = -log10(E) and the odds equal E below 1.
+    const double r = t["r_factor"];
+    EXPECT_GT(r, 0);
+    EXPECT_NEAR(t["odds_percent"].get<double>(), 100 * std::pow(10.0, -r), 1e-9);
+    ASSERT_EQ(t["els"].size(), 6u);
+    EXPECT_EQ(t["els"][5],
+              (json{{"start", 154}, {"skip", 1}, {"verse", "Genesis 1:5"}, {"letters", "אלהימ"}}));
 }
 
 TEST_F(ElsCli, TorahCountsMatchTheEngine) {
@@ -61,31 +88,86 @@ TEST_F(ElsCli, TorahCountsMatchTheEngine) {
     EXPECT_NE(o.out.find(",965953\n"), std::string::npos) << o.out;
 }
 
-TEST_F(ElsCli, RejectsBadInput) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"els"},                                        // no term
-        {"els", "AB"},                                  // too short
-        {"els", "AB1"},                                 // not a letter
-        {"els", "ABG", "--scheme", "XX"},               // no such scheme
-        {"els", "ABG", "--csv", "--json"},              // two formats
-        {"els", "ABG", "--to", "ten"},                  // not a number
-        {"els", "ABG", "--range", "Genesiz-Exodus"},    // no such book
-        {"els", "ABG", "--range", "Exodus-Genesis"},    // backwards
-        {"els", "ABG", "--range", "Genesis:99-Exodus"}  // no such chapter
+TEST_F(ElsCli, RefusesBadInputWithAMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
     };
-    for (const auto& args : cases) {
-        const Outcome o = Run(args);
-        EXPECT_NE(o.code, 0) << args.back();
-        EXPECT_NE(o.err.find("qel-cli els: "), std::string::npos) << args.back();
-        EXPECT_TRUE(o.out.empty() || o.out == "[\n]\n") << args.back();
+    const std::vector<Case> cases = {
+        {{"els"}, 2, "which term?"},
+        {{"els", "AB"}, 2, "'AB' needs 3 to 255 letters"},
+        {{"els", "AB1"}, 2, "'AB1' holds '1', which is no letter of scheme CO"},
+        {{"els", "\?\?\?"}, 2, "'\?\?\?' is only wildcards; a term needs a letter"},
+        {{"els", "ABG", "--scheme", "XX"}, 2, "--scheme is CO or MC"},
+        {{"els", "ABG", "--csv", "--json"}, 2, "--csv and --json exclude each other"},
+        {{"els", "ABG", "--to", "ten"}, 2, "--to takes a whole number"},
+        {{"els", "ABG", "--from", "5", "--to", "2"}, 2, "--from 5 is above --to 2"},
+        // A palindrome's skips start at 1.
+        {{"els", "ABA", "--to", "-5", "--range", "Genesis"},
+         2,
+         "'ABA': --from and --to leave no skip within its default range 1..39034"},
+        {{"els", "ABG", "--range", "Genesiz-Exodus"}, 1, "no book 'Genesiz'"},
+        {{"els", "ABG", "--range", "Exodus-Genesis"},
+         1,
+         "the range Exodus-Genesis holds no letters"},
+        {{"els", "ABG", "--range", "Genesis:99-Exodus"}, 1, "no verse Genesis:99"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Run(c.args);
+        EXPECT_EQ(o.code, c.code) << c.message << "\n" << o.err;
+        EXPECT_NE(o.err.find("qel-cli els: " + c.message), std::string::npos) << o.err;
+        EXPECT_EQ(o.out, "") << c.message;
     }
 }
 
-TEST_F(ElsCli, CtrlCStopsCleanly) {
+TEST_F(ElsCli, CtrlCStopsTheSearch) {
     // The toroidal search of a common word over the whole Tanach runs for seconds.
     const Outcome o =
         Run({"els", "VHYH", "--toroidal", "--count-only", "--threads", "1"}, "Searching ELS ...");
     EXPECT_EQ(o.code, 130) << o.err;
     EXPECT_NE(o.err.find("ELS search canceled by user"), std::string::npos);
     EXPECT_EQ(o.out.find("Found"), std::string::npos);
+}
+
+TEST(ElsCliPrinting, CtrlCStopsTheList) {
+    // 325,406 ELS: megabytes in every format, far more than a pipe holds, so the program is
+    // still printing when the reader, having read the first 100 kB, presses Ctrl-C.
+    const std::vector<std::string> search = {"els", "YVY",  "--range", "Genesis", "--from",
+                                             "1",   "--to", "3000",    "--quiet"};
+    for (const std::string format : {"--csv", "--json", ""}) {
+        std::vector<std::string> args = search;
+        if (!format.empty()) args.push_back(format);
+        qeltest::CliChild child(WithRoot(args));
+        ASSERT_GE(child.ReadAtLeast(100000), 100000u) << format;
+        child.Interrupt();
+        const Outcome o = child.Finish();
+        EXPECT_EQ(o.code, 130) << format << ": " << o.err;
+        EXPECT_NE(o.err.find("ELS list canceled by user"), std::string::npos) << format;
+        EXPECT_LT(o.out.size(), 1000000u) << format;
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QEL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEL_ASAN 1
+#endif
+#endif
+
+TEST(ElsCliMemory, OutOfMemorySaysHowFarTheSearchCame) {
+#ifdef QEL_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+    // About 700 million ELS of יוי over the Tanach; 300 MB hold a few million. Two threads:
+    // a worker thread runs out of memory as well as the calling one.
+    qeltest::CliChild child(
+        WithRoot({"els", "YVY", "--range", "tanach", "--count-only", "--threads", "2"}),
+        std::uint64_t{300} << 20);
+    const Outcome o = child.Finish();
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_NE(o.err.find("qel-cli els: out of memory after "), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(" ELS found; narrow the skip range (--from, --to)"), std::string::npos)
+        << o.err;
 }

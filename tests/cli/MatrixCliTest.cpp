@@ -1,20 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "CliChild.h"
 #include "TestSupport.h"
 
 namespace {
 
 using Outcome = qeltest::CliOutcome;
+using nlohmann::json;
+
+std::vector<std::string> WithRoot(std::vector<std::string> args) {
+    args.insert(args.end(), {"--data-root", qeltest::DefaultBooksRoot().string()});
+    return args;
+}
 
 // qel-cli on a data root with the default books.
 class MatrixCli : public ::testing::Test {
 protected:
     static Outcome Run(std::vector<std::string> args) {
-        args.insert(args.end(), {"--data-root", qeltest::DefaultBooksRoot().string()});
-        return qeltest::RunCli(std::move(args));
+        return qeltest::RunCli(WithRoot(std::move(args)));
     }
 };
 
@@ -22,33 +32,11 @@ const std::vector<std::string> kSearch = {
     "matrix",  "--master", "משה",       "--from", "-12",    "--to", "12",      "--slave", "לוי:or",
     "--range", "Genesis",  "--columns", "12",     "--rows", "12",   "--split", "2",       "--json"};
 
-struct Row {
-    int number, split;
-    double normalized;
-};
-
-// The number after `"key": ` (optionally quoted and space-padded) at or after pos.
-std::string FieldAfter(const std::string& json, const std::string& key, std::size_t& pos) {
-    pos = json.find("\"" + key + "\": ", pos);
-    if (pos == std::string::npos) return {};
-    pos += key.size() + 4;
-    std::size_t start = json.find_first_not_of("\" ", pos);
-    std::size_t end = json.find_first_not_of("0123456789.", start);
-    return json.substr(start, end - start);
-}
-
-std::vector<Row> Rows(const std::string& json) {
-    std::vector<Row> out;
-    std::size_t pos = 0;
-    while (true) {
-        const std::string number = FieldAfter(json, "number", pos);
-        if (pos == std::string::npos) break;
-        const std::string split = FieldAfter(json, "split", pos);
-        const std::string normalized = FieldAfter(json, "normalized_distance", pos);
-        if (pos == std::string::npos) break;
-        out.push_back({std::stoi(number), std::stoi(split), std::stod(normalized)});
-    }
-    return out;
+// The "by distance" key of a printed matrix: its split, then closer (a larger normalized
+// distance) first, more words first, smaller |skip| first.
+std::tuple<int, double, int, int> DistanceKey(const json& m) {
+    return {m["split"].get<int>(), -m["normalized_distance"].get<double>(),
+            -static_cast<int>(m["words"].size()), std::abs(m["skip"].get<int>())};
 }
 
 TEST_F(MatrixCli, SortsBySkipOrByDistanceWithinEachSplit) {
@@ -60,36 +48,75 @@ TEST_F(MatrixCli, SortsBySkipOrByDistanceWithinEachSplit) {
     const Outcome byDistance = Run(args);
     ASSERT_EQ(byDistance.code, 0) << byDistance.err;
 
-    const std::vector<Row> skip = Rows(bySkip.out);
-    const std::vector<Row> distance = Rows(byDistance.out);
-    std::size_t at = 0;
-    const std::string found = FieldAfter(bySkip.out, "matrices_found", at);
-    ASSERT_NE(at, std::string::npos);
+    const json skipDoc = json::parse(bySkip.out);
+    const json distanceDoc = json::parse(byDistance.out);
+    const json& skip = skipDoc["matrices"];
+    const json& distance = distanceDoc["matrices"];
     ASSERT_GT(skip.size(), 1u);
-    EXPECT_EQ(skip.size(), std::stoul(found));
-    ASSERT_EQ(distance.size(), skip.size());
-    for (std::size_t i = 1; i < skip.size(); ++i) {
-        EXPECT_EQ(skip[i].number, skip[i - 1].number + 1);
-        EXPECT_GE(distance[i].split, distance[i - 1].split);
-        if (distance[i].split == distance[i - 1].split) {
-            EXPECT_LE(distance[i].normalized, distance[i - 1].normalized) << "row " << i;
-        }
+    EXPECT_EQ(skip.size(), skipDoc["matrices_found"].get<std::size_t>());
+    for (std::size_t i = 0; i < skip.size(); ++i) EXPECT_EQ(skip[i]["number"], i + 1);
+
+    // The same matrices, sorted by the key; the order of equal keys is the engine's.
+    std::vector<json> expected(skip.begin(), skip.end());
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const json& a, const json& b) { return DistanceKey(a) < DistanceKey(b); });
+    ASSERT_EQ(distance.size(), expected.size());
+    std::vector<int> numbers;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(DistanceKey(distance[i]), DistanceKey(expected[i])) << "row " << i;
+        numbers.push_back(distance[i]["number"]);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_TRUE(std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end());
+    // The search reaches every part of the key: both splits, and ties of closeness and words
+    // that |skip| breaks.
+    EXPECT_EQ(std::get<0>(DistanceKey(expected.back())), 2);
+    const auto brokenBySkip = [](const json& a, const json& b) {
+        const auto ka = DistanceKey(a);
+        const auto kb = DistanceKey(b);
+        return std::get<1>(ka) == std::get<1>(kb) && std::get<2>(ka) == std::get<2>(kb) &&
+               std::get<3>(ka) != std::get<3>(kb);
+    };
+    EXPECT_NE(std::adjacent_find(expected.begin(), expected.end(), brokenBySkip), expected.end());
+}
+
+TEST_F(MatrixCli, RefusesIncompleteOrWrongOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"matrix", "--slave", "לוי"}, "which MasterWord?"},
+        {{"matrix", "--master", "משה", "--slave", "לוי:maybe"},
+         "--slave לוי:maybe: the suffix is :and or :or"},
+        {{"matrix", "--master", "משה", "--split", "11"},
+         "--split takes a whole number from 1 to 10"},
+        {{"matrix", "--master", "משה", "--columns", "301"},
+         "--columns takes a whole number from 1 to 300"},
+        {{"matrix", "--master", "משה", "--rows", "0"}, "--rows takes a whole number from 1 to 300"},
+        {{"matrix", "--master", "משה", "--from", "5", "--to", "2"}, "--from 5 is above --to 2"},
+        {{"matrix", "--master", "משה", "--sort", "size"}, "--sort is skip or distance"},
+        {{"matrix", "--master", "מש"}, "'מש' needs 3 to 255 letters"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Run(c.args);
+        EXPECT_EQ(o.code, 2) << c.message << ": " << o.err;
+        EXPECT_NE(o.err.find("qel-cli matrix: " + c.message), std::string::npos) << o.err;
+        EXPECT_EQ(o.out, "") << c.message;
     }
 }
 
-TEST_F(MatrixCli, RejectsIncompleteOrWrongOptions) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"matrix", "--slave", "לוי"},
-        {"matrix", "--master", "משה", "--slave", "לוי:maybe"},
-        {"matrix", "--master", "משה", "--split", "11"},
-        {"matrix", "--master", "משה", "--sort", "size"},
-        {"matrix", "--master", "מש"},
-    };
-    for (const auto& args : cases) {
-        const Outcome o = Run(args);
-        EXPECT_EQ(o.code, 2) << args.back() << ": " << o.err;
-        EXPECT_NE(o.err.find("qel-cli matrix:"), std::string::npos) << o.err;
-    }
+TEST(MatrixCliPrinting, CtrlCStopsTheList) {
+    // About 12,000 matrices of יוי alone, a few megabytes of JSON: the program is still
+    // printing when the reader, having read the first 100 kB, presses Ctrl-C.
+    qeltest::CliChild child(WithRoot({"matrix", "--master", "YVY", "--from", "1", "--to", "100",
+                                      "--range", "Genesis", "--json", "--quiet"}));
+    ASSERT_GE(child.ReadAtLeast(100000), 100000u);
+    child.Interrupt();
+    const Outcome o = child.Finish();
+    EXPECT_EQ(o.code, 130) << o.err;
+    EXPECT_NE(o.err.find("Matrix list canceled by user"), std::string::npos) << o.err;
+    EXPECT_LT(o.out.size(), 1000000u);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "search/ElsEngine.h"
 #include "search/Expected.h"
 #include "search/SearchListOps.h"
+#include "session/Session.h"
 
 namespace qelcli {
 namespace {
@@ -361,9 +362,12 @@ int SearchAndPrint(const Args& argsIn) {
     if (!OpenBook(o.Common, corpus, kCommand)) return 1;
     if (!o.Range.empty() && !SetRange(corpus, o.Range, error)) return Failure(kCommand, error);
 
-    qel::SearchState search;
+    qel::Session session;
+    session.Corpus = std::move(corpus);
+    session.MatrixParams = o.Params;
+    qel::SearchState& search = session.Search;
     std::vector<qel::T_SL_PLS> list(1);
-    if (!MakeEntry(o.Master, o.Scheme, o.Toroidal, corpus, list[0], error)) {
+    if (!MakeEntry(o.Master, o.Scheme, o.Toroidal, session.Corpus, list[0], error)) {
         return UsageError(kCommand, error);
     }
     list[0].AndOr = true;
@@ -371,7 +375,7 @@ int SearchAndPrint(const Args& argsIn) {
     if (o.HasTo) list[0].ToSkip = std::min(o.To, list[0].ToSkip);
     for (const SlaveOption& s : o.Slaves) {
         list.emplace_back();
-        if (!MakeEntry(s.Term, o.Scheme, o.Toroidal, corpus, list.back(), error)) {
+        if (!MakeEntry(s.Term, o.Scheme, o.Toroidal, session.Corpus, list.back(), error)) {
             return UsageError(kCommand, error);
         }
         list.back().AndOr = s.And;
@@ -381,7 +385,6 @@ int SearchAndPrint(const Args& argsIn) {
     search.SlaveWordCounts.push_back(static_cast<std::int32_t>(o.Slaves.size()));
     search.AndSlaveWordCounts.push_back(static_cast<std::int32_t>(
         std::count_if(o.Slaves.begin(), o.Slaves.end(), [](const auto& s) { return s.And; })));
-    qel::SortSlaveWords(search, 1);
 
     struct StatusCapture : CliProgress {
         using CliProgress::CliProgress;
@@ -390,30 +393,31 @@ int SearchAndPrint(const Args& argsIn) {
             if (panel == qel::PanelStatus) last = text;
             CliProgress::ShowStatus(panel, text);
         }
-    } matrixProgress(o.Common.Quiet, kFirstPercent);
-    qel::StopFlags stop;
+    } progress(o.Common.Quiet, kFirstPercent);
+    qel::StopFlags& stop = session.Stop;
     TreeCollector tree;
-    qel::MatrixState state;
+    const qel::MatrixState& state = session.Matrix;
+    qel::SearchReport report;
     {
-        CliProgress progress(o.Common.Quiet, kFirstPercent);
         InterruptGuard interrupt(stop.ElsSearchAborted);
-        qel::T_SL_PLS& master = search.SearchLists[1][0];
-        const qel::ElsRunReport els = o.Toroidal
-                                          ? qel::ToroidalElsSearch(master, corpus, progress, stop)
-                                          : qel::LinearElsSearch(master, corpus, progress, stop);
-        search.SearchTimeTotal = els.Days;
-        if (els.Aborted || InterruptGuard::Interrupted()) return 130;
-
-        interrupt.Watch(stop.MatrixSearchAborted);
-        qel::SimulationHooks simulation;
-        qel::MatrixEnvironment env{corpus, search,         o.Params, simulation,
-                                   tree,   matrixProgress, stop};
-        state.MatrixSearchRequested = true;
-        qel::RunMatrixSearch(1, 1, env, state);
+        // Ctrl-C stops whichever phase is running.
+        struct PhaseWatch : qel::SearchDriverObserver {
+            InterruptGuard* guard;
+            qel::StopFlags* stop;
+            void MatrixSearchStarting() override { guard->Watch(stop->MatrixSearchAborted); }
+        } phases;
+        phases.guard = &interrupt;
+        phases.stop = &stop;
+        report = qel::RunSearch(session, progress, tree, phases, /*threads=*/0);
     }
-    if (!state.MatricesAvailable) return 130;
+    if (report.Outcome == qel::SearchOutcome::OutOfMemory) {
+        return report.FailedMasterWord > 0
+                   ? OutOfMemory(kCommand, report.ElsFound, "ELS of the MasterWord")
+                   : OutOfMemory(kCommand, -1, "");
+    }
+    if (report.Outcome != qel::SearchOutcome::Done || !state.MatricesAvailable) return 130;
     InterruptGuard printing(stop.MatrixSearchAborted);
-    if (!PrintResults(o, corpus, search, state, tree, matrixProgress.last)) {
+    if (!PrintResults(o, session.Corpus, search, state, tree, progress.last)) {
         std::fprintf(stderr, "Matrix list canceled by user\n");
         return 130;
     }

@@ -67,6 +67,31 @@ bool RunElsPhase(Session& s, Progress& progress, SearchDriverObserver& observer,
     return true;
 }
 
+// Gives back what a run that ran out of memory built, so that the program can go on with the
+// lists as they were before the search.
+void DropRun(Session& s, SearchReport& report, Progress& progress) {
+    SearchState& search = s.Search;
+    ClearMatrixResults(s.Matrix);
+    if (report.ElsPhaseRan) {
+        for (std::int32_t m = 1; m <= search.MasterWordCount; ++m)
+            DropPlainList(search.SearchLists[static_cast<std::size_t>(m)][0]);
+    }
+    search.ElsResultsCurrent = false;
+    search.ElsSearchArmed = false;
+    report.Outcome = SearchOutcome::OutOfMemory;
+    if (report.FailedMasterWord > 0) {
+        const T_SL_PLS& entry =
+            search.SearchLists[static_cast<std::size_t>(report.FailedMasterWord)][0];
+        report.Message = "Not enough memory for the ELS of " + entry.Transliteration +
+                         " at skips " + std::to_string(entry.FromSkip) + ".." +
+                         std::to_string(entry.ToSkip) + ": narrow the skip range";
+    } else {
+        report.Message =
+            "Not enough memory for the matrices: narrow the search (l², box, SlaveWords)";
+    }
+    progress.ShowStatus(PanelStatus, report.Message);
+}
+
 }  // namespace
 
 void ClearMatrixResults(MatrixState& matrix) {
@@ -122,28 +147,12 @@ SearchReport RunSearch(Session& s, Progress& progress, MatrixObserver& matrixObs
         }
         search.ElsResultsCurrent = true;
         return report;
+    } catch (const ElsOutOfMemory& e) {
+        report.ElsFound = e.Found;
+        DropRun(s, report, progress);
+        return report;
     } catch (const std::bad_alloc&) {
-        // Give back what the run built so that the program can go on with the lists as
-        // they were before the search.
-        ClearMatrixResults(s.Matrix);
-        if (report.ElsPhaseRan) {
-            for (std::int32_t m = 1; m <= search.MasterWordCount; ++m)
-                DropPlainList(search.SearchLists[static_cast<std::size_t>(m)][0]);
-        }
-        search.ElsResultsCurrent = false;
-        search.ElsSearchArmed = false;
-        report.Outcome = SearchOutcome::OutOfMemory;
-        if (report.FailedMasterWord > 0) {
-            const T_SL_PLS& entry =
-                search.SearchLists[static_cast<std::size_t>(report.FailedMasterWord)][0];
-            report.Message = "Not enough memory for the ELS of " + entry.Transliteration +
-                             " at skips " + std::to_string(entry.FromSkip) + ".." +
-                             std::to_string(entry.ToSkip) + ": narrow the skip range";
-        } else {
-            report.Message =
-                "Not enough memory for the matrices: narrow the search (l², box, SlaveWords)";
-        }
-        progress.ShowStatus(PanelStatus, report.Message);
+        DropRun(s, report, progress);
         return report;
     }
 }

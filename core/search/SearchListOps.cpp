@@ -48,10 +48,6 @@ std::string Trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-bool CanAdd(const TermEntryState& entry) {
-    return entry.LetterCount >= 3 && entry.LetterCount <= kMaxTermLetters;
-}
-
 // Fills an entry from the term being typed, as an added row's cells give it.
 void FillFromTermEntry(T_SL_PLS& e, TermEntryState& entry, const CorpusState& corpus) {
     entry.Transliteration = Trimmed(entry.Transliteration);
@@ -134,13 +130,34 @@ void RecountAndCounters(SearchState& s) {
     }
 }
 
-int AddMasterWord(SearchState& s, const CorpusState& corpus, int editRow) {
-    if (!CanAdd(s.TermEntry)) return 0;
-    int m = editRow;
+std::string AddRefusal(const SearchState& s, bool slaveWord, int m, int editRow) {
+    const std::int32_t letters = s.TermEntry.LetterCount;
+    if (letters < 3) {
+        return "A term needs at least 3 letters (it has " + std::to_string(letters) + ")";
+    }
+    if (letters > kMaxTermLetters) {
+        return "A term holds at most " + std::to_string(kMaxTermLetters) + " letters (it has " +
+               std::to_string(letters) + ")";
+    }
+    if (slaveWord && !HoldsMasterWord(s, m)) return "Select a MasterWord first";
     if (editRow > 0) {
-        if (!HoldsMasterWord(s, editRow)) return 0;
-    } else {
-        if (s.MasterWordCount >= kMaxMasterWords) return 0;
+        const bool there = slaveWord ? HoldsTerm(s, m, editRow) : HoldsMasterWord(s, editRow);
+        return there ? std::string() : "Row " + std::to_string(editRow) + " holds no term";
+    }
+    if (!slaveWord && s.MasterWordCount >= kMaxMasterWords) {
+        return "The MasterWords list is full (" + std::to_string(kMaxMasterWords) + " terms)";
+    }
+    if (slaveWord && s.SlaveWordCounts[Index(m)] >= kMaxSlaveWords) {
+        return "This MasterWord has " + std::to_string(kMaxSlaveWords) +
+               " SlaveWords, the most it can hold";
+    }
+    return {};
+}
+
+int AddMasterWord(SearchState& s, const CorpusState& corpus, int editRow) {
+    if (!AddRefusal(s, false, 0, editRow).empty()) return 0;
+    int m = editRow;
+    if (editRow == 0) {
         m = ++s.MasterWordCount;
         SizeCounters(s);
         s.SearchLists[Index(m)].assign(1, T_SL_PLS{});
@@ -153,12 +170,9 @@ int AddMasterWord(SearchState& s, const CorpusState& corpus, int editRow) {
 }
 
 int AddSlaveWord(SearchState& s, const CorpusState& corpus, int m, int editRow) {
-    if (!CanAdd(s.TermEntry) || !HoldsMasterWord(s, m)) return 0;
+    if (!AddRefusal(s, true, m, editRow).empty()) return 0;
     int k = editRow;
-    if (editRow > 0) {
-        if (!HoldsTerm(s, m, editRow)) return 0;
-    } else {
-        if (s.SlaveWordCounts[Index(m)] >= kMaxSlaveWords) return 0;
+    if (editRow == 0) {
         k = ++s.SlaveWordCounts[Index(m)];
         s.SearchLists[Index(m)].resize(Index(k + 1));
         s.SearchLists[Index(m)][Index(k)] = T_SL_PLS{};
@@ -368,6 +382,54 @@ void EditListCell(SearchState& s, const CorpusState& corpus, int m, int k, int c
     e.DefaultRange =
         IsDefaultRange(corpus.TextLength, e.TermLetters, e.FromSkip, e.Toroidal, e.ToSkip);
     if (k == 0) s.ElsResultsCurrent = false;
+}
+
+std::string CellEditNote(SkipRange before, const T_SL_PLS& after, int column,
+                         std::string_view typed, const CorpusState& corpus) {
+    if (column != ColFromSkip && column != ColToSkip && column != ColExpected) return {};
+    const bool from = column == ColFromSkip;
+    const bool to = column == ColToSkip;
+    const std::string name = from ? "From skip" : to ? "To skip" : "Expected";
+    const std::int32_t now = from ? after.FromSkip : to ? after.ToSkip : after.Expected;
+    const SkipRange def = DefaultSkipRange(after.TermLetters, after.Toroidal, corpus.TextLength);
+    const bool isDefault = (from && now == def.Min) || (to && now == def.Max);
+    const std::string setTo = "set to " + std::to_string(now) + (isDefault ? " (default)" : "");
+
+    std::int32_t value = 0;
+    if (!ParseListInteger(typed, value)) {
+        const std::string shown = Trimmed(typed);
+        if (shown.empty()) return "No number typed: " + name + " " + setTo;
+        return "\"" + (shown.size() > 12 ? shown.substr(0, 12) + "..." : shown) +
+               "\" is not a whole number: " + name + " " + setTo;
+    }
+    if (value == now) return {};
+    const std::string lowest = after.IsPalindrome ? "the lowest skip of a palindrome"
+                               : after.Toroidal   ? "the lowest skip of a toroidal term"
+                                                  : "the lowest skip";
+    std::string why;
+    if (from && value > before.Max) {
+        why = "is above To skip " + std::to_string(before.Max);
+    } else if (to && value < before.Min) {
+        why = "is below From skip " + std::to_string(before.Min);
+    } else if ((from || to) && value < def.Min) {
+        return name + " " + std::to_string(value) + " is below " + std::to_string(def.Min) + ", " +
+               lowest + ": set to " + std::to_string(now);
+    } else if ((from || to) && value > def.Max) {
+        return name + " " + std::to_string(value) + " is above " + std::to_string(def.Max) +
+               ", the highest skip: set to " + std::to_string(now);
+    } else if ((from || to) && value == 0) {
+        why = "means the default";
+    } else if (!from && !to && value < 0) {
+        why = "is below 0";
+    } else if (!from && !to && value > now) {
+        return name + " " + std::to_string(value) + " is out of reach: the widest range gives " +
+               std::to_string(now);
+    }
+    if (!from && !to) {
+        return name + " " + std::to_string(value) + (why.empty() ? "" : " " + why) +
+               ": the range gives " + std::to_string(now);
+    }
+    return name + " " + std::to_string(value) + (why.empty() ? "" : " " + why) + ": " + setTo;
 }
 
 bool ToggleMode(SearchState& s, const CorpusState& corpus, int m, int k) {

@@ -91,7 +91,10 @@ private:
     void Edit_TranslationChange();
     void JvImgBtn_ClearELSClick();
     void SetTransliteration(const QString& latin);
-    QString FilteredTransliteration(const QString& text) const;
+    QString FilteredTransliteration(const QString& text);
+    // Says in the status panel why input was changed or refused; queued when it comes from
+    // inside a widget's own handling, where letting events run is not safe.
+    void ShowNote(const std::string& note, bool queued = false);
     void ShowTermLabels();
     void ShowTermInBoxes(bool transliterationToo);
     void LoadRowIntoEditors(int m, int k);

@@ -44,6 +44,10 @@ public:
             if (s.second == text) return true;
         return false;
     }
+    // The last text shown, as a QString so that a failing comparison prints it.
+    QString Last() const {
+        return statuses.empty() ? QString() : QString::fromStdString(statuses.back().second);
+    }
     int Count(const std::string& text) const {
         int n = 0;
         for (const auto& s : statuses) n += s.second == text;
@@ -300,10 +304,9 @@ private slots:
         for (const char* typed : {"ab", ""}) {
             AddMaster(QString::fromLatin1(typed));
             QCOMPARE(state->Search.MasterWordCount, 1);
+            QCOMPARE(progress->Last(), QStringLiteral("A term needs at least 3 letters (it has %1)")
+                                           .arg(std::strlen(typed)));
             QCOMPARE(progress->statuses.back().first, int(qel::PanelStatus));
-            QCOMPARE(progress->statuses.back().second, "A term needs at least 3 letters (it has " +
-                                                           std::to_string(std::strlen(typed)) +
-                                                           ")");
         }
     }
 
@@ -339,7 +342,7 @@ private slots:
             if (c.note == nullptr) {
                 QCOMPARE(progress->statuses.size(), before);
             } else {
-                QCOMPARE(progress->statuses.back().second, std::string(c.note));
+                QCOMPARE(progress->Last(), QString::fromLatin1(c.note));
             }
         }
         const auto expected = qel::RoundToInt32(

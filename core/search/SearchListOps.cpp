@@ -386,50 +386,38 @@ void EditListCell(SearchState& s, const CorpusState& corpus, int m, int k, int c
 
 std::string CellEditNote(SkipRange before, const T_SL_PLS& after, int column,
                          std::string_view typed, const CorpusState& corpus) {
+    // Short enough for the status panel: what the cell holds now, and why.
     if (column != ColFromSkip && column != ColToSkip && column != ColExpected) return {};
     const bool from = column == ColFromSkip;
     const bool to = column == ColToSkip;
     const std::string name = from ? "From skip" : to ? "To skip" : "Expected";
     const std::int32_t now = from ? after.FromSkip : to ? after.ToSkip : after.Expected;
+    const std::string shown = std::to_string(now);
     const SkipRange def = DefaultSkipRange(after.TermLetters, after.Toroidal, corpus.TextLength);
     const bool isDefault = (from && now == def.Min) || (to && now == def.Max);
-    const std::string setTo = "set to " + std::to_string(now) + (isDefault ? " (default)" : "");
 
     std::int32_t value = 0;
     if (!ParseListInteger(typed, value)) {
-        const std::string shown = Trimmed(typed);
-        if (shown.empty()) return "No number typed: " + name + " " + setTo;
-        return "\"" + (shown.size() > 12 ? shown.substr(0, 12) + "..." : shown) +
-               "\" is not a whole number: " + name + " " + setTo;
+        return "Not a whole number: " + name + " set to " + (isDefault ? "default " : "") + shown;
     }
     if (value == now) return {};
-    const std::string lowest = after.IsPalindrome ? "the lowest skip of a palindrome"
-                               : after.Toroidal   ? "the lowest skip of a toroidal term"
-                                                  : "the lowest skip";
-    std::string why;
-    if (from && value > before.Max) {
-        why = "is above To skip " + std::to_string(before.Max);
-    } else if (to && value < before.Min) {
-        why = "is below From skip " + std::to_string(before.Min);
-    } else if ((from || to) && value < def.Min) {
-        return name + " " + std::to_string(value) + " is below " + std::to_string(def.Min) + ", " +
-               lowest + ": set to " + std::to_string(now);
-    } else if ((from || to) && value > def.Max) {
-        return name + " " + std::to_string(value) + " is above " + std::to_string(def.Max) +
-               ", the highest skip: set to " + std::to_string(now);
-    } else if ((from || to) && value == 0) {
-        why = "means the default";
-    } else if (!from && !to && value < 0) {
-        why = "is below 0";
-    } else if (!from && !to && value > now) {
-        return name + " " + std::to_string(value) + " is out of reach: the widest range gives " +
-               std::to_string(now);
+    if (from && value > before.Max) return "From skip above To skip: back to default " + shown;
+    if (to && value < before.Min) return "To skip below From skip: back to default " + shown;
+    if ((from || to) && value < def.Min) {
+        const char* lowest = after.IsPalindrome ? "lowest for a palindrome"
+                             : after.Toroidal   ? "lowest for a toroidal term"
+                                                : "the lowest skip";
+        return name + " raised to " + shown + ", " + lowest;
     }
-    if (!from && !to) {
-        return name + " " + std::to_string(value) + (why.empty() ? "" : " " + why) +
-               ": the range gives " + std::to_string(now);
+    if ((from || to) && value > def.Max)
+        return name + " lowered to " + shown + ", the highest skip";
+    if (from || to) {
+        return value == 0 ? name + " 0 means the default: " + shown : name + " set to " + shown;
     }
-    return name + " " + std::to_string(value) + (why.empty() ? "" : " " + why) + ": " + setTo;
+    if (value < 0) return "Expected below 0: the range gives " + shown;
+    if (value == 0) return "Expected 0: the range gives " + shown;
+    if (value > now) return "Expected out of reach: the widest range gives " + shown;
+    return "Expected set to " + shown;
 }
 
 bool ToggleMode(SearchState& s, const CorpusState& corpus, int m, int k) {

@@ -443,20 +443,18 @@ TEST(ListCells, EditingRangeAndExpectedCells) {
     const std::vector<Case> cases{
         {1, 0, qel::ColFromSkip, "-10", -10, 499, ""},
         {1, 0, qel::ColToSkip, "-20", -10, 499,  // below From: back to the default
-         "To skip -20 is below From skip -10: set to 499 (default)"},
+         "To skip below From skip: back to default 499"},
         {1, 0, qel::ColToSkip, " 20 ", -10, 20, ""},
         {1, 0, qel::ColFromSkip, "30", -499, 20,  // above To: back to the default
-         "From skip 30 is above To skip 20: set to -499 (default)"},
-        {1, 0, qel::ColFromSkip, "-900", -499, 20,
-         "From skip -900 is below -499, the lowest skip: set to -499"},
+         "From skip above To skip: back to default -499"},
+        {1, 0, qel::ColFromSkip, "-900", -499, 20, "From skip raised to -499, the lowest skip"},
         {1, 0, qel::ColToSkip, "abc", -499, 0,  // not an integer: 0, nothing else
-         "\"abc\" is not a whole number: To skip set to 0"},
-        {1, 0, qel::ColToSkip, "", -499, 0, "No number typed: To skip set to 0"},
-        {1, 0, qel::ColToSkip, "0", -499, 499, "To skip 0 means the default: set to 499 (default)"},
+         "Not a whole number: To skip set to 0"},
+        {1, 0, qel::ColToSkip, "", -499, 0, "Not a whole number: To skip set to 0"},
+        {1, 0, qel::ColToSkip, "0", -499, 499, "To skip 0 means the default: 499"},
         {1, 1, qel::ColFromSkip, "-5", 1, 499,  // a palindrome never goes below 1
-         "From skip -5 is below 1, the lowest skip of a palindrome: set to 1"},
-        {1, 1, qel::ColToSkip, "600", 1, 499,
-         "To skip 600 is above 499, the highest skip: set to 499"},
+         "From skip raised to 1, lowest for a palindrome"},
+        {1, 1, qel::ColToSkip, "600", 1, 499, "To skip lowered to 499, the highest skip"},
     };
     for (const Case& tc : cases) {
         s.ElsResultsCurrent = true;
@@ -482,14 +480,14 @@ TEST(ListCells, EditingRangeAndExpectedCells) {
                     0.04L * 0.04L,
                 10, 2);
     const std::string outOfReach = expected("100000");
-    EXPECT_EQ(outOfReach, "Expected 100000 is out of reach: the widest range gives " +
-                              std::to_string(m.Expected));
+    EXPECT_EQ(outOfReach,
+              "Expected out of reach: the widest range gives " + std::to_string(m.Expected));
     EXPECT_EQ(m.ToSkip, 499);
     EXPECT_LT(m.Expected, 100000);
-    EXPECT_EQ(expected("-3"), "Expected -3 is below 0: the range gives 32");
+    EXPECT_EQ(expected("-3"), "Expected below 0: the range gives 32");
     EXPECT_EQ(m.Expected, 32);
     EXPECT_TRUE(m.DefaultRange);
-    EXPECT_EQ(expected("x"), "\"x\" is not a whole number: Expected set to 0");
+    EXPECT_EQ(expected("x"), "Not a whole number: Expected set to 0");
 }
 
 TEST(ListCells, DoubleClickToggles) {

@@ -308,6 +308,8 @@ private slots:
                                            .arg(std::strlen(typed)));
             QCOMPARE(progress->statuses.back().first, int(qel::PanelStatus));
         }
+        AddMaster(QStringLiteral("ahrn"));
+        QCOMPARE(progress->Last(), QString());  // the note no longer applies
     }
 
     void editingSkipCells() {
@@ -322,14 +324,12 @@ private slots:
             const char* note;
         };
         const Case cases[] = {
-            {1, "abc", def.Min, def.Max,
-             "\"abc\" is not a whole number: From skip set to -26022 (default)"},
+            {1, "abc", def.Min, def.Max, "Not a whole number: From skip set to default -26022"},
             {1, "5", 5, def.Max, nullptr},
             {2, "100", 5, 100, nullptr},
             {1, "200", def.Min, 100,  // above To: back to the default bound
-             "From skip 200 is above To skip 100: set to -26022 (default)"},
-            {2, "99999", def.Min, def.Max,
-             "To skip 99999 is above 26022, the highest skip: set to 26022"},
+             "From skip above To skip: back to default -26022"},
+            {2, "99999", def.Min, def.Max, "To skip lowered to 26022, the highest skip"},
             {1, "5", 5, def.Max, nullptr},
             {2, "100", 5, 100, nullptr},
         };

@@ -114,6 +114,7 @@ void ElsSearchPage::JvImgBtn_AddELS2Click() {
 }
 
 void ElsSearchPage::AfterAdd() {
+    ClearNote();
     state_.Search.ElsResultsCurrent = false;
     Edit_Translation->clear();
     SetTransliteration(QString());

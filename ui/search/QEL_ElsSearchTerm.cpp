@@ -51,7 +51,14 @@ void ElsSearchPage::ShowNote(const std::string& note, bool queued) {
         QTimer::singleShot(0, this, [this, note] { ShowNote(note); });
         return;
     }
+    noteShown_ = true;
     progress_.ShowStatus(qel::PanelStatus, note);
+}
+
+void ElsSearchPage::ClearNote() {
+    if (!noteShown_) return;
+    noteShown_ = false;
+    progress_.ShowStatus(qel::PanelStatus, std::string());
 }
 
 void ElsSearchPage::SetTransliteration(const QString& latin) {

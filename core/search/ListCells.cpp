@@ -11,7 +11,21 @@ namespace qel {
 
 namespace {
 
-constexpr char16_t kDropped = 0xFFFF;
+// An 8-bit byte that is no letter and no ASCII character: the replacement character.
+constexpr char16_t kDropped = 0xFFFD;
+
+bool IsHighSurrogate(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+// A character of two UTF-16 units starts at i.
+bool IsPairAt(std::u16string_view text, std::size_t i) {
+    return i + 1 < text.size() && IsHighSurrogate(text[i]) && IsLowSurrogate(text[i + 1]);
+}
 
 bool InSchemeTable(char c, int scheme) {
     if (scheme != SchemeCO && scheme != SchemeMC) return false;
@@ -55,23 +69,36 @@ bool ParseListInteger(std::string_view text, std::int32_t& value) {
     return true;
 }
 
-std::string FilterTransliteration(std::u16string_view typed, int scheme, bool hebrewEntry) {
-    std::string out;
-    out.reserve(typed.size());
-    for (const char16_t u : typed) {
-        if (u < 0x80) {
+FilteredTerm FilterTerm(std::u16string_view typed, int scheme, bool hebrewEntry) {
+    FilteredTerm out;
+    out.Latin.reserve(typed.size());
+    const auto leaveOut = [&out](std::u16string_view character) {
+        if (out.LeftOut.find(character) == std::u16string::npos) out.LeftOut += character;
+    };
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const char16_t u = typed[i];
+        if (IsPairAt(typed, i)) {
+            leaveOut(typed.substr(i++, 2));  // a character beyond the 16-bit plane
+        } else if (u < 0x80) {
             char c = static_cast<char>(u);
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            if (InSchemeTable(c, scheme)) out.push_back(c);
+            if (InSchemeTable(c, scheme)) {
+                out.Latin.push_back(c);
+            } else {
+                const char16_t upper = static_cast<unsigned char>(c);
+                leaveOut(std::u16string_view(&upper, 1));
+            }
         } else if (hebrewEntry && u >= 0x05D0 && u <= 0x05EA) {
             const auto b = static_cast<std::uint8_t>(u - 0x05D0 + 0xE0);
-            out.push_back(LatinOfHebrew(b, scheme));
+            out.Latin.push_back(LatinOfHebrew(b, scheme));
+        } else {
+            leaveOut(typed.substr(i, 1));
         }
     }
     return out;
 }
 
-std::string FilterTransliteration(std::string_view typed, int scheme, bool hebrewEntry) {
+FilteredTerm FilterTerm(std::string_view typed, int scheme, bool hebrewEntry) {
     std::u16string wide;
     wide.reserve(typed.size());
     for (const char c : typed) {
@@ -82,7 +109,39 @@ std::string FilterTransliteration(std::string_view typed, int scheme, bool hebre
             wide.push_back(IsHebrewLetter(b) ? static_cast<char16_t>(b - 0xE0 + 0x05D0) : kDropped);
         }
     }
-    return FilterTransliteration(wide, scheme, hebrewEntry);
+    return FilterTerm(wide, scheme, hebrewEntry);
+}
+
+std::string FilterTransliteration(std::u16string_view typed, int scheme, bool hebrewEntry) {
+    return FilterTerm(typed, scheme, hebrewEntry).Latin;
+}
+
+std::string FilterTransliteration(std::string_view typed, int scheme, bool hebrewEntry) {
+    return FilterTerm(typed, scheme, hebrewEntry).Latin;
+}
+
+const char* SchemeCaption(int scheme) {
+    return scheme == SchemeMC ? "MC" : "CO";
+}
+
+std::string LeftOutNote(const FilteredTerm& filtered, int scheme) {
+    if (filtered.LeftOut.empty()) return {};
+    std::string note = std::string("Not in scheme ") + SchemeCaption(scheme) + ", left out:";
+    const std::u16string_view all = filtered.LeftOut;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const char16_t u = all[i];
+        note += ' ';
+        if (u < 0x20 || u == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(u));
+            note += code;
+        } else {
+            const std::size_t units = IsPairAt(all, i) ? 2 : 1;
+            note += WideToUtf8(all.substr(i, units));
+            i += units - 1;
+        }
+    }
+    return note;
 }
 
 void SetTermTransliteration(TermEntryState& entry, std::string_view transliteration, int scheme,
@@ -259,13 +318,6 @@ void StoreGridColumnValue(T_SL_PLS& e, const CorpusState& corpus, int column,
     }
     e.DefaultRange =
         IsDefaultRange(corpus.TextLength, e.TermLetters, e.FromSkip, e.Toroidal, e.ToSkip);
-}
-
-void StoreGridRow(T_SL_PLS& e, const CorpusState& corpus,
-                  const std::array<std::string, kListColumnCount>& cells) {
-    for (int column = 0; column < kListColumnCount; ++column) {
-        StoreGridColumnValue(e, corpus, column, cells[static_cast<std::size_t>(column)]);
-    }
 }
 
 }  // namespace qel

@@ -48,10 +48,6 @@ std::string Trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-bool CanAdd(const TermEntryState& entry) {
-    return entry.LetterCount >= 3 && entry.LetterCount <= kMaxTermLetters;
-}
-
 // Fills an entry from the term being typed, as an added row's cells give it.
 void FillFromTermEntry(T_SL_PLS& e, TermEntryState& entry, const CorpusState& corpus) {
     entry.Transliteration = Trimmed(entry.Transliteration);
@@ -134,13 +130,34 @@ void RecountAndCounters(SearchState& s) {
     }
 }
 
-int AddMasterWord(SearchState& s, const CorpusState& corpus, int editRow) {
-    if (!CanAdd(s.TermEntry)) return 0;
-    int m = editRow;
+std::string AddRefusal(const SearchState& s, bool slaveWord, int m, int editRow) {
+    const std::int32_t letters = s.TermEntry.LetterCount;
+    if (letters < 3) {
+        return "A term needs at least 3 letters (it has " + std::to_string(letters) + ")";
+    }
+    if (letters > kMaxTermLetters) {
+        return "A term holds at most " + std::to_string(kMaxTermLetters) + " letters (it has " +
+               std::to_string(letters) + ")";
+    }
+    if (slaveWord && !HoldsMasterWord(s, m)) return "Select a MasterWord first";
     if (editRow > 0) {
-        if (!HoldsMasterWord(s, editRow)) return 0;
-    } else {
-        if (s.MasterWordCount >= kMaxMasterWords) return 0;
+        const bool there = slaveWord ? HoldsTerm(s, m, editRow) : HoldsMasterWord(s, editRow);
+        return there ? std::string() : "Row " + std::to_string(editRow) + " holds no term";
+    }
+    if (!slaveWord && s.MasterWordCount >= kMaxMasterWords) {
+        return "The MasterWords list is full (" + std::to_string(kMaxMasterWords) + " terms)";
+    }
+    if (slaveWord && s.SlaveWordCounts[Index(m)] >= kMaxSlaveWords) {
+        return "This MasterWord has " + std::to_string(kMaxSlaveWords) +
+               " SlaveWords, the most it can hold";
+    }
+    return {};
+}
+
+int AddMasterWord(SearchState& s, const CorpusState& corpus, int editRow) {
+    if (!AddRefusal(s, false, 0, editRow).empty()) return 0;
+    int m = editRow;
+    if (editRow == 0) {
         m = ++s.MasterWordCount;
         SizeCounters(s);
         s.SearchLists[Index(m)].assign(1, T_SL_PLS{});
@@ -153,12 +170,9 @@ int AddMasterWord(SearchState& s, const CorpusState& corpus, int editRow) {
 }
 
 int AddSlaveWord(SearchState& s, const CorpusState& corpus, int m, int editRow) {
-    if (!CanAdd(s.TermEntry) || !HoldsMasterWord(s, m)) return 0;
+    if (!AddRefusal(s, true, m, editRow).empty()) return 0;
     int k = editRow;
-    if (editRow > 0) {
-        if (!HoldsTerm(s, m, editRow)) return 0;
-    } else {
-        if (s.SlaveWordCounts[Index(m)] >= kMaxSlaveWords) return 0;
+    if (editRow == 0) {
         k = ++s.SlaveWordCounts[Index(m)];
         s.SearchLists[Index(m)].resize(Index(k + 1));
         s.SearchLists[Index(m)][Index(k)] = T_SL_PLS{};
@@ -368,6 +382,42 @@ void EditListCell(SearchState& s, const CorpusState& corpus, int m, int k, int c
     e.DefaultRange =
         IsDefaultRange(corpus.TextLength, e.TermLetters, e.FromSkip, e.Toroidal, e.ToSkip);
     if (k == 0) s.ElsResultsCurrent = false;
+}
+
+std::string CellEditNote(SkipRange before, const T_SL_PLS& after, int column,
+                         std::string_view typed, const CorpusState& corpus) {
+    // Short enough for the status panel: what the cell holds now, and why.
+    if (column != ColFromSkip && column != ColToSkip && column != ColExpected) return {};
+    const bool from = column == ColFromSkip;
+    const bool to = column == ColToSkip;
+    const std::string name = from ? "From skip" : to ? "To skip" : "Expected";
+    const std::int32_t now = from ? after.FromSkip : to ? after.ToSkip : after.Expected;
+    const std::string shown = std::to_string(now);
+    const SkipRange def = DefaultSkipRange(after.TermLetters, after.Toroidal, corpus.TextLength);
+    const bool isDefault = (from && now == def.Min) || (to && now == def.Max);
+
+    std::int32_t value = 0;
+    if (!ParseListInteger(typed, value)) {
+        return "Not a whole number: " + name + " set to " + (isDefault ? "default " : "") + shown;
+    }
+    if (value == now) return {};
+    if (from && value > before.Max) return "From skip above To skip: back to default " + shown;
+    if (to && value < before.Min) return "To skip below From skip: back to default " + shown;
+    if ((from || to) && value < def.Min) {
+        const char* lowest = after.IsPalindrome ? "lowest for a palindrome"
+                             : after.Toroidal   ? "lowest for a toroidal term"
+                                                : "the lowest skip";
+        return name + " raised to " + shown + ", " + lowest;
+    }
+    if ((from || to) && value > def.Max)
+        return name + " lowered to " + shown + ", the highest skip";
+    if (from || to) {
+        return value == 0 ? name + " 0 means the default: " + shown : name + " set to " + shown;
+    }
+    if (value < 0) return "Expected below 0: the range gives " + shown;
+    if (value == 0) return "Expected 0: the range gives " + shown;
+    if (value > now) return "Expected out of reach: the widest range gives " + shown;
+    return "Expected set to " + shown;
 }
 
 bool ToggleMode(SearchState& s, const CorpusState& corpus, int m, int k) {

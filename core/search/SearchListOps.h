@@ -59,6 +59,22 @@ std::string FilterTransliteration(std::u16string_view typed, int scheme, bool he
 // The same for 8-bit text: bytes 0xE0..0xFA are Hebrew letters.
 std::string FilterTransliteration(std::string_view typed, int scheme, bool hebrewEntry);
 
+// The filter's result with what it dropped: each dropped character once, in the order first
+// typed, Latin letters upper-cased.
+struct FilteredTerm {
+    std::string Latin;
+    std::u16string LeftOut;
+};
+FilteredTerm FilterTerm(std::u16string_view typed, int scheme, bool hebrewEntry);
+FilteredTerm FilterTerm(std::string_view typed, int scheme, bool hebrewEntry);
+
+// "Not in scheme CO, left out: F U W 1 !" (UTF-8), or empty when nothing was left out.
+// Characters that cannot be seen are named by their code, e.g. "U+0009".
+std::string LeftOutNote(const FilteredTerm& filtered, int scheme);
+
+// "CO" or "MC".
+const char* SchemeCaption(int scheme);
+
 // Sets the term entry from a filtered (upper-case) transliteration: display form with finals
 // at word ends, search form (letters only, normal forms), letter count, palindrome flag and
 // the labels of a typed term (TypedTermLabels). The translation is kept; the scheme is
@@ -92,6 +108,12 @@ bool LoadTermForEditing(SearchState& s, const CorpusState& corpus, int m, int k,
                         char decimalSeparator = '.');
 
 // ---- Adding ---------------------------------------------------------------------------
+
+// Why the term entry cannot be added now, in words for the status panel, or empty when it
+// can: to the MasterWords (slaveWord false; row m is ignored) or to the SlaveWords of m, as a
+// new row (editRow 0) or written back into editRow. AddMasterWord and AddSlaveWord refuse
+// exactly when this is not empty.
+std::string AddRefusal(const SearchState& s, bool slaveWord, int m, int editRow = 0);
 
 // Adds the term entry as a new MasterWord, or writes it back into MasterWord editRow when
 // editRow > 0. The row gets the labels' range and expectation, mode ELS, not toroidal, "and",
@@ -179,9 +201,6 @@ std::u16string ListWordText(const T_SL_PLS& e, bool reverse);
 // time "00:" + text (0 when not a time). DefaultRange follows the range and Tor.
 void StoreGridColumnValue(T_SL_PLS& e, const CorpusState& corpus, int column,
                           std::string_view text);
-// All nine cells of a row, in column order.
-void StoreGridRow(T_SL_PLS& e, const CorpusState& corpus,
-                  const std::array<std::string, kListColumnCount>& cells);
 // The same on a list row; a change of a MasterWord's range, Mode, Tor or Expected clears
 // ElsResultsCurrent.
 void StoreGridColumnValue(SearchState& s, const CorpusState& corpus, int m, int k, int column,
@@ -193,6 +212,13 @@ void StoreGridColumnValue(SearchState& s, const CorpusState& corpus, int m, int 
 // range from it. The row's cells then show ListCellText.
 void EditListCell(SearchState& s, const CorpusState& corpus, int m, int k, int column,
                   std::string_view text);
+
+// What became of a value typed into cell column (1, 2 or 6) of an entry, when the entry does
+// not hold it as typed: which value it holds now and why (not a whole number, From above To,
+// beyond the term's skip bounds, an expectation out of reach, ...). before is the entry's
+// range before the edit, after the entry as it is now. Empty when the typed value was kept.
+std::string CellEditNote(SkipRange before, const T_SL_PLS& after, int column,
+                         std::string_view typed, const CorpusState& corpus);
 
 // Double click on "Mode" of (m, k): the clicked row's mode flips and every row of the same
 // list (all MasterWords, or all SlaveWords of m) takes it. ELS resets each range to its

@@ -101,6 +101,34 @@ TEST(TermEntry, TypedTransliterationGivesFormsAndLabels) {
     }
 }
 
+TEST(TermEntry, WhatTheFilterLeavesOutIsNamed) {
+    struct Case {
+        std::u16string typed;
+        int scheme;
+        bool hebrewEntry;
+        std::string latin, note;
+    };
+    const std::vector<Case> cases{
+        {u"fuw1!mch", 0, true, "MCH", "Not in scheme CO, left out: F U W 1 !"},
+        {u"tvrh", 0, true, "TVRH", ""},
+        {u"oOfo t", 0, true, " T", "Not in scheme CO, left out: O F"},  // each once
+        {u"abc", 1, true, "BC", "Not in scheme MC, left out: A"},
+        {u"\u05D0b", 0, false, "B", "Not in scheme CO, left out: \u05D0"},
+        {u"\u05D0b", 0, true, "AB", ""},
+        {u"a\tb\u00E9", 0, true, "AB", "Not in scheme CO, left out: U+0009 \u00E9"},
+        {u"a\U0001F600b", 0, true, "AB", "Not in scheme CO, left out: \U0001F600"},
+    };
+    for (const Case& tc : cases) {
+        const qel::FilteredTerm f = qel::FilterTerm(tc.typed, tc.scheme, tc.hebrewEntry);
+        EXPECT_EQ(f.Latin, tc.latin) << tc.note;
+        EXPECT_EQ(qel::LeftOutNote(f, tc.scheme), tc.note);
+    }
+    // 8-bit text: a byte that is neither ASCII nor a letter is left out as well.
+    const qel::FilteredTerm bytes = qel::FilterTerm(std::string("a\xAF\xE1"), 0, true);
+    EXPECT_EQ(bytes.Latin, "AB");
+    EXPECT_EQ(bytes.LeftOut, u"\uFFFD");
+}
+
 TEST(TermEntry, HebrewLettersAndTheUnicodeBox) {
     EXPECT_EQ(qel::FilterTransliteration(u"\u05D0b\u05D2\u05DD", 0, true), "ABGM");
     EXPECT_EQ(qel::FilterTransliteration(u"\u05D0b\u05D2", 0, false), "B");
@@ -131,15 +159,24 @@ TEST(SearchLists, AddingFillsTheEntryAndKeepsTheLimits) {
     EXPECT_EQ(s.TermEntry.LetterCount, 0);  // the entry is emptied
     EXPECT_EQ(s.AndMasterWordCount, 1);
 
-    EXPECT_EQ(Add(s, c, "ab"), 0);                   // too short
-    EXPECT_EQ(Add(s, c, std::string(256, 'a')), 0);  // too long for the engines
+    // Every refusal says why; the term stays typed.
+    const auto refused = [&s, &c](const std::string& typed, int master, const std::string& why) {
+        EXPECT_EQ(Add(s, c, typed, master), 0) << typed;
+        EXPECT_EQ(qel::AddRefusal(s, master != 0, master), why) << typed;
+    };
+    refused("", 0, "A term needs at least 3 letters (it has 0)");
+    refused("a-b?", 0, "A term needs at least 3 letters (it has 2)");
+    refused(std::string(256, 'a'), 0, "A term holds at most 255 letters (it has 256)");
     EXPECT_EQ(Add(s, c, std::string(255, 'a')), 2);
+    refused("gdh", 7, "Select a MasterWord first");
     while (s.MasterWordCount < 100) ASSERT_GT(Add(s, c, "abd"), 0);
-    EXPECT_EQ(Add(s, c, "abd"), 0);
+    refused("abd", 0, "The MasterWords list is full (100 terms)");
     EXPECT_EQ(s.MasterWordCount, 100);
     for (int k = 1; k <= 100; ++k) ASSERT_EQ(Add(s, c, "gdh", 1), k);
-    EXPECT_EQ(Add(s, c, "gdh", 1), 0);
-    EXPECT_EQ(Add(s, c, "gdh", 101), 0);
+    refused("gdh", 1, "This MasterWord has 100 SlaveWords, the most it can hold");
+    refused("gdh", 101, "Select a MasterWord first");
+    EXPECT_EQ(qel::AddRefusal(s, true, 1, 100), "");  // writing back into a row is no new row
+    EXPECT_EQ(qel::AddRefusal(s, true, 1, 101), "Row 101 holds no term");
     EXPECT_EQ(s.AndSlaveWordCounts[1], 100);
 }
 
@@ -396,43 +433,61 @@ TEST(ListCells, EditingRangeAndExpectedCells) {
     Add(s, c, "kak", 1);  // palindrome: default 1..499
     const T_SL_PLS& m = qel::EntryAt(s, 1, 0);
     const T_SL_PLS& p = qel::EntryAt(s, 1, 1);
+    // Whatever is not kept as typed is said, with the value the cell holds now.
     struct Case {
         int m, k, column;
         std::string text;
         int from, to;
+        std::string note;
     };
     const std::vector<Case> cases{
-        {1, 0, qel::ColFromSkip, "-10", -10, 499},
-        {1, 0, qel::ColToSkip, "-20", -10, 499},  // below From: back to the default
-        {1, 0, qel::ColToSkip, "20", -10, 20},
-        {1, 0, qel::ColFromSkip, "30", -499, 20},  // above To: back to the default
-        {1, 0, qel::ColFromSkip, "-900", -499, 20},
-        {1, 0, qel::ColToSkip, "abc", -499, 0},  // not an integer: 0, nothing else
-        {1, 1, qel::ColFromSkip, "-5", 1, 499},  // a palindrome never goes below 1
-        {1, 1, qel::ColToSkip, "600", 1, 499},
+        {1, 0, qel::ColFromSkip, "-10", -10, 499, ""},
+        {1, 0, qel::ColToSkip, "-20", -10, 499,  // below From: back to the default
+         "To skip below From skip: back to default 499"},
+        {1, 0, qel::ColToSkip, " 20 ", -10, 20, ""},
+        {1, 0, qel::ColFromSkip, "30", -499, 20,  // above To: back to the default
+         "From skip above To skip: back to default -499"},
+        {1, 0, qel::ColFromSkip, "-900", -499, 20, "From skip raised to -499, the lowest skip"},
+        {1, 0, qel::ColToSkip, "abc", -499, 0,  // not an integer: 0, nothing else
+         "Not a whole number: To skip set to 0"},
+        {1, 0, qel::ColToSkip, "", -499, 0, "Not a whole number: To skip set to 0"},
+        {1, 0, qel::ColToSkip, "0", -499, 499, "To skip 0 means the default: 499"},
+        {1, 1, qel::ColFromSkip, "-5", 1, 499,  // a palindrome never goes below 1
+         "From skip raised to 1, lowest for a palindrome"},
+        {1, 1, qel::ColToSkip, "600", 1, 499, "To skip lowered to 499, the highest skip"},
     };
     for (const Case& tc : cases) {
         s.ElsResultsCurrent = true;
-        qel::EditListCell(s, c, tc.m, tc.k, tc.column, tc.text);
         const T_SL_PLS& e = qel::EntryAt(s, tc.m, tc.k);
+        const qel::SkipRange before{e.FromSkip, e.ToSkip};
+        qel::EditListCell(s, c, tc.m, tc.k, tc.column, tc.text);
         EXPECT_EQ(e.FromSkip, tc.from) << tc.column << " " << tc.text;
         EXPECT_EQ(e.ToSkip, tc.to) << tc.column << " " << tc.text;
         EXPECT_EQ(s.ElsResultsCurrent, tc.k != 0);
+        EXPECT_EQ(qel::CellEditNote(before, e, tc.column, tc.text, c), tc.note);
     }
     EXPECT_EQ(p.Expected, 16);  // positive skips only, each ELS once
 
-    qel::EditListCell(s, c, 1, 0, qel::ColExpected, "10");
+    const auto expected = [&s, &c, &m](const std::string& text) {
+        const qel::SkipRange before{m.FromSkip, m.ToSkip};
+        qel::EditListCell(s, c, 1, 0, qel::ColExpected, text);
+        return qel::CellEditNote(before, m, qel::ColExpected, text, c);
+    };
+    EXPECT_EQ(expected("10"), "");
     EXPECT_EQ(m.Expected, 10);
     EXPECT_EQ(m.FromSkip, -m.ToSkip);
     EXPECT_NEAR(qel::PlacementCount(1000, m.TermLetters, false, m.FromSkip, m.ToSkip) * 0.04L *
                     0.04L * 0.04L,
                 10, 2);
-    qel::EditListCell(s, c, 1, 0, qel::ColExpected, "100000");  // out of reach
+    const std::string outOfReach = expected("100000");
+    EXPECT_EQ(outOfReach,
+              "Expected out of reach: the widest range gives " + std::to_string(m.Expected));
     EXPECT_EQ(m.ToSkip, 499);
     EXPECT_LT(m.Expected, 100000);
-    qel::EditListCell(s, c, 1, 0, qel::ColExpected, "-3");  // the default's expectation
+    EXPECT_EQ(expected("-3"), "Expected below 0: the range gives 32");
     EXPECT_EQ(m.Expected, 32);
     EXPECT_TRUE(m.DefaultRange);
+    EXPECT_EQ(expected("x"), "Not a whole number: Expected set to 0");
 }
 
 TEST(ListCells, DoubleClickToggles) {

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -42,6 +43,10 @@ public:
         for (const auto& s : statuses)
             if (s.second == text) return true;
         return false;
+    }
+    // The last text shown, as a QString so that a failing comparison prints it.
+    QString Last() const {
+        return statuses.empty() ? QString() : QString::fromStdString(statuses.back().second);
     }
     int Count(const std::string& text) const {
         int n = 0;
@@ -184,9 +189,12 @@ private slots:
 
     void typingATermFillsTheBoxesAndLabels() {
         QVERIFY(Genesis().TextLength == 78069);
-        // "O" is no letter of the scheme and "1" no letter at all: both are dropped.
+        // "O" is no letter of the scheme and "1" no letter at all: both are dropped, and
+        // the status panel says so.
         Type(QStringLiteral("TVO1RH"));
         QCOMPARE(Find<QLineEdit>("Edit_Transliteration")->text(), QStringLiteral("tvrh"));
+        QTRY_VERIFY(progress->Saw("Not in scheme CO, left out: O"));
+        QVERIFY(progress->Saw("Not in scheme CO, left out: 1"));
         QCOMPARE(Find<QLineEdit>("TntEdit_Hebrew")->text(), QString::fromUtf8("תורה"));
         const std::string torh = Letters("תורה");
         const qel::SkipRange range = Default(torh, false);
@@ -201,6 +209,14 @@ private slots:
         for (const char* l :
              {"Label_SkipMin", "Label_SkipMax", "Label_eELS", "Label_Odds", "Label_RFactor"})
             QCOMPARE(Label(l), QStringLiteral("0"));
+
+        // Pasted at once, everything left out is named in one note.
+        auto* edit = Find<QLineEdit>("Edit_Transliteration");
+        edit->clear();
+        edit->insert(QStringLiteral("fuw1!mch"));
+        QCOMPARE(edit->text(), QStringLiteral("mch"));
+        QCOMPARE(Find<QLineEdit>("TntEdit_Hebrew")->text(), QString::fromUtf8("משה"));
+        QTRY_VERIFY(progress->Saw("Not in scheme CO, left out: F U W 1 !"));
     }
 
     void hebrewBoxKeys() {
@@ -284,30 +300,54 @@ private slots:
         QCOMPARE(Cell("JvStringGrid_sL2", 1, 1), QString::number(r.Min));
         QCOMPARE(Cell("JvStringGrid_sL2", 1, 2), QString::number(r.Max));
 
-        // Too short a term is refused.
-        AddMaster(QStringLiteral("ab"));
-        QCOMPARE(state->Search.MasterWordCount, 1);
+        // Too short a term is refused, and the status panel says why.
+        for (const char* typed : {"ab", ""}) {
+            AddMaster(QString::fromLatin1(typed));
+            QCOMPARE(state->Search.MasterWordCount, 1);
+            QCOMPARE(progress->Last(), QStringLiteral("A term needs at least 3 letters (it has %1)")
+                                           .arg(std::strlen(typed)));
+            QCOMPARE(progress->statuses.back().first, int(qel::PanelStatus));
+        }
+        AddMaster(QStringLiteral("ahrn"));
+        QCOMPARE(progress->Last(), QString());  // the note no longer applies
     }
 
     void editingSkipCells() {
         AddMaster(QStringLiteral("tvrh"));
         const qel::SkipRange def = Default(Letters("תורה"), false);
-        EditCell("JvStringGrid_sL", 1, 1, QStringLiteral("abc"));
-        QCOMPARE(Entry(1).FromSkip, def.Min);
-        QCOMPARE(Cell("JvStringGrid_sL", 1, 1), QString::number(def.Min));
-
-        EditCell("JvStringGrid_sL", 1, 1, QStringLiteral("5"));
-        EditCell("JvStringGrid_sL", 1, 2, QStringLiteral("100"));
-        QCOMPARE(Entry(1).FromSkip, 5);
-        QCOMPARE(Entry(1).ToSkip, 100);
+        QCOMPARE(def.Min, -26022);
+        // Each value that is not kept as typed is said in the status panel.
+        struct Case {
+            int column;
+            const char* text;
+            int from, to;
+            const char* note;
+        };
+        const Case cases[] = {
+            {1, "abc", def.Min, def.Max, "Not a whole number: From skip set to default -26022"},
+            {1, "5", 5, def.Max, nullptr},
+            {2, "100", 5, 100, nullptr},
+            {1, "200", def.Min, 100,  // above To: back to the default bound
+             "From skip above To skip: back to default -26022"},
+            {2, "99999", def.Min, def.Max, "To skip lowered to 26022, the highest skip"},
+            {1, "5", 5, def.Max, nullptr},
+            {2, "100", 5, 100, nullptr},
+        };
+        for (const Case& c : cases) {
+            const std::size_t before = progress->statuses.size();
+            EditCell("JvStringGrid_sL", 1, c.column, QString::fromLatin1(c.text));
+            QCOMPARE(Entry(1).FromSkip, c.from);
+            QCOMPARE(Entry(1).ToSkip, c.to);
+            QCOMPARE(Cell("JvStringGrid_sL", 1, 1), QString::number(c.from));
+            if (c.note == nullptr) {
+                QCOMPARE(progress->statuses.size(), before);
+            } else {
+                QCOMPARE(progress->Last(), QString::fromLatin1(c.note));
+            }
+        }
         const auto expected = qel::RoundToInt32(
             qel::ComputeExpectation(Letters("תורה"), false, {5, 100}, Genesis()).Expected);
         QCOMPARE(Cell("JvStringGrid_sL", 1, 6), QString::number(expected));
-
-        // A From skip above To skip falls back to the default bound.
-        EditCell("JvStringGrid_sL", 1, 1, QStringLiteral("200"));
-        QCOMPARE(Entry(1).FromSkip, def.Min);
-        QCOMPARE(Entry(1).ToSkip, 100);
 
         // A wanted expectation gives its range.
         EditCell("JvStringGrid_sL", 1, 6, QStringLiteral("10"));

@@ -198,6 +198,7 @@ private slots:
 
         QVERIFY(!form.close());
         QVERIFY(form.isVisible());
+        QCOMPARE(Panel(2), QStringLiteral("Abort the search before closing"));
         QVERIFY(Enabled(&form, "ToolButton_StopSearch"));
         for (const char* name :
              {"MM_File_OpenBook", "ToolButton_OpenBook", "MM_File_LoadProject", "ToolButton_New",
@@ -356,11 +357,14 @@ private slots:
             const char* what;
             std::function<void()> open;
             const char* file;
+            const char* status;
         };
         const Case cases[] = {
-            {"missing descriptor", [&form] { form.OpenBook(); }, "BERESHIT.Book"},
+            {"missing descriptor", [&form] { form.OpenBook(); }, "BERESHIT.Book",
+             "Opening BERESHIT failed; BERESHIT stays open"},
             {"missing verse index",
-             [&form] { QVERIFY(!form.OpenBookNamed(QStringLiteral("OTHER"))); }, "OTHER.DAT"},
+             [&form] { QVERIFY(!form.OpenBookNamed(QStringLiteral("OTHER"))); }, "OTHER.DAT",
+             "Opening OTHER failed; BERESHIT stays open"},
         };
         for (const Case& c : cases) {
             MessageBoxCatcher catcher;
@@ -369,7 +373,9 @@ private slots:
             QVERIFY2(catcher.texts[0].contains(QString::fromLatin1(c.file)),
                      qPrintable(catcher.texts[0]));
             QCOMPARE(form.State().Corpus.TextLength, 42);
+            QCOMPARE(Panel(0), QStringLiteral("Genesis"));
             QCOMPARE(Panel(1), QStringLiteral("42"));
+            QCOMPARE(Panel(2), QString::fromLatin1(c.status));
             QVERIFY2(Enabled(&form, "MM_File_OpenBook"), c.what);
             QVERIFY2(Enabled(&form, "MM_Tools_VirtualKeyboard"), c.what);
             QVERIFY2(!form.Status()->Gauge()->isVisible(), c.what);
@@ -427,6 +433,13 @@ private slots:
         second->trigger();
         QVERIFY(!first->isChecked() && second->isChecked());
         QCOMPARE(form.State().Corpus.CurrentTranslation, 2);
+
+        // A book with fewer translations leaves no slot of the previous book on offer.
+        QVERIFY(form.OpenBookNamed(QStringLiteral("BERESHIT")));
+        QVERIFY(first->isEnabled() && first->isVisible() && first->isChecked());
+        QVERIFY(!second->isEnabled() && !second->isVisible() && !second->isChecked());
+        QVERIFY(form.OpenBookNamed(QStringLiteral("OTHER")));
+        QVERIFY(second->isEnabled() && second->isVisible());
     }
 
     void keyboardSchemeSwitchRedrawsTheSchemeGrids() {

@@ -13,16 +13,6 @@
 
 namespace qelui {
 
-namespace {
-
-bool ParseCellInteger(const std::string& text, std::int32_t& value) {
-    bool ok = false;
-    value = QString::fromStdString(text).trimmed().toInt(&ok);
-    return ok;
-}
-
-}  // namespace
-
 int ElsSearchPage::SelectedMasterWord() const {
     const int row = JvStringGrid_sL->CurrentListRow();
     return row >= 1 && row <= state_.Search.MasterWordCount ? row : 0;
@@ -92,7 +82,13 @@ void ElsSearchPage::SetListGroupsEnabled(bool enabled) {
 
 void ElsSearchPage::JvImgBtn_AddELS1Click() {
     const bool editing = editList_ == EditList::Master;
-    const int row = qel::AddMasterWord(state_.Search, state_.Corpus, editing ? editRow_ : 0);
+    const int editRow = editing ? editRow_ : 0;
+    const std::string refusal = qel::AddRefusal(state_.Search, false, 0, editRow);
+    if (!refusal.empty()) {
+        ShowNote(refusal);
+        return;
+    }
+    const int row = qel::AddMasterWord(state_.Search, state_.Corpus, editRow);
     if (row == 0) return;
     editList_ = EditList::None;
     RedrawMasterGrid();
@@ -103,7 +99,13 @@ void ElsSearchPage::JvImgBtn_AddELS1Click() {
 void ElsSearchPage::JvImgBtn_AddELS2Click() {
     const bool editing = editList_ == EditList::Slave;
     const int m = SelectedMasterWord();
-    const int row = qel::AddSlaveWord(state_.Search, state_.Corpus, m, editing ? editRow_ : 0);
+    const int editRow = editing ? editRow_ : 0;
+    const std::string refusal = qel::AddRefusal(state_.Search, true, m, editRow);
+    if (!refusal.empty()) {
+        ShowNote(refusal);
+        return;
+    }
+    const int row = qel::AddSlaveWord(state_.Search, state_.Corpus, m, editRow);
     if (row == 0) return;
     editList_ = EditList::None;
     RedrawSlaveGrid();
@@ -112,6 +114,7 @@ void ElsSearchPage::JvImgBtn_AddELS2Click() {
 }
 
 void ElsSearchPage::AfterAdd() {
+    ClearNote();
     state_.Search.ElsResultsCurrent = false;
     Edit_Translation->clear();
     SetTransliteration(QString());
@@ -176,13 +179,16 @@ void ElsSearchPage::ListCellEditFinished(bool master, int row, int column) {
     if (column != 1 && column != 2 && column != 6) return;
     const int k = master ? 0 : row;
     const std::string text = ToStd(grid->Cell(row, column));
+    const qel::T_SL_PLS& entry = qel::EntryAt(state_.Search, m, k);
+    const qel::SkipRange before{entry.FromSkip, entry.ToSkip};
     qel::EditListCell(state_.Search, state_.Corpus, m, k, column, text);
     std::int32_t value = 0;
     // A bound left at 0 by a mistyped value means the term's default bound; validating
     // makes the range and the expectation agree with what the engine will search.
-    if (column != qel::ColExpected && !ParseCellInteger(text, value))
+    if (column != qel::ColExpected && !qel::ParseListInteger(text, value))
         qel::ValidateRange(state_.Search, state_.Corpus, m, k, false);
     RefreshRow(m, k);
+    ShowNote(qel::CellEditNote(before, entry, column, text, state_.Corpus));
     if (master) state_.Search.ElsResultsCurrent = false;
 }
 

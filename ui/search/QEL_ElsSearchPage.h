@@ -103,7 +103,12 @@ private:
     void Edit_TranslationChange();
     void JvImgBtn_ClearELSClick();
     void SetTransliteration(const QString& latin);
-    QString FilteredTransliteration(const QString& text) const;
+    QString FilteredTransliteration(const QString& text);
+    // Says in the status panel why input was changed or refused; queued when it comes from
+    // inside a widget's own handling, where letting events run is not safe.
+    void ShowNote(const std::string& note, bool queued = false);
+    // Empties the status panel when it still shows a note that no longer applies.
+    void ClearNote();
     void ShowTermLabels();
     void ShowTermInBoxes(bool transliterationToo);
     void LoadRowIntoEditors(int m, int k);
@@ -146,6 +151,7 @@ private:
     EditList editList_ = EditList::None;
     int editRow_ = 0;  // the edited row of the list named by editList_
     bool settingTransliteration_ = false;
+    bool noteShown_ = false;  // the status panel holds a note of ShowNote
 
     QGroupBox* GroupBox_ELS = nullptr;
     QGroupBox* GroupBox_SearchList = nullptr;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTimer>
 #include <algorithm>
 
 #include "QEL_Clipboard.h"
@@ -35,10 +36,29 @@ QValidator::State TermValidator::validate(QString& input, int& pos) const {
     return Acceptable;
 }
 
-QString ElsSearchPage::FilteredTransliteration(const QString& text) const {
-    return FromStd(qel::FilterTransliteration(ToU16(text), state_.Settings.TranslitScheme,
-                                              state_.Settings.KeyboardHebrew))
-        .toLower();
+QString ElsSearchPage::FilteredTransliteration(const QString& text) {
+    const int scheme = state_.Settings.TranslitScheme;
+    const qel::FilteredTerm filtered =
+        qel::FilterTerm(ToU16(text), scheme, state_.Settings.KeyboardHebrew);
+    // The validator runs inside the box's own key handling.
+    ShowNote(qel::LeftOutNote(filtered, scheme), true);
+    return FromStd(filtered.Latin).toLower();
+}
+
+void ElsSearchPage::ShowNote(const std::string& note, bool queued) {
+    if (note.empty()) return;
+    if (queued) {
+        QTimer::singleShot(0, this, [this, note] { ShowNote(note); });
+        return;
+    }
+    noteShown_ = true;
+    progress_.ShowStatus(qel::PanelStatus, note);
+}
+
+void ElsSearchPage::ClearNote() {
+    if (!noteShown_) return;
+    noteShown_ = false;
+    progress_.ShowStatus(qel::PanelStatus, std::string());
 }
 
 void ElsSearchPage::SetTransliteration(const QString& latin) {
@@ -51,8 +71,10 @@ void ElsSearchPage::Edit_TransliterationChange() {
     if (settingTransliteration_) return;
     HebrewBoxRebuilding = false;
     const int scheme = state_.Settings.TranslitScheme;
-    const std::string latin = qel::FilterTransliteration(ToU16(Edit_Transliteration->text()),
-                                                         scheme, state_.Settings.KeyboardHebrew);
+    const qel::FilteredTerm filtered = qel::FilterTerm(ToU16(Edit_Transliteration->text()), scheme,
+                                                       state_.Settings.KeyboardHebrew);
+    const std::string& latin = filtered.Latin;
+    ShowNote(qel::LeftOutNote(filtered, scheme), true);
     const QString shown = FromStd(latin).toLower();
     if (shown != Edit_Transliteration->text()) {
         settingTransliteration_ = true;

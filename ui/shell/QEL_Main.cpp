@@ -504,10 +504,13 @@ void TForm1::Action_ExitExecute() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (tbExit_->isEnabled())
+    if (tbExit_->isEnabled()) {
         event->accept();
-    else
-        event->ignore();
+        return;
+    }
+    event->ignore();
+    // Events must not run from inside the close request: set the text only.
+    statusBar_->SetPanelText(qel::PanelStatus, QStringLiteral("Abort the search before closing"));
 }
 
 void TForm1::ActivateFromAnotherInstance() {

@@ -18,6 +18,7 @@ namespace qelui {
 namespace {
 
 constexpr char kDefaultBook[] = "BERESHIT";
+constexpr int kVisibleTranslationSlots = 5;  // slots 6 to 8 are never shown
 
 QString Folder(const std::string& path) {
     QString folder = QString::fromStdString(path);
@@ -73,8 +74,13 @@ bool TForm1::OpenBookNamed(const QString& bookName) {
     const qel::OpenBookResult result = qel::OpenBookFiles(
         state_.Corpus, state_.DataRoot.toStdString(), bookName.toStdString(), *statusBar_);
     if (!result.Ok) {
-        // The previous book, if any, is still loaded and usable.
+        // The previous book, if any, is still loaded and usable; panels 0 and 1 still show it.
         statusBar_->Gauge()->hide();
+        const QString kept = state_.BookOpen ? QString::fromStdString(state_.Corpus.BookName) +
+                                                   QStringLiteral(" stays open")
+                                             : QStringLiteral("no book is open");
+        statusBar_->SetPanelText(qel::PanelStatus,
+                                 QStringLiteral("Opening %1 failed; %2").arg(bookName, kept));
         QMessageBox::critical(this, QStringLiteral("QEL"), QString::fromStdString(result.Error));
         return false;
     }
@@ -82,10 +88,15 @@ bool TForm1::OpenBookNamed(const QString& bookName) {
     const qel::CorpusState& corpus = state_.Corpus;
     mmTranslation_->setEnabled(corpus.TranslationCount > 0);
     SetTranslationMenu(0);
-    for (int t = 1; t <= std::min(corpus.TranslationCount, qel::kTranslationSlots); ++t) {
+    // Slots beyond this book's translations must not offer the previous book's.
+    const int offered = std::min(corpus.TranslationCount, qel::kTranslationSlots);
+    for (int t = 1; t <= qel::kTranslationSlots; ++t) {
         QAction* item = mmTranslations_[static_cast<std::size_t>(t)];
-        item->setText(QString::fromStdString(corpus.TranslationNames[static_cast<std::size_t>(t)]));
-        item->setEnabled(true);
+        if (t <= offered)
+            item->setText(
+                QString::fromStdString(corpus.TranslationNames[static_cast<std::size_t>(t)]));
+        item->setEnabled(t <= offered);
+        item->setVisible(t <= offered && t <= kVisibleTranslationSlots);
     }
     if (corpus.CurrentTranslation >= 1 && corpus.CurrentTranslation <= qel::kTranslationSlots)
         mmTranslations_[static_cast<std::size_t>(corpus.CurrentTranslation)]->setChecked(true);

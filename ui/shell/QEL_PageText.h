@@ -31,7 +31,8 @@ inline QString HebrewText(const std::string& letters) {
     return FromU16(qel::HebrewToWide(letters));
 }
 
-// Debian's culmus "David CLM" stands in for the Hebrew fonts of the original layout.
+// Hebrew on the pages is drawn in "David CLM" (Debian's culmus fonts): a free Hebrew face
+// that every install has, so grids and boxes look the same on every machine.
 inline QFont HebrewFont(int pixelSize) {
     QFont font(QStringLiteral("David CLM"));
     font.setPixelSize(pixelSize);

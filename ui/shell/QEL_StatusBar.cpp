@@ -92,7 +92,10 @@ QString StatusBarPanels::PanelText(int panel) const {
 
 void StatusBarPanels::SetPanelText(int panel, const QString& text) {
     if (panel < 0 || panel >= kPanelCount) return;
-    panels_[static_cast<std::size_t>(panel)]->setText(text);
+    QLabel* label = panels_[static_cast<std::size_t>(panel)];
+    label->setText(text);
+    // A narrow window cuts a long text; the whole of it is one hover away.
+    label->setToolTip(text);
 }
 
 void StatusBarPanels::ShowStatus(int panel, const std::string& text) {

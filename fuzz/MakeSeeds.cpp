@@ -135,7 +135,9 @@ int main(int argc, char** argv) {
         return bytes;
     };
     const std::string cipher = file("SEEDTEXT.QELBc");
-    const std::string shortTable = MadeUpTable(12, nullptr);
+    std::string shortTranslation;
+    const std::string shortTable = MadeUpTable(12, &shortTranslation);
+    const std::string threeBooks = MadeUpTable(45, nullptr);
 
     const bool ok =
         Write(out, "descriptor", "book", file("SEED.Book")) &&
@@ -152,13 +154,13 @@ int main(int argc, char** argv) {
               LittleEndian32(file("SEEDEN.QELBc").size()) + file("SEEDEN.QELBc") +
                   file("SEEDEN.IDX")) &&
         Write(out, "key_file", "keys", qel::FormatKeyFile(keys)) &&
-        Write(out, "verse_table", "table", table) &&
         Write(out, "verse_table", "short", shortTable) &&
-        Write(out, "verse_table", "translation", translationTable) &&
+        Write(out, "verse_table", "three-books", threeBooks) &&
+        Write(out, "verse_table", "translation", shortTranslation) &&
         Write(out, "osis", "genesis", kOsis) && Write(out, "cipher", "text", cipher) &&
         Write(out, "cipher", "partial", cipher.substr(0, 37)) &&
         Write(out, "book_roundtrip", "short", shortTable) &&
-        Write(out, "book_roundtrip", "three-books", MadeUpTable(45, nullptr));
+        Write(out, "book_roundtrip", "three-books", threeBooks);
     fs::remove_all(root, ec);
     return ok ? 0 : 1;
 }

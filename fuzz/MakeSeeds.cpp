@@ -160,7 +160,10 @@ int main(int argc, char** argv) {
         Write(out, "osis", "genesis", kOsis) && Write(out, "cipher", "text", cipher) &&
         Write(out, "cipher", "partial", cipher.substr(0, 37)) &&
         Write(out, "book_roundtrip", "short", shortTable) &&
-        Write(out, "book_roundtrip", "three-books", threeBooks);
+        Write(out, "book_roundtrip", "three-books", threeBooks) &&
+        Write(out, "personal_dictionary", "words",
+              "LIGHT\r\n2\r\n\xE0\xE5\xF8\r\nnoun\r\n\xEE\xE0\xE5\xF8\r\nnoun\r\n"
+              "PEACE\r\n1\r\n\xF9\xEC\xE5\xED\r\nnoun\r\n");
     fs::remove_all(root, ec);
     return ok ? 0 : 1;
 }

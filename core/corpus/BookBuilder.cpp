@@ -127,11 +127,6 @@ bool ParseVerseTableBook(std::string_view bytes, const std::string& fileName, So
             for (const std::string& name : parsed.BookNames) {
                 if (name == row.Book) return fail(row.Book + " appears again after another book");
             }
-            for (const char c : row.Book) {
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    return fail("the book name holds a control character");
-                }
-            }
             parsed.BookNames.push_back(row.Book);
             if (parsed.BookNames.size() > 256) return fail("more than 255 books");
         } else if (!parsed.Verses.empty()) {

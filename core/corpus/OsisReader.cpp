@@ -214,6 +214,18 @@ bool AppendBook(const std::vector<OsisVerse>& verses, const std::string& fileNam
 
 }  // namespace
 
+bool ParseOsisBook(std::string_view xml, const std::string& fileName, const std::string& bookName,
+                   SourceBook& book, std::string& error) {
+    std::vector<OsisVerse> verses;
+    bool isOsis = false;
+    if (!ParseDocument(xml, fileName, verses, isOsis, error)) return false;
+    if (!isOsis) {
+        error = fileName + ": the root element is not <osis>";
+        return false;
+    }
+    return AppendBook(verses, fileName, bookName, book, error);
+}
+
 bool ReadOsisFolder(const std::string& folder, SourceBook& book, std::string& error) {
     std::vector<fs::path> files;
     std::error_code ec;

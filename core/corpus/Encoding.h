@@ -53,6 +53,9 @@ std::string HebrewToUtf8(std::string_view bytes);
 // Windows-1252 to UTF-8. The five bytes the code page leaves undefined (0x81, 0x8D, 0x8F,
 // 0x90, 0x9D) keep their C1 code points, so every byte converts and converts back.
 std::string Windows1252ToUtf8(std::string_view bytes);
+
+// UTF-16 text (the window's strings) as UTF-8; a lone surrogate becomes U+FFFD.
+std::string WideToUtf8(std::u16string_view wide);
 // UTF-8 to Windows-1252; a character the code page lacks, or invalid UTF-8, fails with error
 // naming it and its byte offset.
 [[nodiscard]] bool Utf8ToWindows1252(std::string_view utf8, std::string& out, std::string& error);

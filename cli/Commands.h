@@ -13,5 +13,6 @@ int CmdInfo(const Args& args);
 int CmdVerse(const Args& args);
 int CmdEls(const Args& args);
 int CmdMatrix(const Args& args);
+int CmdDate(const Args& args);
 
 }  // namespace qelcli

@@ -20,6 +20,7 @@ const Command kCommands[] = {
     {"verse", qelcli::CmdVerse, "print a verse in Hebrew and in a translation"},
     {"els", qelcli::CmdEls, "search terms as equidistant letter sequences"},
     {"matrix", qelcli::CmdMatrix, "search matrices of a MasterWord and its SlaveWords"},
+    {"date", qelcli::CmdDate, "the Hebrew date of a civil date and its search terms"},
 };
 
 void Usage(std::FILE* out) {

@@ -55,6 +55,10 @@ public:
     // "Search" stay off until it is written back.
     bool IsEditingWord() const { return editList_ != EditList::None; }
 
+    // Puts a term from a tool window into the entry boxes: the transliteration (which
+    // rebuilds the Hebrew box) and the translation, which takes the focus.
+    void PutTerm(const QString& transliteration, const QString& translation);
+
     // Runs "Remove word" of the MasterWords list (`Action_RemoveWord`).
     void Action_RemoveWord();
 

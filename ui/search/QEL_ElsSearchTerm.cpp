@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "QEL_Basics.h"
 #include "QEL_Clipboard.h"
 #include "QEL_ElsSearchPage.h"
 #include "QEL_PageText.h"
@@ -65,6 +66,13 @@ void ElsSearchPage::SetTransliteration(const QString& latin) {
     Edit_Transliteration->setText(latin.toLower());
     // setText does not signal when the text is unchanged; the labels must still follow.
     Edit_TransliterationChange();
+}
+
+void ElsSearchPage::PutTerm(const QString& transliteration, const QString& translation) {
+    SetTransliteration(transliteration);
+    Edit_Translation->setText(translation);
+    Edit_Translation->window()->activateWindow();
+    PlaceEditCaret(Edit_Translation, false);
 }
 
 void ElsSearchPage::Edit_TransliterationChange() {

@@ -25,6 +25,7 @@
 #include "QEL_ElsSearchPage.h"
 #include "QEL_Icons.h"
 #include "QEL_StatusBar.h"
+#include "QEL_VirtualCalendar.h"
 #include "QEL_VirtualKeyboard.h"
 
 namespace qelui {
@@ -73,6 +74,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     openDialogBook_->setAcceptMode(QFileDialog::AcceptOpen);
 
     aboutBox_ = new TAboutBox(state_.WebpageAddress, this);
+    form5_ = new TForm5(state_, this);
+    connect(form5_, &TForm5::termSelected, elsPage_, &ElsSearchPage::PutTerm);
 
     timerInit_ = new QTimer(this);
     timerInit_->setObjectName(QStringLiteral("Timer_Init"));
@@ -227,7 +230,7 @@ void TForm1::BuildPages() {
     connect(elsPage_->ToolButton_MyDictionary, &QToolButton::clicked, dictionary_,
             &TForm7::ToolButton_MyDictionaryClick);
     connect(elsPage_->ToolButton_Calendar, &QToolButton::clicked, this,
-            [this] { ToolNotAvailable(QStringLiteral("Virtual Calendar")); });
+            &TForm1::ShowVirtualCalendar);
 
     tabMatrixSearch_ = NewPage("TabSheet_MatrixSearch");
     {
@@ -518,6 +521,12 @@ void TForm1::ActivateFromAnotherInstance() {
     show();
     raise();
     activateWindow();
+}
+
+void TForm1::ShowVirtualCalendar() {
+    form5_->show();
+    form5_->raise();
+    form5_->activateWindow();
 }
 
 void TForm1::ToolNotAvailable(const QString& what) {

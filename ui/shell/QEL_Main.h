@@ -21,6 +21,7 @@ class ElsSearchPage;
 class StatusBarPanels;
 class TAboutBox;
 class TForm4;
+class TForm5;
 class TForm7;
 
 class TForm1 : public QMainWindow {
@@ -103,6 +104,7 @@ private:
     void SelectTranslation(int t);
     void ShowHelp(const QString& fileName);
     void ToolNotAvailable(const QString& what);
+    void ShowVirtualCalendar();
     QWidget* PageChild(const char* name) const;
     void SetPageChildEnabled(const char* name, bool on);
 
@@ -128,6 +130,7 @@ private:
     TAboutBox* aboutBox_ = nullptr;
     TForm4* keyboard_ = nullptr;
     TForm7* dictionary_ = nullptr;
+    TForm5* form5_ = nullptr;  // the Virtual Calendar
     int lastPage_ = 0;
 
     // Pages other than "ELS Search".

@@ -81,8 +81,7 @@ void TForm1::BuildMenus() {
             [this] { dictionary_->ToolButton_DictionaryClick(); });
     connect(mmVirtualKeyboard_, &QAction::triggered, this,
             [this] { keyboard_->ToolButton_KeyboardClick(); });
-    connect(mmVirtualCalendar_, &QAction::triggered, this,
-            [this] { ToolNotAvailable(mmVirtualCalendar_->text()); });
+    connect(mmVirtualCalendar_, &QAction::triggered, this, &TForm1::ShowVirtualCalendar);
 
     QMenu* settings = bar->addMenu(QStringLiteral("Settings"));
     settings->setObjectName(QStringLiteral("MM_Settings"));

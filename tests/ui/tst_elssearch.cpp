@@ -523,6 +523,11 @@ private slots:
         QVERIFY(!state->Search.ElsResultsCurrent);
         QVERIFY(!state->SearchRunning);
         QVERIFY(Find<QGroupBox>("GroupBox_SearchList")->isEnabled());
+        QCOMPARE(progress->Count("Sorting ELS by skip..."), 1);  // the first MasterWord only
+        // The stopped term stays "not searched" when the grids are drawn again.
+        page->OnSettingsChanged();
+        QCOMPARE(Cell("JvStringGrid_sL", 2, 7), QStringLiteral("N/A"));
+        QCOMPARE(Cell("JvStringGrid_sL", 2, 8), QStringLiteral("N/A"));
     }
 
     void searchEndsWithTheMatrixPhase() {
@@ -531,7 +536,14 @@ private slots:
         EditCell("JvStringGrid_sL", 1, 1, QStringLiteral("2"));
         EditCell("JvStringGrid_sL", 1, 2, QStringLiteral("60"));
         AddSlave(QStringLiteral("mch"));
+        // The matrix phase is announced once the ELS are in and before any matrix is made.
+        bool announcedInOrder = false;
+        connect(page.get(), &ElsSearchPage::matrixPhaseStarting, this, [&] {
+            announcedInOrder =
+                Entry(1).Slots[qel::kPlainSlot].Sorted && !progress->Saw("Searching Matrices ...");
+        });
         page->Action_SearchExecute();
+        QVERIFY(announcedInOrder);
         const qel::MatrixState& matrix = state->Matrix;
         const std::int32_t found = matrix.MatchLastIndex.at(1);
         QVERIFY(found > 1);

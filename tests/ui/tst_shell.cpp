@@ -244,10 +244,18 @@ private slots:
         QVERIFY(Enabled(&form, "ToolButton_Search"));
         QVERIFY(newSearch->isEnabled());
 
-        pages->setCurrentIndex(1);
+        // Search ends on the Matrix Search page, with the matrices of its matrix phase.
+        form.findChild<QToolButton*>(QStringLiteral("ToolButton_Search"))->click();
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet_MatrixSearch"));
+        const qel::MatrixState& matrix = form.State().Matrix;
+        QVERIFY(matrix.MatricesAvailable);
+        QVERIFY(matrix.MatchLastIndex.at(1) > 0);
+
         newSearch->click();
         QCOMPARE(pages->currentIndex(), 0);
         QCOMPARE(form.State().Search.MasterWordCount, 0);
+        QVERIFY(matrix.MatchLists.empty() && matrix.MatchLastIndex.empty());
+        QVERIFY(!matrix.MatricesAvailable && !matrix.MatrixSearchRequested);
         QVERIFY(!newSearch->isEnabled());
         QVERIFY(!Enabled(&form, "ToolButton_Search"));
         QVERIFY(!Enabled(&form, "ToolButton_Stats"));

@@ -10,7 +10,7 @@ cmake --build build
 
 bin=build/bin
 root="${QEL_DATA_ROOT:-$bin}"
-if [ ! -f "$root/Books/BERESHIT.Book" ]; then
+if [ ! -f "$root/Books/BERESHIT.Book" ] || [ ! -f "$root/Dictionaries/DICO.IDX" ]; then
   "$bin/qel-cli" mkbook --defaults --data-root "$root"
 fi
 "$bin/qel-cli" info --data-root "$root"

@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <new>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <thread>
 
 #include "search/ElsEngine.h"
@@ -97,6 +100,11 @@ void DropRun(Session& s, SearchReport& report, Progress& progress) {
 void ClearMatrixResults(MatrixState& matrix) {
     // A fresh state also gives back the memory of the run's matrices and scratch arrays.
     matrix = MatrixState{};
+#if defined(__GLIBC__)
+    // Millions of small records leave the heap full of free space that the allocator would
+    // otherwise keep; hand it back so that the memory a search took is visible as free.
+    malloc_trim(0);
+#endif
 }
 
 void NewSearch(Session& session) {

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -133,6 +134,13 @@ void TForm1::BuildActions() {
     actionExit_->setIcon(ToolIcon(QStringLiteral("application-exit"), QStringLiteral("E"),
                                   QColor(0x5e, 0x5c, 0x64)));
     connect(actionExit_, &QAction::triggered, this, &TForm1::Action_ExitExecute);
+
+    // Keys for the commands used most; the window holds the actions so that they work on
+    // every page.
+    actionSearch_->setShortcut(QKeySequence(Qt::Key_F5));
+    actionStopSearch_->setShortcut(QKeySequence(Qt::Key_Escape));
+    actionDisplay_->setShortcut(QKeySequence(Qt::Key_F6));
+    for (QAction* a : {actionSearch_, actionStopSearch_, actionDisplay_}) addAction(a);
 }
 
 void TForm1::BuildToolBar() {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -62,6 +63,8 @@ void TForm1::BuildMenus() {
     mmExportReport_ = AddItem(file, "MM_File_ExportReport", QStringLiteral("Export report"));
     file->addSeparator();
     mmExit_ = AddItem(file, "MM_File_Exit", QStringLiteral("Exit"));
+    mmOpenBook_->setShortcut(QKeySequence::Open);
+    mmExit_->setShortcut(QKeySequence::Quit);
     connect(mmOpenBook_, &QAction::triggered, this, &TForm1::OpenBook);
     connect(mmOpenAnotherBook_, &QAction::triggered, this, &TForm1::MM_File_OpenAnotherBookClick);
     connect(mmLoadProject_, &QAction::triggered, tbLoadProject_, &QToolButton::click);
@@ -89,8 +92,9 @@ void TForm1::BuildMenus() {
 
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("MM_Help"));
-    connect(AddItem(help, "MM_Help_Contents", QStringLiteral("Contents")), &QAction::triggered,
-            this, &TForm1::MM_Help_ContentsClick);
+    QAction* contents = AddItem(help, "MM_Help_Contents", QStringLiteral("Contents"));
+    contents->setShortcut(QKeySequence::HelpContents);
+    connect(contents, &QAction::triggered, this, &TForm1::MM_Help_ContentsClick);
     connect(AddItem(help, "MM_Help_Index", QStringLiteral("Index")), &QAction::triggered, this,
             &TForm1::MM_Help_IndexClick);
     connect(AddItem(help, "MM_Help_Webpage", QStringLiteral("QEL Webpage")), &QAction::triggered,

@@ -107,11 +107,13 @@ TEST_F(ElsCli, RefusesBadInputWithAMessage) {
         {{"els", "ABA", "--to", "-5", "--range", "Genesis"},
          2,
          "'ABA': --from and --to leave no skip within its default range 1..39034"},
-        {{"els", "ABG", "--range", "Genesiz-Exodus"}, 1, "no book 'Genesiz'"},
+        {{"els", "ABG", "--range", "Genesiz-Exodus"}, 1, "\"Genesiz\" is no book of TANACH"},
         {{"els", "ABG", "--range", "Exodus-Genesis"},
          1,
-         "the range Exodus-Genesis holds no letters"},
-        {{"els", "ABG", "--range", "Genesis:99-Exodus"}, 1, "no verse Genesis:99"},
+         "the range Exodus-Genesis ends before it starts"},
+        {{"els", "ABG", "--range", "Genesis:99-Exodus"},
+         1,
+         "Genesis 99 does not exist in BERESHIT"},
     };
     for (const Case& c : cases) {
         const Outcome o = Run(c.args);

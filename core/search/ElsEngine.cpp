@@ -4,12 +4,17 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <new>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "corpus/Positions.h"
 #include "corpus/TimeFormat.h"
@@ -401,6 +406,42 @@ std::vector<std::size_t> Stretches(const ScanShared& sh, bool toroidal, int work
     return cut;
 }
 
+// A zeroed list of `size` entries. A long one asks for huge pages before its first write (far
+// fewer page faults, and fewer address translation misses for the scattered writes), and
+// its pages are brought in by `threads` threads at once: clearing fresh memory is a large
+// part of writing a long list.
+std::vector<std::int32_t> LargeList(std::size_t size, int threads) {
+    std::vector<std::int32_t> list;
+    list.reserve(size);
+#ifdef __linux__
+    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(list.data()) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(list.data() + size)) & ~(kHuge - 1);
+    if (end > begin) {
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+        const std::uintptr_t pieces = static_cast<std::uintptr_t>(std::max(threads, 1));
+        const std::uintptr_t step = ((end - begin) / kHuge + pieces - 1) / pieces * kHuge;
+        const auto populate = [begin, end, step](std::uintptr_t piece) {
+            const std::uintptr_t from = begin + piece * step;
+            if (from < end) {
+                madvise(reinterpret_cast<void*>(from), std::min(step, end - from),
+                        MADV_POPULATE_WRITE);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (std::uintptr_t piece = 1; piece < pieces; ++piece) pool.emplace_back(populate, piece);
+        populate(0);
+        for (auto& t : pool) t.join();
+#endif
+    }
+#else
+    (void)threads;
+#endif
+    list.resize(size);
+    return list;
+}
+
 // The second way of a list run, for lists too long to sort as keys. A first scan counts the
 // ELS of each skip per worker; a second scan over the same stretches of anchors writes each
 // ELS into the part of the lists that holds its bucket, a run of consecutive skip groups;
@@ -478,8 +519,8 @@ void ScanInPlace(ScanShared& sh, bool toroidal, int threads, std::int64_t low, s
         }
     }
     try {
-        slot.Starts.assign(static_cast<std::size_t>(found + 1), 0);
-        slot.Skips.assign(static_cast<std::size_t>(found + 1), 0);
+        slot.Starts = LargeList(static_cast<std::size_t>(found + 1), workers);
+        slot.Skips = LargeList(static_cast<std::size_t>(found + 1), workers);
     } catch (const std::bad_alloc&) {
         slot.Starts = {0};
         slot.Skips = {0};
@@ -623,7 +664,12 @@ ElsRunReport RunEls(T_SL_PLS& entry, const CorpusState& corpus, Progress& progre
     progress.ProgressStart(static_cast<std::int64_t>(prepared.Lists.FirstAnchorList.size()));
     std::vector<std::uint64_t> keys;
     if (prepared.Searchable) {
-        keys = ScanKeys(sh, toroidal, threads, entry.Expected, keyBudget, progress);
+        // A list expected to be far longer than the keys may hold goes straight in place.
+        if (entry.Expected > 4 * keyBudget * std::max(threads, 1)) {
+            sh.Switch = true;
+        } else {
+            keys = ScanKeys(sh, toroidal, threads, entry.Expected, keyBudget, progress);
+        }
     }
     slot.Cursor = 0;
     const bool inPlace = sh.Switch && !sh.Aborted;

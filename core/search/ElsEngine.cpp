@@ -451,6 +451,11 @@ std::vector<std::int32_t> LargeList(std::size_t size, int threads) {
 // in order (on the circle, in order round it: one rotation puts them right).
 void ScanInPlace(ScanShared& sh, bool toroidal, int threads, std::int64_t low, std::int64_t high,
                  Progress& progress, T_SL_pELS& slot) {
+    slot.Starts = {0};
+    slot.Skips = {0};
+    slot.Count = 0;
+    slot.Sorted = true;
+    if (low > high) return;  // no skip to find
     const int workers = WorkerCount(sh, threads);
     const std::vector<std::size_t> cut = Stretches(sh, toroidal, workers);
     const CircleMod wrap = MakeCircleMod(sh);
@@ -676,9 +681,6 @@ ElsRunReport RunEls(T_SL_PLS& entry, const CorpusState& corpus, Progress& progre
     if (inPlace) {
         // Too many to sort as keys: the lists are written in place.
         std::vector<std::uint64_t>().swap(keys);
-        slot.Starts = {0};
-        slot.Skips = {0};
-        slot.Count = 0;
         const SkipSpan span = RecordedSkips(entry, corpus, toroidal);
         ScanInPlace(sh, toroidal, threads, span.Low, span.High, progress, slot);
     }

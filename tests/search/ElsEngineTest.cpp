@@ -161,6 +161,8 @@ TEST(ElsEngine, InPlaceListsAndCountsAgreeWithBruteForce) {
                 SCOPED_TRACE("round " + std::to_string(round) + (toroidal ? " toroidal" : "") +
                              ", " + std::to_string(threads) + " threads");
                 qel::T_SL_PLS listed = term;
+                // An expected count beyond the budget skips the key scan, found or not.
+                listed.Expected = round % 2;
                 qel::StopFlags stop;
                 RecordingProgress progress;
                 const auto report =

@@ -474,6 +474,13 @@ TEST(ElsEngine, TorahTermsAgreeWithBruteForce) {
         auto term = MakeTerm(c.term, c.from, c.to, c.toroidal);
         const auto expected = c.toroidal ? BruteToroidal(corpus, term) : BruteLinear(corpus, term);
         EXPECT_FALSE(expected.empty());
-        EXPECT_EQ(c.toroidal ? RunToroidal(term, corpus, 2) : RunLinear(term, corpus, 2), expected);
+        // Sorted as keys, and written in place.
+        for (const std::int64_t budget : {qel::kElsKeyBudget, std::int64_t{0}}) {
+            auto run = term;
+            EXPECT_EQ(c.toroidal ? RunToroidal(run, corpus, 2, budget)
+                                 : RunLinear(run, corpus, 2, budget),
+                      expected)
+                << budget;
+        }
     }
 }

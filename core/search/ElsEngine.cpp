@@ -451,10 +451,13 @@ std::vector<std::int32_t> LargeList(std::size_t size, int threads) {
 // in order (on the circle, in order round it: one rotation puts them right).
 void ScanInPlace(ScanShared& sh, bool toroidal, int threads, std::int64_t low, std::int64_t high,
                  Progress& progress, T_SL_pELS& slot) {
-    slot.Starts = {0};
-    slot.Skips = {0};
-    slot.Count = 0;
-    slot.Sorted = true;
+    const auto empty = [&slot] {
+        slot.Starts = {0};
+        slot.Skips = {0};
+        slot.Count = 0;
+        slot.Sorted = true;
+    };
+    empty();
     if (low > high) return;  // no skip to find
     const int workers = WorkerCount(sh, threads);
     const std::vector<std::size_t> cut = Stretches(sh, toroidal, workers);
@@ -474,7 +477,13 @@ void ScanInPlace(ScanShared& sh, bool toroidal, int threads, std::int64_t low, s
         HistogramSink sink{counts.data(), low};
         ScanAnchors(sh, toroidal, wrap, reporter, sink, stretch(w, 0), stretch(w, 1));
     });
-    if (outOfMemory) throw ElsOutOfMemory(0);
+    if (outOfMemory) {
+        std::int64_t counted = 0;  // by the workers that had room to count
+        for (const auto& counts : perSkip) {
+            for (const auto c : counts) counted += c;
+        }
+        throw ElsOutOfMemory(counted);
+    }
     if (sh.Aborted) return;
 
     // Buckets of 2^shift consecutive groups, a few thousand in all.
@@ -527,8 +536,7 @@ void ScanInPlace(ScanShared& sh, bool toroidal, int threads, std::int64_t low, s
         slot.Starts = LargeList(static_cast<std::size_t>(found + 1), workers);
         slot.Skips = LargeList(static_cast<std::size_t>(found + 1), workers);
     } catch (const std::bad_alloc&) {
-        slot.Starts = {0};
-        slot.Skips = {0};
+        empty();
         throw ElsOutOfMemory(found);
     }
 
@@ -538,7 +546,10 @@ void ScanInPlace(ScanShared& sh, bool toroidal, int threads, std::int64_t low, s
                         next[static_cast<std::size_t>(w)].data(), shift};
         ScanAnchors(sh, toroidal, wrap, reporter, sink, stretch(w, 0), stretch(w, 1));
     });
-    if (outOfMemory) throw ElsOutOfMemory(found);
+    if (outOfMemory) {
+        empty();
+        throw ElsOutOfMemory(found);
+    }
     if (sh.Aborted) return;
     progress.ShowStatus(PanelStatus, "Sorting ELS by skip...");
 
@@ -580,11 +591,15 @@ void ScanInPlace(ScanShared& sh, bool toroidal, int threads, std::int64_t low, s
             }
         }
     });
-    if (outOfMemory) throw ElsOutOfMemory(found);
+    if (outOfMemory) {
+        empty();
+        throw ElsOutOfMemory(found);
+    }
     slot.Count = static_cast<std::int32_t>(found);
     slot.SkipOneCount = static_cast<std::int32_t>(skipOne);
     slot.Sorted = true;
 }
+
 // The skip interval the toroidal scan walks in its own frame. A mirrored term is scanned
 // with the complementary skips so that the recorded skips stay inside [FromSkip, ToSkip];
 // a palindrome needs only half the circle, its skips k and N - k giving the same letters.

@@ -5,15 +5,19 @@
 //   W3  משה in the Tanach, |skip| <= 1000
 //   W4  ירושלים in the Tanach, whole default range
 //   T2  תורה in the Torah on the circle, whole default range (1..N-1)
+//   W5  משה in the Tanach, whole default range (about 243 million ELS; run on its own)
 //
 // Before the Google Benchmark runs, each workload is timed once with the engine and once with
 // a straightforward indexed search (every occurrence of the term's first letter times every
 // skip), and both counts are printed, so the ratio and the agreement are visible.
 // Options of our own: --no-reference skips the indexed search; --reference-w4 includes it for
-// W4 (about a minute); --w2-memory runs W2 once and prints the peak resident size.
+// W4 (about a minute); --w2-memory runs W2 once and prints the peak resident size;
+// --w5 [--threads N] runs W5 once with its sorted list kept, then its count alone, and
+// prints times and peak resident sizes (measure the whole process with /usr/bin/time -v).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +178,33 @@ void PrintW2Memory() {
                 report.Count, after.ru_maxrss / 1024.0, before.ru_maxrss / 1024.0, c.TextLength);
 }
 
+// W5 once with the list kept, then counted without a list.
+void RunW5(int threads) {
+    const Workload w5{"W5", Tanach, kMoshe, 0};
+    const auto& c = Tanach();
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    qel::T_SL_PLS keep;
+    auto wall = std::chrono::steady_clock::now();
+    double cpu = CpuSeconds();
+    const auto report = RunEngine(w5, threads, &keep);
+    std::printf("W5 list: %d ELS, SkipOneCount %d, %.2fs wall, %.2fs cpu, %d threads\n",
+                report.Count, keep.Slots[qel::kPlainSlot].SkipOneCount, Seconds(wall),
+                CpuSeconds() - cpu, threads);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    std::printf("W5 list: peak resident %.1f MB (%.1f MB before the search, text %d letters)\n",
+                after.ru_maxrss / 1024.0, before.ru_maxrss / 1024.0, c.TextLength);
+    keep = {};
+    qel::StopFlags stop;
+    wall = std::chrono::steady_clock::now();
+    cpu = CpuSeconds();
+    const auto count = qel::CountEls(MakeEntry(w5, c), c, qel::SilentProgress(), stop, threads);
+    std::printf("W5 count: %lld ELS, SkipOneCount %lld, %.2fs wall, %.2fs cpu\n",
+                static_cast<long long>(count.Count), static_cast<long long>(count.SkipOneCount),
+                Seconds(wall), CpuSeconds() - cpu);
+}
+
 void BM_Engine(benchmark::State& state, const Workload* w, int threads) {
     w->corpus();
     std::int32_t count = 0;
@@ -197,7 +228,17 @@ int main(int argc, char** argv) {
     bool reference = true;
     bool referenceW4 = false;
     std::vector<char*> rest;
+    bool w5 = false;
+    int w5Threads = 2;
     for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--w5") == 0) {
+            w5 = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            w5Threads = std::max(1, std::atoi(argv[++i]));
+            continue;
+        }
         if (std::strcmp(argv[i], "--no-reference") == 0) {
             reference = false;
         } else if (std::strcmp(argv[i], "--reference-w4") == 0) {
@@ -208,6 +249,10 @@ int main(int argc, char** argv) {
         } else {
             rest.push_back(argv[i]);
         }
+    }
+    if (w5) {
+        RunW5(w5Threads);
+        return 0;
     }
     PrintSummary(reference, referenceW4);
 

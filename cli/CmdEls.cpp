@@ -176,6 +176,7 @@ struct TermResult {
     qel::T_SL_PLS Entry;
     qel::TermExpectation Expectation;
     qel::ElsRunReport Report;
+    std::int64_t Found = 0;  // the list mode's Report.Count, or the count alone
 };
 
 std::string CsvText(const std::string& s) {
@@ -202,7 +203,7 @@ std::string Reference(const qel::CorpusState& corpus, std::int64_t position) {
 }
 
 std::string FoundText(const TermResult& t) {
-    return t.Report.Aborted ? "N/A" : std::to_string(t.Report.Count);
+    return t.Report.Aborted ? "N/A" : std::to_string(t.Found);
 }
 
 // Prints the term's ELS through printRow(start, skip), one row at a time; false when Ctrl-C
@@ -273,7 +274,7 @@ bool PrintJson(const qel::CorpusState& corpus, const TermResult& t, bool countOn
     // An R factor of -1 cannot be computed (nothing is expected).
     head["r_factor"] = t.Expectation.R == -1 ? Json() : JsonNumber(t.Expectation.R);
     head["odds_percent"] = JsonNumber(t.Expectation.OddsValue * 100);
-    head["found"] = t.Report.Aborted ? Json() : Json(t.Report.Count);
+    head["found"] = t.Report.Aborted ? Json() : Json(t.Found);
     head["time"] = qel::FormatLongTime(t.Report.Days);
     std::fputs(first ? "\n" : ",\n", stdout);
     if (countOnly) {
@@ -362,9 +363,19 @@ int CmdEls(const Args& argsIn) {
         for (std::size_t i = 0; i < results.size(); ++i) {
             TermResult& t = results[i];
             found = -1;
-            t.Report = o.Toroidal ? qel::ToroidalElsSearch(t.Entry, corpus, progress, stop, threads)
-                                  : qel::LinearElsSearch(t.Entry, corpus, progress, stop, threads);
-            found = t.Report.Count;
+            if (o.CountOnly) {
+                // The count needs no list.
+                const qel::ElsCount count = qel::CountEls(t.Entry, corpus, progress, stop, threads);
+                t.Report.Aborted = count.Aborted;
+                t.Report.Days = count.Days;
+                t.Found = count.Count;
+            } else {
+                t.Report = o.Toroidal
+                               ? qel::ToroidalElsSearch(t.Entry, corpus, progress, stop, threads)
+                               : qel::LinearElsSearch(t.Entry, corpus, progress, stop, threads);
+                t.Found = t.Report.Count;
+            }
+            found = t.Found;
             searchCanceled = t.Report.Aborted || InterruptGuard::Interrupted();
             if (searchCanceled) {
                 // The engine has said so itself unless quiet.

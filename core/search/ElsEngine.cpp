@@ -2,11 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <new>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "corpus/Positions.h"
 #include "corpus/TimeFormat.h"
@@ -32,9 +40,13 @@ struct ScanShared {
     std::int32_t ToSkip = 0;
     bool Palindrome = false;
     StopFlags& Stop;
-    std::atomic<std::size_t> Next{0};
-    std::atomic<bool> Aborted{false};
+    std::atomic<std::size_t> Next{0};   // the next batch of first-anchor occurrences
+    std::atomic<std::int64_t> Done{0};  // occurrences taken in this pass, by all workers
+    std::atomic<bool> Aborted{false};   // a stop, or memory ran out
+    std::atomic<bool> Switch{false};    // too many keys: the lists are written in place
     std::size_t Batch = 1;
+    std::int64_t ProgressBase = 0;  // progress position = (ProgressBase + Done) / ProgressDivisor
+    std::int64_t ProgressDivisor = 1;
 };
 
 bool Matches(const LetterCheck* checks, std::size_t count, std::int64_t anchor, std::int64_t skip) {
@@ -44,8 +56,10 @@ bool Matches(const LetterCheck* checks, std::size_t count, std::int64_t anchor, 
     return true;
 }
 
-// Every ELS whose first anchor stands at offset `so` on the straight text.
-void ScanLinearAnchor(const ScanShared& sh, std::int32_t so, std::vector<std::uint64_t>& out) {
+// Every ELS whose first anchor stands at offset `so` on the straight text, handed to
+// sink(skip, start) in increasing order of skip.
+template <typename Sink>
+void ScanLinearAnchor(const ScanShared& sh, std::int32_t so, Sink& sink) {
     const auto& plan = sh.Plan;
     const std::int64_t first = sh.Corpus.RangeFirst;
     const std::int64_t s = first + so;
@@ -69,13 +83,13 @@ void ScanLinearAnchor(const ScanShared& sh, std::int32_t so, std::vector<std::ui
     // Checks from `from` on have not been made yet.
     const auto record = [&](std::int64_t skip, std::size_t from) {
         if (skip != 0 && Matches(checks + from, count - from, so, skip)) {
-            out.push_back(sh.Packing.Pack(skip, s - skip * back));
+            sink(skip, s - skip * back);
         }
     };
     if (count == 0) {
         for (auto it = begin; it != end; ++it) {
             const std::int64_t skip = *it - qs;
-            if (skip != 0) out.push_back(sh.Packing.Pack(skip, s - skip * back));
+            if (skip != 0) sink(skip, s - skip * back);
         }
         return;
     }
@@ -131,9 +145,10 @@ bool MatchesOnCircle(const LetterCheck* checks, std::size_t count, std::int64_t 
 // Every ELS whose first anchor stands at offset `so` on the circle. The second anchor is the
 // next letter of the term, so the candidates are its occurrences at offsets so+Lo..so+Hi,
 // walked round the circle in increasing order: the rest of this lap, then possibly the
-// beginning of the next one.
-void ScanToroidalAnchor(const ScanShared& sh, const CircleMod& wrap, std::int32_t so,
-                        std::vector<std::uint64_t>& out) {
+// beginning of the next one. For one recorded skip, the starts of successive anchors follow
+// each other round the circle.
+template <typename Sink>
+void ScanToroidalAnchor(const ScanShared& sh, const CircleMod& wrap, std::int32_t so, Sink& sink) {
     const auto& seconds = sh.Lists.SecondAnchorList[0];
     if (seconds.empty() || sh.Lo > sh.Hi) return;
     const std::int64_t n = wrap.N;
@@ -153,9 +168,9 @@ void ScanToroidalAnchor(const ScanShared& sh, const CircleMod& wrap, std::int32_
     const auto record = [&](std::int64_t skip) {
         if (count > 1 && !MatchesOnCircle(checks + 1, count - 1, so, skip, wrap)) return;
         if (plan.Reversed) {
-            out.push_back(sh.Packing.Pack(n - skip, first + wrap(so + (length - plan.A) * skip)));
+            sink(n - skip, first + wrap(so + (length - plan.A) * skip));
         } else {
-            out.push_back(sh.Packing.Pack(skip, first + wrap(so - skip * (plan.A - 1))));
+            sink(skip, first + wrap(so - skip * (plan.A - 1)));
         }
     };
     // Occurrences at offsets lo..hi of one lap; as in the linear scan, the first check runs
@@ -188,69 +203,167 @@ void ScanToroidalAnchor(const ScanShared& sh, const CircleMod& wrap, std::int32_
     if (x1 >= n) segment(0, x1 - n, lap + n);
 }
 
-// One worker: takes batches of first-anchor occurrences until none are left or a stop is
-// requested. The calling thread's worker also reports progress.
-void RunWorker(ScanShared& sh, bool toroidal, const CircleMod& wrap, Progress* progress,
-               std::vector<std::uint64_t>& out) {
+// Where a scan puts the ELS it finds: sink(skip, start), and sink.Full() after each anchor.
+
+// Packed sort keys, for lists small enough to be sorted as a whole; full past the budget.
+struct KeySink {
+    std::vector<std::uint64_t>& Keys;
+    const ElsKeyPacking& Packing;
+    std::size_t Budget;
+    void operator()(std::int64_t skip, std::int64_t start) {
+        Keys.push_back(Packing.Pack(skip, start));
+    }
+    bool Full() const { return Keys.size() > Budget; }
+};
+
+// Only the numbers.
+struct TallySink {
+    std::int64_t Count = 0;
+    std::int64_t SkipOne = 0;
+    void operator()(std::int64_t skip, std::int64_t) {
+        ++Count;
+        SkipOne += skip == 1;
+    }
+    static bool Full() { return false; }
+};
+
+// The number of ELS of each skip, at index skip - Low.
+struct HistogramSink {
+    std::int32_t* PerSkip;
+    std::int64_t Low;
+    void operator()(std::int64_t skip, std::int64_t) { ++PerSkip[skip - Low]; }
+    static bool Full() { return false; }
+};
+
+// The place of a skip's group in list order (|skip| ascending, the negative skip first).
+inline std::int64_t GroupOf(std::int64_t skip) {
+    return skip < 0 ? -2 * skip - 2 : 2 * skip - 1;
+}
+
+// Each ELS to the next free place of its bucket (a run of consecutive groups) in the lists:
+// Next[bucket] belongs to this worker. The list is written at a few thousand places at a
+// time, each moving forward, rather than at one place per skip.
+struct BucketSink {
+    std::int32_t* Starts;
+    std::int32_t* Skips;
+    std::int64_t* Next;
+    int Shift;  // bucket = group >> Shift
+    void operator()(std::int64_t skip, std::int64_t start) {
+        const std::int64_t at = Next[GroupOf(skip) >> Shift]++;
+        Starts[at] = static_cast<std::int32_t>(start);
+        Skips[at] = static_cast<std::int32_t>(skip);
+    }
+    static bool Full() { return false; }
+};
+
+// Scans first-anchor occurrences begin..end-1 in order. Stops early when a stop is requested
+// or a sink is full (sh.Switch). The progress position counts the occurrences done by all
+// workers.
+template <typename Sink>
+void ScanAnchors(ScanShared& sh, bool toroidal, const CircleMod& wrap, Progress* progress,
+                 Sink& sink, std::size_t begin, std::size_t end) {
     const auto& firsts = sh.Lists.FirstAnchorList;
-    for (;;) {
-        const std::size_t begin = sh.Next.fetch_add(sh.Batch);
-        if (begin >= firsts.size()) return;
-        const std::size_t end = std::min(firsts.size(), begin + sh.Batch);
-        for (std::size_t i = begin; i < end; ++i) {
-            if (progress) progress->ProgressStep(static_cast<std::int64_t>(i + 1));
-            if (sh.Stop.ElsSearchAborted.load(std::memory_order_relaxed) ||
-                sh.Aborted.load(std::memory_order_relaxed)) {
-                sh.Aborted = true;
-                return;
-            }
-            if (toroidal) {
-                ScanToroidalAnchor(sh, wrap, firsts[i], out);
-            } else {
-                ScanLinearAnchor(sh, firsts[i], out);
-            }
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::int64_t done = sh.Done.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (progress) progress->ProgressStep((sh.ProgressBase + done) / sh.ProgressDivisor);
+        if (sh.Stop.ElsSearchAborted.load(std::memory_order_relaxed) ||
+            sh.Aborted.load(std::memory_order_relaxed)) {
+            sh.Aborted = true;
+            return;
+        }
+        if (sh.Switch.load(std::memory_order_relaxed)) return;
+        if (toroidal) {
+            ScanToroidalAnchor(sh, wrap, firsts[i], sink);
+        } else {
+            ScanLinearAnchor(sh, firsts[i], sink);
+        }
+        if (sink.Full()) {
+            sh.Switch = true;
+            return;
         }
     }
 }
 
-// Runs the scan on `threads` workers and returns every ELS found as packed keys, or sets
-// sh.Aborted.
-std::vector<std::uint64_t> Scan(ScanShared& sh, bool toroidal, int threads, std::int32_t expected,
-                                Progress& progress) {
+// Takes batches of first-anchor occurrences from the shared counter until none are left.
+template <typename Sink>
+void ScanBatches(ScanShared& sh, bool toroidal, const CircleMod& wrap, Progress* progress,
+                 Sink& sink) {
     const std::size_t f = sh.Lists.FirstAnchorList.size();
-    const int workers = static_cast<int>(std::clamp<std::size_t>(
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), f / 64 + 1), 1, 64));
-    sh.Batch = std::max<std::size_t>(1, std::min<std::size_t>(256, f / (workers * 32) + 1));
-    if (workers == 1) sh.Batch = f + 1;
+    for (;;) {
+        const std::size_t begin = sh.Next.fetch_add(sh.Batch);
+        if (begin >= f) return;
+        ScanAnchors(sh, toroidal, wrap, progress, sink, begin, std::min(f, begin + sh.Batch));
+        if (sh.Aborted || sh.Switch) return;
+    }
+}
 
-    const std::int64_t n = sh.Corpus.TextLength;
-    const auto length = static_cast<std::int64_t>(sh.Plan.R.size());
-    CircleMod wrap{n, n * std::max<std::int64_t>(length, 1), false,
-                   FastMod(static_cast<std::uint32_t>(n))};
-    wrap.Fast = n > 0 && (2 * length + 1) * n < (std::int64_t{1} << 32);
-
-    std::vector<std::vector<std::uint64_t>> results(static_cast<std::size_t>(workers));
-    const auto reserve = static_cast<std::size_t>(std::clamp<std::int64_t>(expected, 0, 1 << 24));
-    results[0].reserve(reserve);
-    // A worker that runs out of memory stops the others; the run then throws, saying how many
-    // ELS had been collected.
+// Runs work(w, progress) for w = 0..workers-1, worker 0 on the calling thread and the only
+// one given the progress. A worker that runs out of memory stops the others; returns whether
+// one did.
+template <typename Work>
+bool RunWorkers(ScanShared& sh, int workers, Progress& progress, const Work& work) {
     std::atomic<bool> outOfMemory{false};
-    auto work = [&sh, toroidal, &wrap, &results, &outOfMemory](int w, Progress* reporter) {
+    auto run = [&sh, &work, &outOfMemory](int w, Progress* reporter) {
         try {
-            RunWorker(sh, toroidal, wrap, reporter, results[static_cast<std::size_t>(w)]);
+            work(w, reporter);
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
             sh.Aborted = true;
         }
     };
     std::vector<std::thread> pool;
-    for (int w = 1; w < workers; ++w) pool.emplace_back(work, w, nullptr);
-    work(0, &progress);
+    for (int w = 1; w < workers; ++w) pool.emplace_back(run, w, nullptr);
+    run(0, &progress);
     for (auto& t : pool) t.join();
+    return outOfMemory;
+}
 
+int WorkerCount(const ScanShared& sh, int threads) {
+    const std::size_t f = sh.Lists.FirstAnchorList.size();
+    return static_cast<int>(std::clamp<std::size_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), f / 64 + 1), 1, 64));
+}
+
+void StartPass(ScanShared& sh, int workers, std::int64_t progressBase, std::int64_t divisor) {
+    const std::size_t f = sh.Lists.FirstAnchorList.size();
+    sh.Batch = std::max<std::size_t>(
+        1, std::min<std::size_t>(256, f / (static_cast<std::size_t>(workers) * 32) + 1));
+    if (workers == 1) sh.Batch = f + 1;
+    sh.Next = 0;
+    sh.Done = 0;
+    sh.ProgressBase = progressBase;
+    sh.ProgressDivisor = divisor;
+}
+
+CircleMod MakeCircleMod(const ScanShared& sh) {
+    const std::int64_t n = sh.Corpus.TextLength;
+    const auto length = static_cast<std::int64_t>(sh.Plan.R.size());
+    CircleMod wrap{n, n * std::max<std::int64_t>(length, 1), false,
+                   FastMod(static_cast<std::uint32_t>(n))};
+    wrap.Fast = n > 0 && (2 * length + 1) * n < (std::int64_t{1} << 32);
+    return wrap;
+}
+
+// The first pass of a list run: every ELS as a packed key, unless some worker collects more
+// than `budget` of them, which sets sh.Switch. A stop sets sh.Aborted.
+std::vector<std::uint64_t> ScanKeys(ScanShared& sh, bool toroidal, int threads,
+                                    std::int32_t expected, std::int64_t budget,
+                                    Progress& progress) {
+    const int workers = WorkerCount(sh, threads);
+    StartPass(sh, workers, 0, 1);
+    const CircleMod wrap = MakeCircleMod(sh);
+    std::vector<std::vector<std::uint64_t>> results(static_cast<std::size_t>(workers));
+    const auto perWorker = static_cast<std::size_t>(std::max<std::int64_t>(budget, 0));
+    results[0].reserve(
+        std::min(perWorker + 1, static_cast<std::size_t>(std::clamp(expected, 0, 1 << 24))));
+    const bool outOfMemory = RunWorkers(sh, workers, progress, [&](int w, Progress* reporter) {
+        KeySink sink{results[static_cast<std::size_t>(w)], sh.Packing, perWorker};
+        ScanBatches(sh, toroidal, wrap, reporter, sink);
+    });
     std::size_t found = 0;
     for (const auto& r : results) found += r.size();
     if (outOfMemory) throw ElsOutOfMemory(static_cast<std::int64_t>(found));
+    if (sh.Switch || sh.Aborted) return {};
     try {
         std::vector<std::uint64_t> keys = std::move(results[0]);
         keys.reserve(found);
@@ -262,6 +375,229 @@ std::vector<std::uint64_t> Scan(ScanShared& sh, bool toroidal, int threads, std:
     } catch (const std::bad_alloc&) {
         throw ElsOutOfMemory(static_cast<std::int64_t>(found));
     }
+}
+
+// Cuts the first-anchor occurrences into `workers` consecutive stretches of about equal
+// work, an occurrence weighing one plus its number of admissible skips; returns the
+// workers + 1 boundaries.
+std::vector<std::size_t> Stretches(const ScanShared& sh, bool toroidal, int workers) {
+    const auto& firsts = sh.Lists.FirstAnchorList;
+    std::vector<std::int64_t> weight(firsts.size(), 1);
+    if (!toroidal) {
+        const std::int64_t first = sh.Corpus.RangeFirst;
+        const auto length = static_cast<std::int32_t>(sh.Plan.R.size());
+        for (std::size_t i = 0; i < firsts.size(); ++i) {
+            const SkipLimits b =
+                SkipBounds(sh.Plan.A, first + firsts[i], length, first, sh.Corpus.RangeLast);
+            const std::int64_t lo = std::max<std::int64_t>(b.MinSkip, sh.FromSkip);
+            const std::int64_t hi = std::min<std::int64_t>(b.MaxSkip, sh.ToSkip);
+            weight[i] += std::max<std::int64_t>(hi - lo + 1, 0);
+        }
+    }
+    std::int64_t total = 0;
+    for (const auto w : weight) total += w;
+    std::vector<std::size_t> cut{0};
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < firsts.size() && static_cast<int>(cut.size()) < workers; ++i) {
+        sum += weight[i];
+        if (sum * workers >= total * static_cast<std::int64_t>(cut.size())) cut.push_back(i + 1);
+    }
+    while (static_cast<int>(cut.size()) <= workers) cut.push_back(firsts.size());
+    return cut;
+}
+
+// A zeroed list of `size` entries. A long one asks for huge pages before its first write (far
+// fewer page faults, and fewer address translation misses for the scattered writes), and
+// its pages are brought in by `threads` threads at once: clearing fresh memory is a large
+// part of writing a long list.
+std::vector<std::int32_t> LargeList(std::size_t size, int threads) {
+    std::vector<std::int32_t> list;
+    list.reserve(size);
+#ifdef __linux__
+    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(list.data()) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(list.data() + size)) & ~(kHuge - 1);
+    if (end > begin) {
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+        const std::uintptr_t pieces = static_cast<std::uintptr_t>(std::max(threads, 1));
+        const std::uintptr_t step = ((end - begin) / kHuge + pieces - 1) / pieces * kHuge;
+        const auto populate = [begin, end, step](std::uintptr_t piece) {
+            const std::uintptr_t from = begin + piece * step;
+            if (from < end) {
+                madvise(reinterpret_cast<void*>(from), std::min(step, end - from),
+                        MADV_POPULATE_WRITE);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (std::uintptr_t piece = 1; piece < pieces; ++piece) pool.emplace_back(populate, piece);
+        populate(0);
+        for (auto& t : pool) t.join();
+#endif
+    }
+#else
+    (void)threads;
+#endif
+    list.resize(size);
+    return list;
+}
+
+// The second way of a list run, for lists too long to sort as keys. A first scan counts the
+// ELS of each skip per worker; a second scan over the same stretches of anchors writes each
+// ELS into the part of the lists that holds its bucket, a run of consecutive skip groups;
+// then each bucket is put in order by a counting sort on the skip. Every step keeps the
+// order in which a worker found the ELS of one skip, which is the order of their first
+// anchors, and the workers' stretches follow each other, so the starts of a skip come out
+// in order (on the circle, in order round it: one rotation puts them right).
+void ScanInPlace(ScanShared& sh, bool toroidal, int threads, std::int64_t low, std::int64_t high,
+                 Progress& progress, T_SL_pELS& slot) {
+    const auto empty = [&slot] {
+        slot.Starts = {0};
+        slot.Skips = {0};
+        slot.Count = 0;
+        slot.Sorted = true;
+    };
+    empty();
+    if (low > high) return;  // no skip to find
+    const int workers = WorkerCount(sh, threads);
+    const std::vector<std::size_t> cut = Stretches(sh, toroidal, workers);
+    const CircleMod wrap = MakeCircleMod(sh);
+    const auto span = static_cast<std::size_t>(high - low + 1);
+    const auto f = static_cast<std::int64_t>(sh.Lists.FirstAnchorList.size());
+    const auto stretch = [&cut](int w, std::size_t end) {
+        return cut[static_cast<std::size_t>(w) + end];
+    };
+    std::vector<std::vector<std::int32_t>> perSkip(static_cast<std::size_t>(workers));
+    sh.Switch = false;
+
+    StartPass(sh, workers, 0, 2);
+    bool outOfMemory = RunWorkers(sh, workers, progress, [&](int w, Progress* reporter) {
+        auto& counts = perSkip[static_cast<std::size_t>(w)];
+        counts.assign(span, 0);
+        HistogramSink sink{counts.data(), low};
+        ScanAnchors(sh, toroidal, wrap, reporter, sink, stretch(w, 0), stretch(w, 1));
+    });
+    if (outOfMemory) {
+        std::int64_t counted = 0;  // by the workers that had room to count
+        for (const auto& counts : perSkip) {
+            for (const auto c : counts) counted += c;
+        }
+        throw ElsOutOfMemory(counted);
+    }
+    if (sh.Aborted) return;
+
+    // Buckets of 2^shift consecutive groups, a few thousand in all.
+    const std::int64_t groups = GroupOf(std::max(-low, high)) + 2;
+    const int shift =
+        std::max(0, static_cast<int>(std::bit_width(static_cast<std::uint64_t>(groups >> 11))));
+    const auto buckets = static_cast<std::size_t>((groups >> shift) + 1);
+    // next[w][b]: where worker w writes its next ELS of bucket b; bucketBegin[b]: where b starts.
+    std::vector<std::vector<std::int64_t>> next(static_cast<std::size_t>(workers),
+                                                std::vector<std::int64_t>(buckets, 0));
+    std::vector<std::int32_t>& total = perSkip[0];  // then: where each skip's group begins
+    for (std::size_t i = 0; i < span; ++i) {
+        const std::int64_t skip = low + static_cast<std::int64_t>(i);
+        if (skip == 0) continue;
+        const auto b = static_cast<std::size_t>(GroupOf(skip) >> shift);
+        for (std::size_t w = 0; w < perSkip.size(); ++w) next[w][b] += perSkip[w][i];
+        for (std::size_t w = 1; w < perSkip.size(); ++w) total[i] += perSkip[w][i];
+    }
+    for (std::size_t w = 1; w < perSkip.size(); ++w) std::vector<std::int32_t>().swap(perSkip[w]);
+    std::int64_t found = 0;
+    std::vector<std::int64_t> bucketBegin(buckets + 1);
+    for (std::size_t b = 0; b < buckets; ++b) {
+        bucketBegin[b] = found + 1;
+        for (auto& n : next) {
+            const std::int64_t here = n[b];
+            n[b] = found + 1;
+            found += here;
+        }
+    }
+    bucketBegin[buckets] = found + 1;
+    if (found > std::numeric_limits<std::int32_t>::max() - 1) throw ElsOutOfMemory(found);
+    const std::int64_t skipOne =
+        low <= 1 && 1 <= high ? total[static_cast<std::size_t>(1 - low)] : 0;
+    {
+        std::int64_t at = 1;
+        const auto place = [&](std::int64_t skip) {
+            if (skip < low || skip > high) return;
+            auto& c = total[static_cast<std::size_t>(skip - low)];
+            const std::int64_t here = c;
+            c = static_cast<std::int32_t>(at);
+            at += here;
+        };
+        const std::int64_t widest = std::max(-low, high);
+        for (std::int64_t m = 1; m <= widest; ++m) {
+            place(-m);
+            place(m);
+        }
+    }
+    try {
+        slot.Starts = LargeList(static_cast<std::size_t>(found + 1), workers);
+        slot.Skips = LargeList(static_cast<std::size_t>(found + 1), workers);
+    } catch (const std::bad_alloc&) {
+        empty();
+        throw ElsOutOfMemory(found);
+    }
+
+    StartPass(sh, workers, f, 2);
+    outOfMemory = RunWorkers(sh, workers, progress, [&](int w, Progress* reporter) {
+        BucketSink sink{slot.Starts.data(), slot.Skips.data(),
+                        next[static_cast<std::size_t>(w)].data(), shift};
+        ScanAnchors(sh, toroidal, wrap, reporter, sink, stretch(w, 0), stretch(w, 1));
+    });
+    if (outOfMemory) {
+        empty();
+        throw ElsOutOfMemory(found);
+    }
+    if (sh.Aborted) return;
+    progress.ShowStatus(PanelStatus, "Sorting ELS by skip...");
+
+    // Each bucket in order, the workers taking buckets in turn.
+    std::atomic<std::size_t> nextBucket{0};
+    outOfMemory = RunWorkers(sh, workers, progress, [&](int, Progress*) {
+        std::vector<std::int32_t> starts;
+        std::vector<std::int32_t> skips;
+        for (std::size_t b; (b = nextBucket.fetch_add(1)) < buckets;) {
+            const std::int64_t begin = bucketBegin[b];
+            const auto size = static_cast<std::size_t>(bucketBegin[b + 1] - begin);
+            if (size == 0) continue;
+            starts.resize(size);
+            skips.resize(size);
+            std::int32_t* allStarts = slot.Starts.data();
+            std::int32_t* allSkips = slot.Skips.data();
+            for (std::int64_t i = begin; i < begin + static_cast<std::int64_t>(size); ++i) {
+                const std::int32_t skip = allSkips[i];
+                const auto to =
+                    static_cast<std::size_t>(total[static_cast<std::size_t>(skip - low)]++ - begin);
+                starts[to] = allStarts[i];
+                skips[to] = skip;
+            }
+            std::copy(starts.begin(), starts.end(), allStarts + begin);
+            std::copy(skips.begin(), skips.end(), allSkips + begin);
+            if (!toroidal) continue;
+            for (std::size_t i = 0; i < size;) {
+                std::size_t j = i + 1;
+                std::size_t turn = 0;
+                for (; j < size && skips[j] == skips[i]; ++j) {
+                    if (turn == 0 && starts[j] < starts[j - 1]) turn = j;
+                }
+                if (turn != 0) {
+                    std::rotate(allStarts + begin + static_cast<std::int64_t>(i),
+                                allStarts + begin + static_cast<std::int64_t>(turn),
+                                allStarts + begin + static_cast<std::int64_t>(j));
+                }
+                i = j;
+            }
+        }
+    });
+    if (outOfMemory) {
+        empty();
+        throw ElsOutOfMemory(found);
+    }
+    slot.Count = static_cast<std::int32_t>(found);
+    slot.SkipOneCount = static_cast<std::int32_t>(skipOne);
+    slot.Sorted = true;
 }
 
 // The skip interval the toroidal scan walks in its own frame. A mirrored term is scanned
@@ -283,8 +619,45 @@ void ToroidalInterval(const T_SL_PLS& entry, const ElsLetterPlan& plan, std::int
     }
 }
 
+// The anchors and letter checks of a run; Searchable is false when the term cannot be
+// anchored (fewer than two letters that are not wildcards) or the range is empty.
+struct Prepared {
+    ElsLetterPlan Plan;
+    ElsAnchorLists Lists;
+    bool Searchable = false;
+};
+
+Prepared Prepare(const T_SL_PLS& entry, const CorpusState& corpus, bool toroidal) {
+    Prepared p;
+    p.Plan = PlanElsLetters(entry.TermLetters, corpus,
+                            toroidal ? LetterOrderRule::Toroidal : LetterOrderRule::Linear);
+    p.Searchable = p.Plan.R.size() >= 3 && p.Plan.Kmax >= 2 && corpus.TextLength > 0;
+    if (p.Searchable) p.Lists = BuildAnchorLists(p.Plan, corpus);
+    return p;
+}
+
+// The recorded skips a run can yield lie in [low, high].
+struct SkipSpan {
+    std::int64_t Low;
+    std::int64_t High;
+};
+
+SkipSpan RecordedSkips(const T_SL_PLS& entry, const CorpusState& corpus, bool toroidal) {
+    const std::int64_t n = corpus.TextLength;
+    if (toroidal) {
+        return {std::max<std::int64_t>(entry.FromSkip, 1),
+                std::min<std::int64_t>(entry.ToSkip, n - 1)};
+    }
+    return {std::max<std::int64_t>(entry.FromSkip, -n), std::min<std::int64_t>(entry.ToSkip, n)};
+}
+
+double DaysSince(std::chrono::steady_clock::time_point started) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() /
+           kSecondsPerDay;
+}
+
 ElsRunReport RunEls(T_SL_PLS& entry, const CorpusState& corpus, Progress& progress, StopFlags& stop,
-                    int threads, bool toroidal) {
+                    int threads, bool toroidal, std::int64_t keyBudget) {
     const auto started = std::chrono::steady_clock::now();
     T_SL_pELS& slot = entry.Slots[kPlainSlot];
     slot.Sorted = false;
@@ -294,15 +667,9 @@ ElsRunReport RunEls(T_SL_PLS& entry, const CorpusState& corpus, Progress& progre
     stop.ElsSearchAborted = false;
     progress.ShowStatus(PanelError, "No error");
 
-    const ElsLetterPlan plan = PlanElsLetters(
-        entry.TermLetters, corpus, toroidal ? LetterOrderRule::Toroidal : LetterOrderRule::Linear);
-    // Two letters that are not wildcards are enough to anchor the scan.
-    const bool searchable = plan.R.size() >= 3 && plan.Kmax >= 2 && corpus.TextLength > 0;
-    ElsAnchorLists lists;
-    if (searchable) lists = BuildAnchorLists(plan, corpus);
-
-    ScanShared sh{plan,
-                  lists,
+    const Prepared prepared = Prepare(entry, corpus, toroidal);
+    ScanShared sh{prepared.Plan,
+                  prepared.Lists,
                   corpus,
                   ElsKeyPacking(corpus.RangeLast),
                   0,
@@ -311,30 +678,43 @@ ElsRunReport RunEls(T_SL_PLS& entry, const CorpusState& corpus, Progress& progre
                   entry.ToSkip,
                   entry.IsPalindrome,
                   stop};
-    if (toroidal) ToroidalInterval(entry, plan, corpus.TextLength, sh);
+    if (toroidal) ToroidalInterval(entry, prepared.Plan, corpus.TextLength, sh);
 
     progress.ShowStatus(PanelStatus, "Searching ELS ...");
-    progress.ProgressStart(static_cast<std::int64_t>(lists.FirstAnchorList.size()));
+    progress.ProgressStart(static_cast<std::int64_t>(prepared.Lists.FirstAnchorList.size()));
     std::vector<std::uint64_t> keys;
-    if (searchable) keys = Scan(sh, toroidal, threads, entry.Expected, progress);
-    const bool aborted = sh.Aborted.load();
-    if (aborted) keys.clear();
-
-    slot.Cursor = 0;
-    if (!aborted) progress.ShowStatus(PanelStatus, "Sorting ELS by skip...");
-    try {
-        StoreSortedKeys(keys, sh.Packing, slot);
-    } catch (const std::bad_alloc&) {
-        throw ElsOutOfMemory(static_cast<std::int64_t>(keys.size()));
+    if (prepared.Searchable) {
+        // A list expected to be far longer than the keys may hold goes straight in place.
+        if (entry.Expected > 4 * keyBudget * std::max(threads, 1)) {
+            sh.Switch = true;
+        } else {
+            keys = ScanKeys(sh, toroidal, threads, entry.Expected, keyBudget, progress);
+        }
     }
-    keys = {};
+    slot.Cursor = 0;
+    const bool inPlace = sh.Switch && !sh.Aborted;
+    if (inPlace) {
+        // Too many to sort as keys: the lists are written in place.
+        std::vector<std::uint64_t>().swap(keys);
+        const SkipSpan span = RecordedSkips(entry, corpus, toroidal);
+        ScanInPlace(sh, toroidal, threads, span.Low, span.High, progress, slot);
+    }
+    const bool aborted = sh.Aborted.load();
+    if (aborted || !inPlace) {
+        if (!aborted) progress.ShowStatus(PanelStatus, "Sorting ELS by skip...");
+        if (aborted) keys.clear();
+        try {
+            StoreSortedKeys(keys, sh.Packing, slot);
+        } catch (const std::bad_alloc&) {
+            throw ElsOutOfMemory(static_cast<std::int64_t>(keys.size()));
+        }
+        keys = {};
+    }
 
     ElsRunReport report;
     report.Count = slot.Count;
     report.Aborted = aborted;
-    report.Days =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() /
-        kSecondsPerDay;
+    report.Days = DaysSince(started);
     if (aborted) {
         progress.ShowStatus(PanelStatus, "ELS search canceled by user");
     } else {
@@ -351,7 +731,8 @@ void RunArmed(SearchState& state, int m, int k, const CorpusState& corpus, Progr
     if (!state.ElsSearchArmed) return;
     state.ElsFoundTotal = 0;
     T_SL_PLS& entry = state.SearchLists[static_cast<std::size_t>(m)][static_cast<std::size_t>(k)];
-    const ElsRunReport report = RunEls(entry, corpus, progress, stop, threads, toroidal);
+    const ElsRunReport report =
+        RunEls(entry, corpus, progress, stop, threads, toroidal, kElsKeyBudget);
     state.SearchTimeTotal += report.Days;
     state.ElsFoundTotal += report.Count;
     state.ElsSearchArmed = false;
@@ -360,13 +741,60 @@ void RunArmed(SearchState& state, int m, int k, const CorpusState& corpus, Progr
 }  // namespace
 
 ElsRunReport LinearElsSearch(T_SL_PLS& entry, const CorpusState& corpus, Progress& progress,
-                             StopFlags& stop, int threads) {
-    return RunEls(entry, corpus, progress, stop, threads, false);
+                             StopFlags& stop, int threads, std::int64_t keyBudget) {
+    return RunEls(entry, corpus, progress, stop, threads, false, keyBudget);
 }
 
 ElsRunReport ToroidalElsSearch(T_SL_PLS& entry, const CorpusState& corpus, Progress& progress,
-                               StopFlags& stop, int threads) {
-    return RunEls(entry, corpus, progress, stop, threads, true);
+                               StopFlags& stop, int threads, std::int64_t keyBudget) {
+    return RunEls(entry, corpus, progress, stop, threads, true, keyBudget);
+}
+
+ElsCount CountEls(const T_SL_PLS& entry, const CorpusState& corpus, Progress& progress,
+                  StopFlags& stop, int threads) {
+    const auto started = std::chrono::steady_clock::now();
+    const bool toroidal = entry.Toroidal;
+    stop.ElsSearchAborted = false;
+    progress.ShowStatus(PanelError, "No error");
+    const Prepared prepared = Prepare(entry, corpus, toroidal);
+    ScanShared sh{prepared.Plan,
+                  prepared.Lists,
+                  corpus,
+                  ElsKeyPacking(corpus.RangeLast),
+                  0,
+                  0,
+                  entry.FromSkip,
+                  entry.ToSkip,
+                  entry.IsPalindrome,
+                  stop};
+    if (toroidal) ToroidalInterval(entry, prepared.Plan, corpus.TextLength, sh);
+
+    progress.ShowStatus(PanelStatus, "Searching ELS ...");
+    progress.ProgressStart(static_cast<std::int64_t>(prepared.Lists.FirstAnchorList.size()));
+    ElsCount result;
+    if (prepared.Searchable) {
+        const int workers = WorkerCount(sh, threads);
+        StartPass(sh, workers, 0, 1);
+        const CircleMod wrap = MakeCircleMod(sh);
+        std::vector<TallySink> tallies(static_cast<std::size_t>(workers));
+        RunWorkers(sh, workers, progress, [&](int w, Progress* reporter) {
+            ScanBatches(sh, toroidal, wrap, reporter, tallies[static_cast<std::size_t>(w)]);
+        });
+        for (const auto& t : tallies) {
+            result.Count += t.Count;
+            result.SkipOneCount += t.SkipOne;
+        }
+    }
+    result.Aborted = sh.Aborted.load();
+    result.Days = DaysSince(started);
+    if (result.Aborted) {
+        result = ElsCount{0, 0, result.Days, true};
+        progress.ShowStatus(PanelStatus, "ELS search canceled by user");
+    } else {
+        progress.ShowStatus(PanelStatus, std::to_string(result.Count) + " ELS found in " +
+                                             FormatLongTime(result.Days));
+    }
+    return result;
 }
 
 void LinearElsSearch(SearchState& state, int m, int k, const CorpusState& corpus,

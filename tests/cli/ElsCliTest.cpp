@@ -158,18 +158,28 @@ TEST(ElsCliPrinting, CtrlCStopsTheList) {
 #endif
 #endif
 
-TEST(ElsCliMemory, OutOfMemorySaysHowFarTheSearchCame) {
+TEST(ElsCliMemory, CountsNeedNoListAndTooLongListsSaySo) {
 #ifdef QEL_ASAN
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
 #endif
-    // About 700 million ELS of יוי over the Tanach; 300 MB hold a few million. Two threads:
-    // a worker thread runs out of memory as well as the calling one.
-    qeltest::CliChild child(
-        WithRoot({"els", "YVY", "--range", "tanach", "--count-only", "--threads", "2"}),
-        std::uint64_t{300} << 20);
-    const Outcome o = child.Finish();
-    EXPECT_EQ(o.code, 1) << o.err;
-    EXPECT_NE(o.err.find("qel-cli els: out of memory after "), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find(" ELS found; narrow the skip range (--from, --to)"), std::string::npos)
-        << o.err;
+    // 517 million ELS of יוי over the Tanach in 300 MB: counted without a list; listed, they
+    // would need 4 GB, and the run says how many it found.
+    const std::vector<std::string> search = {"els",     "YVY",       "--range", "tanach",
+                                             "--quiet", "--threads", "2"};
+    std::vector<std::string> count = search;
+    count.push_back("--count-only");
+    const Outcome counted = qeltest::CliChild(WithRoot(count), std::uint64_t{300} << 20).Finish();
+    EXPECT_EQ(counted.code, 0) << counted.err;
+    const auto found = counted.out.find("Found ");
+    ASSERT_NE(found, std::string::npos) << counted.out;
+    const std::string number =
+        counted.out.substr(found + 6, counted.out.find(' ', found + 6) - found - 6);
+
+    const Outcome listed = qeltest::CliChild(WithRoot(search), std::uint64_t{300} << 20).Finish();
+    EXPECT_EQ(listed.code, 1) << listed.err;
+    EXPECT_NE(listed.err.find("qel-cli els: out of memory after " + number +
+                              " ELS found; narrow the skip range (--from, --to)"),
+              std::string::npos)
+        << listed.err;
+    EXPECT_EQ(listed.out, "");
 }

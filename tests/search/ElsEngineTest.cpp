@@ -18,15 +18,17 @@ namespace {
 
 const char A = '\xE0', B = '\xE1', G = '\xE2', D = '\xE3', H = '\xE4';
 
-std::vector<Els> RunLinear(qel::T_SL_PLS& e, const qel::CorpusState& c, int threads = 1) {
+std::vector<Els> RunLinear(qel::T_SL_PLS& e, const qel::CorpusState& c, int threads = 1,
+                           std::int64_t keyBudget = qel::kElsKeyBudget) {
     qel::StopFlags stop;
-    (void)qel::LinearElsSearch(e, c, qel::SilentProgress(), stop, threads);
+    (void)qel::LinearElsSearch(e, c, qel::SilentProgress(), stop, threads, keyBudget);
     return SlotEls(e.Slots[qel::kPlainSlot]);
 }
 
-std::vector<Els> RunToroidal(qel::T_SL_PLS& e, const qel::CorpusState& c, int threads = 1) {
+std::vector<Els> RunToroidal(qel::T_SL_PLS& e, const qel::CorpusState& c, int threads = 1,
+                             std::int64_t keyBudget = qel::kElsKeyBudget) {
     qel::StopFlags stop;
-    (void)qel::ToroidalElsSearch(e, c, qel::SilentProgress(), stop, threads);
+    (void)qel::ToroidalElsSearch(e, c, qel::SilentProgress(), stop, threads, keyBudget);
     return SlotEls(e.Slots[qel::kPlainSlot]);
 }
 
@@ -135,6 +137,60 @@ TEST(ElsEngine, BothEnginesAgreeWithBruteForceOnRandomTexts) {
     EXPECT_GT(wildThree, 100);
 }
 
+// Lists too long to sort as keys are written in place; a count needs no list. Both must give
+// what the sorted key list gives: the same ELS in the same order, the same SkipOneCount.
+TEST(ElsEngine, InPlaceListsAndCountsAgreeWithBruteForce) {
+    std::mt19937 rng(20261213);
+    int inPlace = 0;
+    for (int round = 0; round < 1500; ++round) {
+        RandomCase rc = MakeRandomCase(rng);
+        for (const bool toroidal : {false, true}) {
+            qel::T_SL_PLS term = rc.term;
+            term.Toroidal = toroidal;
+            if (toroidal && round % 2 == 0) {
+                term.FromSkip = 1;
+                term.ToSkip = rc.corpus.TextLength - 1;
+            }
+            const auto expected =
+                toroidal ? BruteToroidal(rc.corpus, term) : BruteLinear(rc.corpus, term);
+            const auto skipOne = std::count_if(expected.begin(), expected.end(),
+                                               [](const Els& e) { return e.first == 1; });
+            for (const int threads : {1, 3}) {
+                // Budget 0 changes over at the first ELS, 5 part-way through.
+                const std::int64_t budget = round % 3 == 0 ? 5 : 0;
+                SCOPED_TRACE("round " + std::to_string(round) + (toroidal ? " toroidal" : "") +
+                             ", " + std::to_string(threads) + " threads");
+                qel::T_SL_PLS listed = term;
+                // An expected count beyond the budget skips the key scan, found or not.
+                listed.Expected = round % 2;
+                qel::StopFlags stop;
+                RecordingProgress progress;
+                const auto report =
+                    toroidal
+                        ? qel::ToroidalElsSearch(listed, rc.corpus, progress, stop, threads, budget)
+                        : qel::LinearElsSearch(listed, rc.corpus, progress, stop, threads, budget);
+                const auto& slot = listed.Slots[qel::kPlainSlot];
+                EXPECT_EQ(SlotEls(slot), expected);
+                EXPECT_EQ(report.Count, static_cast<std::int32_t>(expected.size()));
+                EXPECT_EQ(slot.Starts.size(), expected.size() + 1);
+                EXPECT_EQ(slot.Skips.size(), expected.size() + 1);
+                EXPECT_EQ(slot.SkipOneCount, skipOne);
+                EXPECT_TRUE(slot.Sorted);
+                EXPECT_EQ(progress.statuses.back(),
+                          "2:" + std::to_string(expected.size()) + " ELS found in 00:00:00");
+                inPlace += expected.size() > static_cast<std::size_t>(budget) * threads;
+
+                const auto count = qel::CountEls(term, rc.corpus, progress, stop, threads);
+                EXPECT_EQ(count.Count, static_cast<std::int64_t>(expected.size()));
+                EXPECT_EQ(count.SkipOneCount, skipOne);
+                EXPECT_FALSE(count.Aborted);
+            }
+        }
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(inPlace, 1000);
+}
+
 TEST(ElsEngine, LongCandidateRunsAgreeWithBruteForce) {
     // Thousands of letters over three letters: each anchor occurrence has hundreds of
     // candidates, so the block-wise first check runs over full blocks.
@@ -152,10 +208,24 @@ TEST(ElsEngine, LongCandidateRunsAgreeWithBruteForce) {
         const auto corpus = MakeCorpus(text, 2, length - 1);
         const std::int32_t max =
             (corpus.TextLength - 1) / static_cast<std::int32_t>(term.size() - 1);
-        auto linear = MakeTerm(term, IsPalindrome(term) ? 1 : -max, max);
-        EXPECT_EQ(RunLinear(linear, corpus, 2), BruteLinear(corpus, linear)) << round;
-        auto tor = MakeTerm(term, 1, corpus.TextLength - 1, true);
-        EXPECT_EQ(RunToroidal(tor, corpus, 2), BruteToroidal(corpus, tor)) << round;
+        const auto linear = MakeTerm(term, IsPalindrome(term) ? 1 : -max, max);
+        const auto tor = MakeTerm(term, 1, corpus.TextLength - 1, true);
+        const auto expectLinear = BruteLinear(corpus, linear);
+        const auto expectTor = BruteToroidal(corpus, tor);
+        // Sorted as keys on two threads; written in place by three workers, each its own
+        // stretch of the anchors; counted.
+        for (const std::int64_t budget : {qel::kElsKeyBudget, std::int64_t{0}}) {
+            const int threads = budget == 0 ? 3 : 2;
+            auto l = linear;
+            EXPECT_EQ(RunLinear(l, corpus, threads, budget), expectLinear) << round;
+            auto t = tor;
+            EXPECT_EQ(RunToroidal(t, corpus, threads, budget), expectTor) << round;
+        }
+        qel::StopFlags stop;
+        EXPECT_EQ(qel::CountEls(linear, corpus, qel::SilentProgress(), stop, 3).Count,
+                  static_cast<std::int64_t>(expectLinear.size()));
+        EXPECT_EQ(qel::CountEls(tor, corpus, qel::SilentProgress(), stop, 3).Count,
+                  static_cast<std::int64_t>(expectTor.size()));
     }
 }
 
@@ -299,16 +369,39 @@ TEST(ElsEngine, StopDuringTheScanDiscardsEverything) {
     std::string text;
     for (int i = 0; i < 400; ++i) text.push_back(static_cast<char>(0xE0 + i % 3));
     const auto corpus = MakeCorpus(text);
-    // Stopped at the fifth occurrence on one thread, or before the first one on two.
-    for (const int threads : {1, 2}) {
+    // 134 occurrences of the first anchor. A list written in place scans twice, the gauge
+    // going half-way in each scan: step 5 falls in the counting scan, step 100 in the second.
+    struct Case {
+        int threads;
+        std::int64_t budget;  // -1: only count
+        std::int64_t stopAt;  // progress step (0: before the first)
+    };
+    const Case cases[] = {{1, qel::kElsKeyBudget, 5},
+                          {2, qel::kElsKeyBudget, 0},
+                          {1, 0, 5},
+                          {1, 0, 100},
+                          {2, 0, 100},
+                          {1, -1, 5},
+                          {2, -1, 0}};
+    for (const auto& c : cases) {
         for (const bool toroidal : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.threads) + " threads, budget " +
+                         std::to_string(c.budget) + ", stop at " + std::to_string(c.stopAt) +
+                         (toroidal ? ", toroidal" : ""));
             auto term = MakeTerm({A, B, G}, 1, 100, toroidal);
             term.Found = 7;
             qel::StopFlags stop;
-            RecordingProgress progress(&stop, threads == 1 ? 5 : 0);
-            const auto report = toroidal
-                                    ? qel::ToroidalElsSearch(term, corpus, progress, stop, threads)
-                                    : qel::LinearElsSearch(term, corpus, progress, stop, threads);
+            RecordingProgress progress(&stop, c.stopAt);
+            if (c.budget < 0) {
+                const auto count = qel::CountEls(term, corpus, progress, stop, c.threads);
+                EXPECT_TRUE(count.Aborted);
+                EXPECT_EQ(count.Count, 0);
+                EXPECT_EQ(progress.statuses.back(), "2:ELS search canceled by user");
+                continue;
+            }
+            const auto report =
+                toroidal ? qel::ToroidalElsSearch(term, corpus, progress, stop, c.threads, c.budget)
+                         : qel::LinearElsSearch(term, corpus, progress, stop, c.threads, c.budget);
             EXPECT_TRUE(report.Aborted);
             EXPECT_EQ(term.Found, 0);
             EXPECT_EQ(term.Slots[qel::kPlainSlot].Count, 0);
@@ -381,6 +474,13 @@ TEST(ElsEngine, TorahTermsAgreeWithBruteForce) {
         auto term = MakeTerm(c.term, c.from, c.to, c.toroidal);
         const auto expected = c.toroidal ? BruteToroidal(corpus, term) : BruteLinear(corpus, term);
         EXPECT_FALSE(expected.empty());
-        EXPECT_EQ(c.toroidal ? RunToroidal(term, corpus, 2) : RunLinear(term, corpus, 2), expected);
+        // Sorted as keys, and written in place.
+        for (const std::int64_t budget : {qel::kElsKeyBudget, std::int64_t{0}}) {
+            auto run = term;
+            EXPECT_EQ(c.toroidal ? RunToroidal(run, corpus, 2, budget)
+                                 : RunLinear(run, corpus, 2, budget),
+                      expected)
+                << budget;
+        }
     }
 }

@@ -64,32 +64,6 @@ struct Options {
     int Threads = 0;
 };
 
-// Hebrew letters U+05D0..U+05EA of UTF-8 text as letter bytes; other characters are kept
-// as they are when ASCII, and make it fail otherwise.
-bool Utf8ToLetterBytes(const std::string& text, std::string& bytes) {
-    bytes.clear();
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            bytes.push_back(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        if ((c & 0xE0) != 0xC0 || i + 1 >= text.size()) return false;
-        const char32_t cp =
-            (char32_t{c} & 0x1F) << 6 | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
-        if (cp == 0x05BE) {
-            bytes.push_back(' ');  // maqaf
-        } else if (cp >= 0x05D0 && cp <= 0x05EA) {
-            bytes.push_back(static_cast<char>(0xE0 + (cp - 0x05D0)));
-        } else {
-            return false;
-        }
-        i += 2;
-    }
-    return true;
-}
-
 // The search form of a term: Hebrew letters (UTF-8, finals become normal forms) or Latin in
 // the scheme; '?' is kept as the wildcard; spaces and punctuation are dropped.
 bool TermLetters(const std::string& term, int scheme, std::string& letters, std::string& error) {
@@ -97,8 +71,9 @@ bool TermLetters(const std::string& term, int scheme, std::string& letters, std:
     const bool hebrew = std::any_of(term.begin(), term.end(),
                                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     std::string bytes = term;
-    if (hebrew && !Utf8ToLetterBytes(term, bytes)) {
-        error = "'" + term + "' holds a character that is no Hebrew letter";
+    std::string why;
+    if (hebrew && !qel::Utf8ToLetterBytes(term, bytes, why)) {
+        error = "'" + term + "': " + why;
         return false;
     }
     for (const char ch : bytes) {
@@ -107,7 +82,7 @@ bool TermLetters(const std::string& term, int scheme, std::string& letters, std:
             letters.push_back(ch);
         } else if (qel::IsHebrewLetter(b)) {
             letters.push_back(static_cast<char>(qel::ToNormalForm(b)));
-        } else if (ch == ' ' || ch == '-' || ch == '"' || ch == '\'' || ch == '.') {
+        } else if (ch == ' ' || ch == '-' || b == 0xAF || ch == '"' || ch == '\'' || ch == '.') {
             continue;
         } else if (!hebrew && qel::AlphabetIndexOfLatin(ch, scheme) != 0) {
             letters.push_back(

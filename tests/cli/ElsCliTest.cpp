@@ -99,6 +99,11 @@ TEST_F(ElsCli, RefusesBadInputWithAMessage) {
         {{"els", "AB"}, 2, "'AB' needs 3 to 255 letters"},
         {{"els", "AB1"}, 2, "'AB1' holds '1', which is no letter of scheme CO"},
         {{"els", "\?\?\?"}, 2, "'\?\?\?' is only wildcards; a term needs a letter"},
+        {{"els", "\xD7\x90\xC3\xA9\xD7\x91\xD7\x92"},
+         2,
+         "'\xD7\x90\xC3\xA9\xD7\x91\xD7\x92': character U+00E9 '\xC3\xA9' at byte 2 is no "
+         "Hebrew letter"},
+        {{"els", "\xD7\x90\xD7"}, 2, "'\xD7\x90\xD7': invalid UTF-8 byte 0xD7 at byte 2"},
         {{"els", "ABG", "--scheme", "XX"}, 2, "--scheme is CO or MC"},
         {{"els", "ABG", "--csv", "--json"}, 2, "--csv and --json exclude each other"},
         {{"els", "ABG", "--to", "ten"}, 2, "--to takes a whole number"},

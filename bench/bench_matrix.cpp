@@ -5,6 +5,10 @@
 //
 // The ELS phase (the MasterWord's ELS in the whole text) and the matrix phase are measured
 // separately; the counters give the MasterWord ELS searched and the matrices found.
+//
+// Counting M1's matrices (CountOnly, nothing stored) takes many minutes: BM_M1_CountOnly runs
+// only when QEL_BENCH_LONG is set in the environment; BM_M1_CountFirstEls counts over the
+// first MasterWord ELS and gives the time per million matrices.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -62,6 +66,7 @@ qel::SearchState M1Lists(const qel::CorpusState& corpus) {
 
 qel::MatrixParameters M1Parameters() {
     qel::MatrixParameters p;
+    p.MatrixLimit = 0;
     p.Columns = 40;
     p.Rows = 40;
     p.Split = 3;
@@ -86,11 +91,11 @@ BENCHMARK(BM_M1_ElsPhase)->Unit(benchmark::kMillisecond);
 // One matrix run of MasterWord 1 with the given parameters over its ELS 1..count.
 struct MatrixRunResult {
     std::int32_t MasterEls = 0;
-    std::int32_t Matrices = 0;
+    std::int64_t Matrices = 0;
 };
 
-MatrixRunResult RunMatrices(benchmark::State& state, qel::MatrixParameters base,
-                            std::int32_t count) {
+MatrixRunResult RunMatrices(benchmark::State& state, qel::MatrixParameters base, std::int32_t count,
+                            bool countOnly = false) {
     const qel::CorpusState& corpus = Genesis();
     qel::SearchState search = M1Lists(corpus);
     qel::StopFlags stop;
@@ -101,15 +106,20 @@ MatrixRunResult RunMatrices(benchmark::State& state, qel::MatrixParameters base,
     MatrixRunResult result{slot.Count, 0};
     for (auto _ : state) {
         qel::MatrixState matrices;
+        matrices.CountOnly = countOnly;
         qel::MatrixParameters params = base;
         qel::MatrixEnvironment env{
             corpus, search, params, sim, qel::SilentMatrixObserver(), qel::SilentProgress(), stop};
         matrices.MatrixSearchRequested = true;
         qel::RunMatrixSearch(1, 1, env, matrices);
-        result.Matrices = matrices.MatchLastIndex[1];
+        result.Matrices = matrices.MatricesCounted;
     }
-    state.counters["MW_ELS"] = result.MasterEls;
-    state.counters["matrices"] = result.Matrices;
+    state.counters["MW_ELS"] = static_cast<double>(result.MasterEls);
+    state.counters["matrices"] = static_cast<double>(result.Matrices);
+    // Seconds per million matrices.
+    state.counters["s_per_M"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(result.Matrices) / 1e6,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     return result;
 }
 
@@ -134,6 +144,21 @@ void BM_M1_FirstEls(benchmark::State& state) {
     RunMatrices(state, M1Parameters(), static_cast<std::int32_t>(state.range(0)));
 }
 BENCHMARK(BM_M1_FirstEls)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Counting instead of recording, over the same MasterWord ELS and over all of them.
+void BM_M1_CountFirstEls(benchmark::State& state) {
+    RunMatrices(state, M1Parameters(), static_cast<std::int32_t>(state.range(0)), true);
+}
+BENCHMARK(BM_M1_CountFirstEls)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_M1_CountOnly(benchmark::State& state) {
+    RunMatrices(state, M1Parameters(), 0, true);
+}
+[[maybe_unused]] const bool kLongRegistered =
+    std::getenv("QEL_BENCH_LONG") != nullptr &&
+    benchmark::RegisterBenchmark("BM_M1_CountOnly", BM_M1_CountOnly)
+            ->Unit(benchmark::kSecond)
+            ->Iterations(1) != nullptr;
 
 }  // namespace
 

@@ -36,6 +36,7 @@ constexpr const char* kHelp =
     "                      [--toroidal-matrix | --no-toroidal-matrix] [--no-sharing]\n"
     "                      [--no-skip-one] [--f2-in-rows | --no-f2-in-rows]\n"
     "                      [--sort skip|distance] [--tree] [--json] [--limit N]\n"
+    "                      [--max-matrices N] [--count-only]\n"
     "                      [--scheme CO|MC] [--book STEM] [--data-root DIR] [--quiet]\n"
     "\n"
     "Finds the ELS of the MasterWord in the book (default BERESHIT), then around each of them\n"
@@ -58,6 +59,9 @@ constexpr const char* kHelp =
     "  --tree          print the matrix tree's node texts instead of the table\n"
     "  --json          machine-readable output\n"
     "  --limit N       print at most N matrices\n"
+    "  --max-matrices N  the search stops after N matrices and keeps them (default 300000;\n"
+    "                  0: no bound)\n"
+    "  --count-only    count the matrices the search finds, keeping none, and print the count\n"
     "Prints per matrix: number, split, row length, distance, normalized distance, and for each\n"
     "word its letters, start, skip and verse. Progress goes to stderr; Ctrl-C stops the search\n"
     "or the list (exit code 130).\n";
@@ -82,6 +86,7 @@ struct Options {
     bool Tree = false;
     bool Json = false;
     std::int64_t Limit = -1;
+    bool CountOnly = false;
     int Scheme = qel::SchemeCO;
 };
 
@@ -124,6 +129,8 @@ bool ParseMatrixParameters(Args& args, Options& o, std::string& error) {
     p.DisableSkipOne = TakeFlag(args, "no-skip-one");
     if (TakeFlag(args, "f2-in-rows")) p.DisableF2InRows = true;
     if (TakeFlag(args, "no-f2-in-rows")) p.DisableF2InRows = false;
+    if (!TakeNumber(args, "max-matrices", 0, 2147483647, p.MatrixLimit, present, error))
+        return false;
     return true;
 }
 
@@ -175,6 +182,7 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
     if (hasLimit) o.Limit = limit;
     o.Tree = TakeFlag(args, "tree");
     o.Json = TakeFlag(args, "json");
+    o.CountOnly = TakeFlag(args, "count-only");
     if (!RejectUnknownOptions(args, error)) return false;
     if (!args.empty()) error = "unexpected argument '" + args.front() + "'";
     return error.empty();
@@ -321,6 +329,7 @@ bool PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::S
         head["masterword"] = qel::HebrewToUtf8(master.TermLetters);
         head["masterword_els"] = master.Slots[qel::kPlainSlot].Count;
         head["matrices_found"] = state.MatchLastIndex[m];
+        head["matrix_limit_reached"] = state.MatrixLimitReached;
         head["status"] = status;
         std::fputs(JsonOpenArray(head, "matrices").c_str(), stdout);
     } else if (o.Tree) {
@@ -351,6 +360,21 @@ bool PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::S
     return true;
 }
 
+void PrintCount(const Options& o, const qel::SearchState& search, std::int64_t count,
+                const std::string& status) {
+    if (!o.Json) {
+        std::printf("%lld\n", static_cast<long long>(count));
+        return;
+    }
+    const qel::T_SL_PLS& master = search.SearchLists[1][0];
+    Json head;
+    head["masterword"] = qel::HebrewToUtf8(master.TermLetters);
+    head["masterword_els"] = master.Slots[qel::kPlainSlot].Count;
+    head["matrices_counted"] = count;
+    head["status"] = status;
+    std::printf("%s\n", JsonText(head).c_str());
+}
+
 int SearchAndPrint(const Args& argsIn) {
     Args args = argsIn;
     if (TakeHelp(args, kHelp)) return 0;
@@ -365,6 +389,7 @@ int SearchAndPrint(const Args& argsIn) {
     qel::Session session;
     session.Corpus = std::move(corpus);
     session.MatrixParams = o.Params;
+    session.Matrix.CountOnly = o.CountOnly;
     qel::SearchState& search = session.Search;
     std::vector<qel::T_SL_PLS> list(1);
     if (!MakeEntry(o.Master, o.Scheme, o.Toroidal, session.Corpus, list[0], error)) {
@@ -415,7 +440,16 @@ int SearchAndPrint(const Args& argsIn) {
                    ? OutOfMemory(kCommand, report.ElsFound, "ELS of the MasterWord")
                    : OutOfMemory(kCommand, -1, "");
     }
-    if (report.Outcome != qel::SearchOutcome::Done || !state.MatricesAvailable) return 130;
+    if (o.CountOnly && report.Outcome == qel::SearchOutcome::Done) {
+        PrintCount(o, search, report.Matrices, progress.last);
+        return 0;
+    }
+    if (report.Outcome == qel::SearchOutcome::MatrixLimitReached) {
+        // The list that follows is not the whole search: say so even when quiet.
+        if (o.Common.Quiet) std::fprintf(stderr, "%s\n", report.Message.c_str());
+    } else if (report.Outcome != qel::SearchOutcome::Done || !state.MatricesAvailable) {
+        return 130;
+    }
     InterruptGuard printing(stop.MatrixSearchAborted);
     if (!PrintResults(o, session.Corpus, search, state, tree, progress.last)) {
         std::fprintf(stderr, "Matrix list canceled by user\n");

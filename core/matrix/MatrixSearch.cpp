@@ -20,6 +20,16 @@ double NowDays() {
 // seen; the clock is read only every so many candidates to keep the cost out of the loop.
 constexpr auto kStepInterval = std::chrono::milliseconds(50);
 constexpr std::int32_t kCandidatesPerClockRead = 4096;
+// Gauge units per MasterWord ELS: the gauge moves on within a window of many matrices.
+constexpr std::int64_t kStepsPerEls = 1000;
+
+// 1234567 -> "1,234,567".
+std::string GroupThousands(std::int64_t value) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    for (auto i = static_cast<std::ptrdiff_t>(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(static_cast<std::size_t>(i), ",");
+    return value < 0 ? "-" + digits : digits;
+}
 
 bool IsAborted(const StopFlags& stop) {
     return stop.MatrixSearchAborted.load(std::memory_order_relaxed);
@@ -38,7 +48,7 @@ public:
     void Run(std::int32_t first, std::int32_t last);
 
 private:
-    void Start();
+    void Start(std::int32_t first, std::int32_t last);
     void SearchMasterWord(std::int32_t m);
     void PrepareWords(std::int32_t m);
     void SearchSplit(std::int32_t k);
@@ -54,6 +64,9 @@ private:
     T_MS_ELS MakeWord(std::int32_t u, std::int32_t storedAt) const;
     void Finish(double started);
     bool Aborted() const { return IsAborted(env_.Stop); }
+    // The enumeration ends on a stop request and at the matrix limit.
+    bool Stopped() const { return limitReached_ || Aborted(); }
+    std::int64_t ProgressPosition() const;
     void Step();
     void StepIfDue();
     void CountCandidate() {
@@ -62,6 +75,7 @@ private:
         StepIfDue();
     }
     void Report(MatrixNodeKind kind, std::int32_t e, std::int32_t place, std::string text) {
+        if (countOnly_) return;
         const std::int32_t rowLen = kind == MatrixNodeKind::Matrix ? st_.RowLen : 0;
         env_.Observer.NodeAdded({kind, m_, k_, e, place, rowLen, std::move(text)});
     }
@@ -75,15 +89,36 @@ private:
     std::int32_t k_ = 0;  // row split
     std::int32_t n_ = 0;  // its SlaveWord count
     std::int32_t e_ = 0;  // matrices so far in the run
+    std::int64_t counted_ = 0;
+    bool countOnly_ = false;
+    bool limitReached_ = false;
     std::int32_t columns_ = 0;
     std::int32_t rows_ = 0;
     std::chrono::steady_clock::time_point lastStep_{};
     std::int32_t sinceClockRead_ = 0;
 };
 
+// The MasterWord ELS done, and within the current one how far the depth-first enumeration
+// went: each SlaveWord's choice (absent first for an Or word, then its ELS) splits the share
+// of the words before it.
+std::int64_t MatrixRun::ProgressPosition() const {
+    const std::int64_t done = std::max(st_.SearchWords[0].Cursor - 1, 0);
+    long double share = kStepsPerEls;
+    long double within = 0;
+    for (std::int32_t u = 1; u <= n_ && share >= 1; ++u) {
+        const T_SL_ELS& w = st_.SearchWords[u];
+        const std::int32_t choices = w.FoundCount + (w.AndOr ? 0 : 1);
+        if (!st_.Included[u] || choices <= 1) continue;  // one choice: no share to split
+        const std::int32_t index = w.AndOr ? w.Cursor - 1 : std::max(w.Cursor, 0);
+        share /= choices;
+        within += share * std::clamp(index, 0, choices - 1);
+    }
+    return done * kStepsPerEls + static_cast<std::int64_t>(within);
+}
+
 void MatrixRun::Step() {
     lastStep_ = std::chrono::steady_clock::now();
-    env_.Reporter.ProgressStep(st_.SearchWords[0].Cursor);
+    env_.Reporter.ProgressStep(ProgressPosition());
 }
 
 void MatrixRun::StepIfDue() {
@@ -93,15 +128,18 @@ void MatrixRun::StepIfDue() {
 void MatrixRun::Run(std::int32_t first, std::int32_t last) {
     if (!st_.MatrixSearchRequested) return;
     const double started = NowDays();
-    Start();
-    for (std::int32_t m = first; m <= last && !Aborted(); ++m) SearchMasterWord(m);
+    Start(first, last);
+    for (std::int32_t m = first; m <= last && !Stopped(); ++m) SearchMasterWord(m);
     Finish(started);
 }
 
-void MatrixRun::Start() {
+void MatrixRun::Start(std::int32_t first, std::int32_t last) {
     env_.Stop.MatrixSearchAborted = false;
     st_.MatricesAvailable = false;
     st_.MatrixDisplayed = false;
+    st_.MatrixLimitReached = false;
+    st_.MatricesCounted = 0;
+    countOnly_ = st_.CountOnly;
     env_.Observer.TreesCleared();
     columns_ = params_.Columns;
     rows_ = params_.Rows;
@@ -114,6 +152,11 @@ void MatrixRun::Start() {
     st_.MatchLastIndex.resize(count, 0);
     st_.MatchLists.resize(count);
     st_.MatchLists[0].resize(1);
+    // The lists this run fills give their memory back before it records anything.
+    for (std::int32_t m = std::max(first, 1); m <= last && m < static_cast<std::int32_t>(count);
+         ++m) {
+        std::vector<T_MS_MATCHES>(1).swap(st_.MatchLists[m]);
+    }
     st_.Closeness.Clear();
     st_.BestDistance = kInfiniteDistance;
     st_.BestArea = kInfiniteDistance;
@@ -131,16 +174,16 @@ void MatrixRun::SearchMasterWord(std::int32_t m) {
     st_.CurrentMasterWord = m;
     const T_SL_PLS& master = env_.Search.SearchLists[m][0];
     const T_SL_pELS& els = master.Slots[kPlainSlot];
-    st_.MatchLists[m].assign(1, T_MS_MATCHES{});
+    std::vector<T_MS_MATCHES>(1).swap(st_.MatchLists[m]);
     st_.MatchLastIndex[m] = 0;
     Report(MatrixNodeKind::MasterWord, 0, 0, MasterWordNodeText(m, master.Translation));
     // A MasterWord without ELS has nothing to show; the others are still searched.
     if (els.Count <= 0) return;
-    env_.Reporter.ProgressStart(els.Count);
+    env_.Reporter.ProgressStart(std::int64_t{els.Count} * kStepsPerEls);
     PrepareWords(m);
     for (auto& row : st_.LetterRow) row.fill(-1);
     for (auto& col : st_.LetterCol) col.fill(-1);
-    for (std::int32_t k = 1; k <= params_.Split && !Aborted(); ++k) SearchSplit(k);
+    for (std::int32_t k = 1; k <= params_.Split && !Stopped(); ++k) SearchSplit(k);
 }
 
 void MatrixRun::PrepareWords(std::int32_t m) {
@@ -185,14 +228,14 @@ void MatrixRun::SearchSplit(std::int32_t k) {
     while (NextMasterEls(k)) {
         if (!AcceptMaster(k)) continue;
         Descend(1);
-        if (Aborted()) return;
+        if (Stopped()) return;
     }
 }
 
 bool MatrixRun::NextMasterEls(std::int32_t k) {
     T_SL_ELS& master = st_.SearchWords[0];
     T_SL_pELS& els = env_.Search.SearchLists[m_][0].Slots[kPlainSlot];
-    while (!Aborted()) {
+    while (!Stopped()) {
         if (master.Cursor >= master.FoundCount) return false;
         els.Cursor = ++master.Cursor;
         Step();
@@ -363,7 +406,7 @@ bool MatrixRun::TestSlave(std::int32_t u) {
 // in the window; an And word each of its ELS. Every complete assignment is a matrix.
 void MatrixRun::Descend(std::int32_t u) {
     if (u > n_) {
-        if (Aborted()) return;
+        if (Stopped()) return;
         Record();
         StepIfDue();
         return;
@@ -375,7 +418,7 @@ void MatrixRun::Descend(std::int32_t u) {
         Descend(u + 1);
     }
     if (st_.Included[u]) {
-        for (w.Cursor = 1; w.Cursor <= w.FoundCount && !Aborted(); ++w.Cursor) {
+        for (w.Cursor = 1; w.Cursor <= w.FoundCount && !Stopped(); ++w.Cursor) {
             if (TestSlave(u)) Descend(u + 1);
             CountCandidate();
         }
@@ -384,7 +427,17 @@ void MatrixRun::Descend(std::int32_t u) {
 }
 
 void MatrixRun::Record() {
+    if (countOnly_) {
+        ++counted_;
+        return;
+    }
+    // The run keeps the first MatrixLimit matrices and stops before the next.
+    if (params_.MatrixLimit > 0 && e_ >= params_.MatrixLimit) {
+        limitReached_ = true;
+        return;
+    }
     const std::int32_t e = ++e_;
+    counted_ = e;
     st_.MatchLastIndex[m_] = e;
     st_.MatchLists[m_].resize(static_cast<std::size_t>(e) + 1);
     T_MS_MATCHES& mx = st_.MatchLists[m_][e];
@@ -490,6 +543,7 @@ void MatrixRun::Finish(double started) {
     st_.SearchWords.resize(std::min<std::size_t>(st_.SearchWords.size(), 1));
     st_.Closeness.Clear();
     Progress& out = env_.Reporter;
+    st_.MatricesCounted = counted_;
     if (Aborted()) {
         st_.MatrixSearchRequested = false;
         st_.MatricesAvailable = false;
@@ -498,10 +552,23 @@ void MatrixRun::Finish(double started) {
     }
     out.ProgressDone();
     st_.MatrixSearchTime = NowDays() - started;
+    st_.MatrixSearchRequested = false;
+    if (limitReached_) {
+        // Stopped like an abort, but what was found stays to be seen.
+        st_.MatrixLimitReached = true;
+        st_.MatricesAvailable = true;
+        out.ShowStatus(PanelStatus, MatrixLimitMessage(params_.MatrixLimit));
+        return;
+    }
     const std::string time = FormatLongTime(env_.Search.SearchTimeTotal + st_.MatrixSearchTime);
+    if (countOnly_) {
+        out.ShowStatus(PanelStatus, GroupThousands(counted_) +
+                                        (counted_ == 1 ? " Matrix" : " Matrices") + " counted in " +
+                                        time);
+        return;
+    }
     out.ShowStatus(PanelStatus, std::to_string(e_) +
                                     (e_ > 1 ? " Matrices found in " : " Matrix found in ") + time);
-    st_.MatrixSearchRequested = false;
     st_.MatricesAvailable = true;
 }
 
@@ -510,6 +577,11 @@ void MatrixRun::Finish(double started) {
 void RunMatrixSearch(std::int32_t first, std::int32_t last, MatrixEnvironment& env,
                      MatrixState& state) {
     MatrixRun(env, state).Run(first, last);
+}
+
+std::string MatrixLimitMessage(std::int64_t limit) {
+    return "Matrix search stopped at " + GroupThousands(limit) +
+           " matrices: narrow the search (l², box, SlaveWords)";
 }
 
 void ShuffleTermLetters(SearchState& search, std::int32_t m, std::int32_t s, bool rejectPlain,

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "corpus/Progress.h"
@@ -36,7 +37,12 @@ struct MatrixState {
     bool MatricesAvailable = false;
     bool MatrixSearchRequested = false;
     bool MatrixDisplayed = false;
+    bool MatrixLimitReached = false;  // the last run stopped at the matrix limit
     std::int32_t CurrentMasterWord = 0;
+    // Set by the caller before a run: count the matrices the run would record and store none
+    // (no records, no tree nodes; the matrix limit does not apply).
+    bool CountOnly = false;
+    std::int64_t MatricesCounted = 0;  // matrices of the last run, recorded or counted
 
     // Scratch of the run.
     std::vector<T_SL_ELS> SearchWords;
@@ -70,6 +76,10 @@ struct MatrixEnvironment {
 // A MasterWord without ELS gets its node and no matrices; the run goes on with the next one.
 void RunMatrixSearch(std::int32_t first, std::int32_t last, MatrixEnvironment& env,
                      MatrixState& state);
+
+// The status of a run that stopped at the matrix limit, e.g. "Matrix search stopped at
+// 300,000 matrices: narrow the search (l², box, SlaveWords)".
+std::string MatrixLimitMessage(std::int64_t limit);
 
 // Returns 0 .. n − 1, uniformly.
 using RandomBelow = std::function<std::int32_t(std::int32_t n)>;

@@ -16,6 +16,10 @@ inline constexpr std::int32_t kMaxMatrixWords = 101;     // a MasterWord and 100
 inline constexpr std::int32_t kMaxMatrixLetters = 255;
 inline constexpr std::int32_t kMatrixBoxCap = 300;
 inline constexpr long double kSpinMaximum = 999999;
+// The most matrices one run keeps. A stored matrix with its tree nodes costs about 1.7 KB
+// (each word carries copies of its term's strings), so 300,000 of them stay under about
+// 500 MB. The default is a count, not a size: smaller records let it grow.
+inline constexpr std::int32_t kDefaultMatrixLimit = 300000;
 
 // Colours are 0x00BBGGRR values. The MasterWord takes entry 0, the SlaveWords 1..5 in turn.
 inline constexpr std::int32_t kHighlightColourCount = 6;
@@ -102,6 +106,9 @@ struct MatrixParameters {
     bool DisableSharingLetters = false;
     bool DisableSkipOne = false;
     bool DisableF2InRows = true;
+    // "Matrix limit": a run that would record more matrices stops with the first ones it
+    // found; 0 keeps them all.
+    std::int32_t MatrixLimit = kDefaultMatrixLimit;
     std::int32_t HighlightColours[kHighlightColourCount] = {
         kDefaultHighlightColours[0], kDefaultHighlightColours[1], kDefaultHighlightColours[2],
         kDefaultHighlightColours[3], kDefaultHighlightColours[4], kDefaultHighlightColours[5]};

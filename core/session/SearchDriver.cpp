@@ -149,11 +149,16 @@ SearchReport RunSearch(Session& s, Progress& progress, MatrixObserver& matrixObs
                               matrixObserver, progress, s.Stop};
         s.Matrix.MatrixSearchRequested = true;
         RunMatrixSearch(1, search.MasterWordCount, env, s.Matrix);
+        report.Matrices = s.Matrix.MatricesCounted;
         if (s.Stop.MatrixSearchAborted.load()) {
             report.Outcome = SearchOutcome::MatrixAborted;
             return report;
         }
         search.ElsResultsCurrent = true;
+        if (s.Matrix.MatrixLimitReached) {
+            report.Outcome = SearchOutcome::MatrixLimitReached;
+            report.Message = MatrixLimitMessage(s.MatrixParams.MatrixLimit);
+        }
         return report;
     } catch (const ElsOutOfMemory& e) {
         report.ElsFound = e.Found;

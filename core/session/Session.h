@@ -42,12 +42,13 @@ struct Session {
 
 // How a search ended.
 enum class SearchOutcome {
-    Done,             // both phases ran to their end
-    ElsAborted,       // stopped during the ELS phase: no matrix search ran
-    MatrixAborted,    // stopped during the matrix phase
-    PlsNotAvailable,  // MasterWord 1 is in PLS mode, which this build does not run
-    OutOfMemory,      // a list outgrew the memory; the results of the run were dropped
-    NothingToSearch,  // no MasterWord
+    Done,                // both phases ran to their end
+    ElsAborted,          // stopped during the ELS phase: no matrix search ran
+    MatrixAborted,       // stopped during the matrix phase
+    MatrixLimitReached,  // the matrix search stopped at the matrix limit; its matrices stay
+    PlsNotAvailable,     // MasterWord 1 is in PLS mode, which this build does not run
+    OutOfMemory,         // a list outgrew the memory; the results of the run were dropped
+    NothingToSearch,     // no MasterWord
 };
 
 // What the driver tells its caller as it goes, so that a window can show the rows being
@@ -76,16 +77,20 @@ struct SearchReport {
     bool ElsPhaseRan = false;           // false: the ELS lists were current and kept
     std::int64_t ElsFound = 0;          // ELS found by the runs that completed
     std::int32_t FailedMasterWord = 0;  // the MasterWord whose search ran out of memory
-    std::string Message;                // for OutOfMemory: what to tell the user
+    std::int64_t Matrices = 0;          // matrices recorded (or counted) by the matrix phase
+    std::string Message;                // for OutOfMemory and MatrixLimitReached: what to tell
 };
 
 // The whole search over session.Search: with MasterWord 1 in ELS mode, the SlaveWords are
 // sorted, every MasterWord is searched over the loaded range (unless ElsResultsCurrent
 // holds, in which case only the matrices are searched again), then the matrix search runs
 // over every MasterWord. A stop request ends the run at once; ElsResultsCurrent becomes
-// true only after both phases completed. When memory runs out the run's results are
-// dropped (the ELS lists of the run and every matrix), the search lists stay as they were,
-// and OutOfMemory is returned. `threads` workers share each ELS scan (0: one per core).
+// true only after both phases completed, or when the matrix search stopped at the matrix
+// limit (the ELS lists are whole, so a narrower matrix search may follow at once). With
+// session.Matrix.CountOnly the matrix phase counts its matrices and keeps none. When memory runs
+// out the run's results are dropped (the ELS lists of the run and every matrix), the search lists
+// stay as they were, and OutOfMemory is returned. `threads` workers share each ELS scan (0: one per
+// core).
 SearchReport RunSearch(Session& session, Progress& progress, MatrixObserver& matrixObserver,
                        SearchDriverObserver& driverObserver, int threads = 0);
 SearchReport RunSearch(Session& session, Progress& progress, int threads = 0);

@@ -80,6 +80,44 @@ TEST_F(MatrixCli, SortsBySkipOrByDistanceWithinEachSplit) {
     EXPECT_NE(std::adjacent_find(expected.begin(), expected.end(), brokenBySkip), expected.end());
 }
 
+TEST_F(MatrixCli, MaxMatricesKeepsTheFirstMatricesAndCountOnlyCountsThemAll) {
+    const json whole = json::parse(Run(kSearch).out);
+    const json& all = whole["matrices"];
+    ASSERT_GT(all.size(), 10u);
+    EXPECT_FALSE(whole["matrix_limit_reached"].get<bool>());
+
+    std::vector<std::string> args = kSearch;
+    args.insert(args.end(), {"--max-matrices", "7"});
+    const Outcome limited = Run(args);
+    ASSERT_EQ(limited.code, 0) << limited.err;
+    const std::string message =
+        "Matrix search stopped at 7 matrices: narrow the search (l², box, SlaveWords)";
+    EXPECT_NE(limited.err.find(message), std::string::npos) << limited.err;
+    const json doc = json::parse(limited.out);
+    EXPECT_TRUE(doc["matrix_limit_reached"].get<bool>());
+    EXPECT_EQ(doc["status"], message);
+    EXPECT_EQ(doc["matrices"], json(std::vector<json>(all.begin(), all.begin() + 7)));
+
+    // Counting gives the number a full run records: auto l² with an Or word, and l² 4 with
+    // an And word besides; in JSON and in text, where no matrix limit bounds it.
+    std::vector<std::string> narrow = kSearch;
+    narrow.insert(narrow.end(), {"--l2", "4", "--slave", "אהרן:and"});
+    for (const std::vector<std::string>& search : {kSearch, narrow}) {
+        std::vector<std::string> count = search;
+        count.insert(count.end(), {"--max-matrices", "0"});
+        const std::size_t recorded = json::parse(Run(count).out)["matrices"].size();
+        ASSERT_GT(recorded, 0u);
+        count.push_back("--count-only");
+        const Outcome asJson = Run(count);
+        ASSERT_EQ(asJson.code, 0) << asJson.err;
+        EXPECT_EQ(json::parse(asJson.out)["matrices_counted"].get<std::size_t>(), recorded);
+        std::vector<std::string> text = search;
+        text.erase(std::find(text.begin(), text.end(), "--json"));
+        text.insert(text.end(), {"--max-matrices", "1", "--count-only"});
+        EXPECT_EQ(Run(text).out, std::to_string(recorded) + "\n");
+    }
+}
+
 TEST_F(MatrixCli, RefusesIncompleteOrWrongOptions) {
     struct Case {
         std::vector<std::string> args;
@@ -97,6 +135,8 @@ TEST_F(MatrixCli, RefusesIncompleteOrWrongOptions) {
         {{"matrix", "--master", "משה", "--from", "5", "--to", "2"}, "--from 5 is above --to 2"},
         {{"matrix", "--master", "משה", "--sort", "size"}, "--sort is skip or distance"},
         {{"matrix", "--master", "מש"}, "'מש' needs 3 to 255 letters"},
+        {{"matrix", "--master", "משה", "--max-matrices", "-1"},
+         "--max-matrices takes a whole number from 0 to 2147483647"},
     };
     for (const Case& c : cases) {
         const Outcome o = Run(c.args);

@@ -69,11 +69,13 @@ struct Recorder : qel::MatrixObserver {
 struct StatusLog : qel::Progress {
     std::vector<std::string> texts;
     std::vector<std::int64_t> steps;
+    std::int64_t maximum = 0;
     qel::StopFlags* stopAt = nullptr;  // aborts at progress step number stopAtStep when set
     std::size_t stopAtStep = 1;
     void ShowStatus(int panel, const std::string& text) override {
         if (panel == qel::PanelStatus) texts.push_back(text);
     }
+    void ProgressStart(std::int64_t max) override { maximum = max; }
     void ProgressStep(std::int64_t position) override {
         steps.push_back(position);
         if (stopAt && steps.size() == stopAtStep) stopAt->MatrixSearchAborted = true;
@@ -340,7 +342,10 @@ TEST_F(MatrixSearchTest, LongEnumerationKeepsSteppingAndSeesAnAbort) {
     const std::int32_t all = state.MatchLastIndex[1];
     ASSERT_GT(all, 200);
     ASSERT_GT(status.steps.size(), 1u);
-    EXPECT_EQ(status.steps, std::vector<std::int64_t>(status.steps.size(), 1));
+    // The only MasterWord ELS holds every matrix, yet the gauge moves on within it.
+    EXPECT_TRUE(std::is_sorted(status.steps.begin(), status.steps.end()));
+    EXPECT_GT(status.steps.back(), status.steps.front());
+    EXPECT_LT(status.steps.back(), status.maximum);
 
     // "Abort search" pressed while the window handles the second step.
     status.steps.clear();
@@ -350,6 +355,162 @@ TEST_F(MatrixSearchTest, LongEnumerationKeepsSteppingAndSeesAnAbort) {
     EXPECT_EQ(status.texts.back(), "Matrix search canceled by user");
     EXPECT_LT(state.MatchLastIndex[1], all / 2);
     EXPECT_EQ(status.steps.size(), 2u);
+}
+
+// Two MasterWords with an Or word of many ELS around each: 300-odd matrices per MasterWord.
+class MatrixLimitTest : public MatrixSearchTest {
+protected:
+    void AddSearch() {
+        AddMaster(Term("abc", true), {Term("def", false), Term("xx", false, -2, 2)});
+        AddMaster(Term("abc", true), {Term("xx", false, -1, 1)});
+    }
+    // Every field a user sees of every matrix, in number order.
+    std::vector<std::vector<long double>> Records() const {
+        std::vector<std::vector<long double>> out;
+        for (std::size_t m = 1; m < state.MatchLists.size(); ++m) {
+            for (const qel::T_MS_MATCHES& mx : state.MatchLists[m]) {
+                if (mx.Words.empty()) continue;
+                std::vector<long double> r = {static_cast<long double>(m),
+                                              1.0L * mx.SplitIndex,
+                                              1.0L * mx.MatrixSkip,
+                                              1.0L * mx.CentrePos,
+                                              1.0L * mx.WordCount,
+                                              mx.Distance,
+                                              mx.Closeness};
+                for (std::size_t w = 1; w < mx.Words.size(); ++w) {
+                    const qel::T_MS_ELS& x = mx.Words[w];
+                    r.insert(r.end(), {1.0L * x.Start, 1.0L * x.MatrixStart, 1.0L * x.Skip,
+                                       x.IntraDistance, x.DistanceToMW, 1.0L * x.CellColour});
+                }
+                out.push_back(r);
+            }
+        }
+        return out;
+    }
+    std::vector<std::string> NodeTexts() const {
+        std::vector<std::string> out;
+        for (const auto& n : tree.nodes)
+            out.push_back(n.Text + "/" + std::to_string(n.DistancePlace));
+        return out;
+    }
+};
+
+TEST_F(MatrixLimitTest, RunStopsAtTheLimitKeepingTheFirstMatrices) {
+    AddSearch();
+    params.MatrixLimit = 0;
+    Run();
+    const auto all = Records();
+    const auto allNodes = NodeTexts();
+    const std::int32_t first = state.MatchLastIndex[1];
+    const auto total = static_cast<std::int32_t>(all.size());
+    ASSERT_GT(first, 100);
+    ASSERT_GT(total - first, 100);
+    ASSERT_EQ(state.MatricesCounted, total);
+
+    struct Case {
+        std::int32_t limit;
+        bool stops;
+    } cases[] = {{1, true},         {7, true},      {first, true},     {first + 5, true},
+                 {total - 1, true}, {total, false}, {total + 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        state = {};
+        tree.nodes.clear();
+        status.texts.clear();
+        params.MatrixLimit = c.limit;
+        Run();
+        const std::int32_t kept = c.stops ? c.limit : total;
+        EXPECT_EQ(Records(), decltype(all)(all.begin(), all.begin() + kept));
+        EXPECT_EQ(state.MatchLastIndex[1], std::min(kept, first));
+        EXPECT_EQ(state.MatchLists[0][0].WordCount, kept);
+        EXPECT_EQ(state.MatricesCounted, kept);
+        EXPECT_EQ(state.MatrixLimitReached, c.stops);
+        EXPECT_TRUE(state.MatricesAvailable);
+        EXPECT_FALSE(state.MatrixSearchRequested);
+        // The trees hold exactly the nodes of the matrices kept (MasterWord 2's node only
+        // once the run reached it).
+        const auto nodes = NodeTexts();
+        ASSERT_LE(nodes.size(), allNodes.size());
+        EXPECT_EQ(nodes, decltype(allNodes)(allNodes.begin(), allNodes.begin() + nodes.size()));
+        if (c.stops) {
+            EXPECT_EQ(status.texts.back(), qel::MatrixLimitMessage(c.limit));
+            const auto last = std::find_if(tree.nodes.rbegin(), tree.nodes.rend(), [](auto& n) {
+                return n.Kind == MatrixNodeKind::Matrix;
+            });
+            ASSERT_NE(last, tree.nodes.rend());
+            EXPECT_EQ(last->Matrix, c.limit);
+        } else {
+            EXPECT_EQ(nodes, allNodes);
+            EXPECT_EQ(status.texts.back().rfind(std::to_string(total) + " Matrices found in ", 0),
+                      0u);
+        }
+    }
+}
+
+TEST(MatrixLimitMessage, GroupsThousands) {
+    for (const auto& [limit, text] :
+         std::vector<std::pair<std::int64_t, std::string>>{{7, "7"},
+                                                           {999, "999"},
+                                                           {1000, "1,000"},
+                                                           {300000, "300,000"},
+                                                           {2000000, "2,000,000"},
+                                                           {2147483647, "2,147,483,647"}}) {
+        EXPECT_EQ(qel::MatrixLimitMessage(limit),
+                  "Matrix search stopped at " + text +
+                      " matrices: narrow the search (l², box, SlaveWords)");
+    }
+}
+
+TEST_F(MatrixLimitTest, CountOnlyCountsWhatARunRecordsAndStoresNothing) {
+    struct Case {
+        const char* name;
+        bool andWord;
+        bool l2Auto;
+        std::int32_t split;
+    } cases[] = {{"or words, auto l2", false, true, 1},
+                 {"or words, l2 25, split 3", false, false, 3},
+                 {"and word, auto l2, split 2", true, true, 2},
+                 {"and word, l2 25", true, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        search = {};
+        params.L2Auto = c.l2Auto;
+        params.L2 = 25;
+        params.Split = c.split;
+        params.MatrixLimit = 0;
+        AddMaster(Term("abc", true), {Term("def", c.andWord), Term("xx", false, -3, 3)});
+        AddMaster(Term("abc", true), {Term("ghi", false), Term("xx", c.andWord, -1, 1)});
+        state = {};
+        Run();
+        const auto recorded = static_cast<std::int64_t>(Records().size());
+        ASSERT_GT(recorded, 0);
+
+        state = {};
+        state.CountOnly = true;
+        params.MatrixLimit = 1;  // counting keeps nothing, so nothing bounds it
+        tree.nodes.clear();
+        Run();
+        EXPECT_EQ(state.MatricesCounted, recorded);
+        EXPECT_TRUE(Records().empty());
+        EXPECT_TRUE(tree.nodes.empty());
+        EXPECT_FALSE(state.MatricesAvailable);
+        EXPECT_FALSE(state.MatrixLimitReached);
+        EXPECT_NE(status.texts.back().find(" Matrices counted in "), std::string::npos);
+    }
+}
+
+TEST_F(MatrixLimitTest, ANewRunGivesBackTheMemoryOfTheLastOne) {
+    AddSearch();
+    params.MatrixLimit = 0;
+    Run();
+    ASSERT_GT(state.MatchLists[2].capacity(), 100u);
+    // The same MasterWords, now with one matrix each.
+    search = {};
+    AddMaster(Term("abc", true));
+    AddMaster(Term("abc", true));
+    Run();
+    EXPECT_EQ(state.MatchLastIndex[2], 2);
+    for (std::size_t m = 1; m <= 2; ++m) EXPECT_LE(state.MatchLists[m].capacity(), 4u) << m;
 }
 
 TEST_F(MatrixSearchTest, NothingRunsUnlessRequested) {

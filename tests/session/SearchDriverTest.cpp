@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "corpus/Alphabet.h"
@@ -93,6 +94,68 @@ TEST(SearchDriver, SecondSearchKeepsTheElsAndRepeatsTheMatrices) {
     EXPECT_EQ(MatrixCount(s), matrices);
 }
 
+// Split, skip, centre and the words' starts and skips of every matrix, in number order.
+std::vector<std::vector<std::int32_t>> Records(const qel::Session& s) {
+    std::vector<std::vector<std::int32_t>> out;
+    for (const auto& list : s.Matrix.MatchLists) {
+        for (const qel::T_MS_MATCHES& mx : list) {
+            if (mx.Words.empty()) continue;
+            std::vector<std::int32_t> r = {mx.SplitIndex, mx.MatrixSkip, mx.CentrePos};
+            for (std::size_t w = 1; w < mx.Words.size(); ++w)
+                r.insert(r.end(), {mx.Words[w].Start, mx.Words[w].Skip});
+            out.push_back(r);
+        }
+    }
+    return out;
+}
+
+TEST(SearchDriver, MatrixLimitStopsTheSearchAndKeepsItsMatricesAndElsLists) {
+    GenesisSession s;
+    Add(s, "mch", 0, -40, 40);
+    Add(s, "lvy", 1, -40, 40, false);
+    Add(s, "ahrn", 1, -40, 40, false);
+    s.MatrixParams.MatrixLimit = 0;
+    const qel::SearchReport whole = qel::RunSearch(s, qel::SilentProgress(), 1);
+    ASSERT_EQ(whole.Outcome, qel::SearchOutcome::Done);
+    const auto all = Records(s);
+    ASSERT_GT(all.size(), 10u);
+    EXPECT_EQ(whole.Matrices, static_cast<std::int64_t>(all.size()));
+
+    const auto limit = static_cast<std::int32_t>(all.size() / 2);
+    s.MatrixParams.MatrixLimit = limit;
+    s.Search.ElsResultsCurrent = false;
+    const qel::SearchReport stopped = qel::RunSearch(s, qel::SilentProgress(), 1);
+    EXPECT_EQ(stopped.Outcome, qel::SearchOutcome::MatrixLimitReached);
+    EXPECT_EQ(stopped.Message, qel::MatrixLimitMessage(limit));
+    EXPECT_EQ(stopped.Matrices, limit);
+    EXPECT_EQ(Records(s), decltype(all)(all.begin(), all.begin() + limit));
+    EXPECT_TRUE(s.Matrix.MatricesAvailable);
+    // The ELS phase was whole: a narrower matrix search goes straight to the matrices.
+    EXPECT_TRUE(s.Search.ElsResultsCurrent);
+    s.MatrixParams.MatrixLimit = static_cast<std::int32_t>(all.size());
+    const qel::SearchReport again = qel::RunSearch(s, qel::SilentProgress(), 1);
+    EXPECT_EQ(again.Outcome, qel::SearchOutcome::Done);
+    EXPECT_FALSE(again.ElsPhaseRan);
+    EXPECT_EQ(Records(s), all);
+}
+
+TEST(SearchDriver, CountOnlyCountsTheMatricesOfASearch) {
+    GenesisSession s;
+    Add(s, "mch", 0, -40, 40);
+    Add(s, "lvy", 1, -40, 40, false);
+    Add(s, "ahrn", 1, -40, 40);
+    s.MatrixParams.MatrixLimit = 0;
+    ASSERT_EQ(qel::RunSearch(s, qel::SilentProgress(), 1).Outcome, qel::SearchOutcome::Done);
+    const std::int32_t recorded = MatrixCount(s);
+    ASSERT_GT(recorded, 0);
+    s.Matrix.CountOnly = true;
+    const qel::SearchReport counted = qel::RunSearch(s, qel::SilentProgress(), 1);
+    EXPECT_EQ(counted.Outcome, qel::SearchOutcome::Done);
+    EXPECT_EQ(counted.Matrices, recorded);
+    EXPECT_EQ(MatrixCount(s), 0);
+    EXPECT_EQ(s.Matrix.MatchLists[1].capacity(), 1u);
+}
+
 TEST(SearchDriver, StopInTheElsPhaseKeepsEarlierListsAndRunsNoMatrixSearch) {
     GenesisSession s;
     Add(s, "mch", 0, -40, 40);
@@ -171,7 +234,7 @@ TEST(SearchDriver, NewSearchClearsListsAndMatrices) {
     qel::NewSearch(s);
     EXPECT_EQ(s.Search.MasterWordCount, 0);
     EXPECT_FALSE(s.Search.ElsResultsCurrent);
-    EXPECT_TRUE(s.Matrix.MatchLists.empty());
+    EXPECT_EQ(s.Matrix.MatchLists.capacity(), 0u);  // the memory is given back
     EXPECT_TRUE(s.Matrix.MatchLastIndex.empty());
     EXPECT_FALSE(s.Matrix.MatricesAvailable);
     EXPECT_FALSE(s.Matrix.MatrixSearchRequested);

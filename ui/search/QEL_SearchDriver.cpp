@@ -49,6 +49,9 @@ void ElsSearchPage::Action_SearchExecute() {
         RedrawMasterGrid();
         RedrawSlaveGrid();
         QMessageBox::warning(this, QStringLiteral("QEL"), QString::fromStdString(report.Message));
+    } else if (report.Outcome == qel::SearchOutcome::MatrixLimitReached) {
+        QMessageBox::information(this, QStringLiteral("QEL"),
+                                 QString::fromStdString(report.Message));
     }
 }
 

@@ -49,10 +49,8 @@ void ElsSearchPage::Action_SearchExecute() {
         RedrawMasterGrid();
         RedrawSlaveGrid();
         QMessageBox::warning(this, QStringLiteral("QEL"), QString::fromStdString(report.Message));
-    } else if (report.Outcome == qel::SearchOutcome::MatrixLimitReached) {
-        QMessageBox::information(this, QStringLiteral("QEL"),
-                                 QString::fromStdString(report.Message));
     }
+    // A run stopped by the matrix limit says so in the status panel; its matrices stay.
 }
 
 void ElsSearchPage::ShowSortedLists() {

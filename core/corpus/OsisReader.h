@@ -20,7 +20,6 @@ namespace qel {
 // One book file's bytes, appended to book under bookName; what ReadOsisFolder does for each
 // file, except that a document whose root is not <osis> is an error here.
 [[nodiscard]] bool ParseOsisBook(std::string_view xml, const std::string& fileName,
-                                 const std::string& bookName, SourceBook& book,
-                                 std::string& error);
+                                 const std::string& bookName, SourceBook& book, std::string& error);
 
 }  // namespace qel

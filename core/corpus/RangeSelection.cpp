@@ -133,8 +133,8 @@ bool ParsePlace(const CorpusState& c, std::string_view text, BookPlace& place, s
     return true;
 }
 
-bool SelectRange(CorpusState& c, std::string_view spec, std::string& error) {
-    const std::string_view text = Trim(spec);
+bool SelectRange(CorpusState& c, std::string_view rangeText, std::string& error) {
+    const std::string_view text = Trim(rangeText);
     const std::string lower = Lower(text);
     std::int64_t first = 0;
     std::int64_t last = 0;

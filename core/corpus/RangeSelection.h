@@ -43,6 +43,6 @@ struct BookPlace {
 // Selects the range a text names, in any case: "torah", "tanach", a place, or "A-B" from the
 // first letter of place A to the last letter of place B. Its range name is "TORAH", "TANACH"
 // or the text as given. On failure the state is unchanged and error says why.
-[[nodiscard]] bool SelectRange(CorpusState& corpus, std::string_view spec, std::string& error);
+[[nodiscard]] bool SelectRange(CorpusState& corpus, std::string_view rangeText, std::string& error);
 
 }  // namespace qel

@@ -51,7 +51,7 @@ qel::CorpusState Corpus(int books) {
 TEST(RangeSelection, SelectsWhatTheTextNames) {
     struct Case {
         int books;
-        const char* spec;
+        const char* rangeText;
         std::int64_t first, last;  // 0, 0: refused
         const char* nameOrError;   // the range name, or a part of the error
     };
@@ -75,10 +75,10 @@ TEST(RangeSelection, SelectsWhatTheTextNames) {
         {39, "Genesis:x", 0, 0, "is not BOOK[:CHAPTER[:VERSE]]"},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.spec);
+        SCOPED_TRACE(k.rangeText);
         qel::CorpusState c = Corpus(k.books);
         std::string error;
-        const bool ok = qel::SelectRange(c, k.spec, error);
+        const bool ok = qel::SelectRange(c, k.rangeText, error);
         ASSERT_EQ(ok, k.first != 0) << error;
         if (ok) {
             EXPECT_EQ(c.RangeFirst, k.first);

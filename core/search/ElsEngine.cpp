@@ -29,7 +29,13 @@ constexpr double kSecondsPerDay = 86400.0;
 
 // The shared state of one run: what every worker reads, and where they take their next
 // batch of first-anchor occurrences from.
+struct Prepared;
+
 struct ScanShared {
+    // The scan of entry over its skip range, with the interval the toroidal frame walks.
+    ScanShared(const T_SL_PLS& entry, const Prepared& prepared, const CorpusState& corpus,
+               StopFlags& stop, bool toroidal);
+
     const ElsLetterPlan& Plan;
     const ElsAnchorLists& Lists;
     const CorpusState& Corpus;
@@ -636,6 +642,19 @@ Prepared Prepare(const T_SL_PLS& entry, const CorpusState& corpus, bool toroidal
     return p;
 }
 
+ScanShared::ScanShared(const T_SL_PLS& entry, const Prepared& prepared, const CorpusState& corpus,
+                       StopFlags& stop, bool toroidal)
+    : Plan(prepared.Plan),
+      Lists(prepared.Lists),
+      Corpus(corpus),
+      Packing(corpus.RangeLast),
+      FromSkip(entry.FromSkip),
+      ToSkip(entry.ToSkip),
+      Palindrome(entry.IsPalindrome),
+      Stop(stop) {
+    if (toroidal) ToroidalInterval(entry, prepared.Plan, corpus.TextLength, *this);
+}
+
 // The recorded skips a run can yield lie in [low, high].
 struct SkipSpan {
     std::int64_t Low;
@@ -668,17 +687,7 @@ ElsRunReport RunEls(T_SL_PLS& entry, const CorpusState& corpus, Progress& progre
     progress.ShowStatus(PanelError, "No error");
 
     const Prepared prepared = Prepare(entry, corpus, toroidal);
-    ScanShared sh{prepared.Plan,
-                  prepared.Lists,
-                  corpus,
-                  ElsKeyPacking(corpus.RangeLast),
-                  0,
-                  0,
-                  entry.FromSkip,
-                  entry.ToSkip,
-                  entry.IsPalindrome,
-                  stop};
-    if (toroidal) ToroidalInterval(entry, prepared.Plan, corpus.TextLength, sh);
+    ScanShared sh(entry, prepared, corpus, stop, toroidal);
 
     progress.ShowStatus(PanelStatus, "Searching ELS ...");
     progress.ProgressStart(static_cast<std::int64_t>(prepared.Lists.FirstAnchorList.size()));
@@ -757,17 +766,7 @@ ElsCount CountEls(const T_SL_PLS& entry, const CorpusState& corpus, Progress& pr
     stop.ElsSearchAborted = false;
     progress.ShowStatus(PanelError, "No error");
     const Prepared prepared = Prepare(entry, corpus, toroidal);
-    ScanShared sh{prepared.Plan,
-                  prepared.Lists,
-                  corpus,
-                  ElsKeyPacking(corpus.RangeLast),
-                  0,
-                  0,
-                  entry.FromSkip,
-                  entry.ToSkip,
-                  entry.IsPalindrome,
-                  stop};
-    if (toroidal) ToroidalInterval(entry, prepared.Plan, corpus.TextLength, sh);
+    ScanShared sh(entry, prepared, corpus, stop, toroidal);
 
     progress.ShowStatus(PanelStatus, "Searching ELS ...");
     progress.ProgressStart(static_cast<std::int64_t>(prepared.Lists.FirstAnchorList.size()));

@@ -11,7 +11,6 @@
 #include "CliCommon.h"
 #include "CliJson.h"
 #include "Commands.h"
-#include "InsertionOrder.h"
 #include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
 #include "corpus/VerseIndex.h"
@@ -223,45 +222,24 @@ bool MakeEntry(const std::string& typed, int scheme, bool toroidal, const qel::C
     return true;
 }
 
-// The matrices of the run as the two trees hold them.
-struct TreeCollector : qel::MatrixObserver {
-    struct Matrix {
-        std::int32_t Split = 0;
-        std::int32_t RowLen = 0;
-        std::vector<std::string> ElsTexts;
-    };
-    std::map<std::int32_t, Matrix> matrices;  // by number
-    // Per MasterWord and split, the matrices as the "by distance" tree received them.
-    std::map<std::pair<std::int32_t, std::int32_t>, std::vector<Insert>> byDistance;
-    std::vector<std::int32_t> masterWords;
-
-    void NodeAdded(const qel::MatrixNodeEvent& n) override {
-        using K = qel::MatrixNodeKind;
-        if (n.Kind == K::MasterWord) masterWords.push_back(n.MasterWord);
-        if (n.Kind == K::Matrix) {
-            matrices[n.Matrix] = {n.Split, n.RowLen, {}};
-            byDistance[{n.MasterWord, n.Split}].push_back({n.Matrix, n.DistancePlace});
-        }
-        if (n.Kind == K::MasterWordEls || n.Kind == K::SlaveWordEls) {
-            matrices[n.Matrix].ElsTexts.push_back(n.Text);
+// Matrix numbers of MasterWord m in the order asked for.
+std::vector<std::int32_t> MatrixOrder(const qel::MatrixState& state, std::int32_t m,
+                                      std::int32_t splits, bool byDistance) {
+    std::int32_t first = 1;
+    for (std::int32_t before = m - 1; before >= 1; --before) {
+        if (state.MatchLastIndex[before] > 0) {
+            first = state.MatchLastIndex[before] + 1;
+            break;
         }
     }
-};
-
-// Matrix numbers of MasterWord m in the order asked for.
-std::vector<std::int32_t> MatrixOrder(const TreeCollector& tree, const qel::MatrixState& state,
-                                      std::int32_t m, std::int32_t splits, bool byDistance) {
+    const std::int32_t last = state.MatchLastIndex[m];
     std::vector<std::int32_t> out;
     if (!byDistance) {
-        for (std::size_t e = 1; e < state.MatchLists[m].size(); ++e) {
-            if (!state.MatchLists[m][e].Words.empty()) out.push_back(static_cast<std::int32_t>(e));
-        }
+        for (std::int32_t e = first; e <= last; ++e) out.push_back(e);
         return out;
     }
     for (std::int32_t k = 1; k <= splits; ++k) {
-        const auto it = tree.byDistance.find({m, k});
-        if (it == tree.byDistance.end()) continue;
-        const std::vector<std::int32_t> split = OrderAfterInserts(it->second);
+        const std::vector<std::int32_t> split = qel::DistanceOrder(state.Matches, first, last, k);
         out.insert(out.end(), split.begin(), split.end());
     }
     return out;
@@ -316,11 +294,9 @@ void PrintMatrix(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& mx, st
 
 // False when Ctrl-C stopped the printing.
 bool PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::SearchState& search,
-                  const qel::MatrixState& state, const TreeCollector& tree,
-                  const std::string& status) {
+                  const qel::MatrixState& state, const std::string& status) {
     const std::int32_t m = 1;
-    const std::vector<std::int32_t> order =
-        MatrixOrder(tree, state, m, o.Params.Split, o.ByDistance);
+    const std::vector<std::int32_t> order = MatrixOrder(state, m, o.Params.Split, o.ByDistance);
     const std::size_t shown =
         o.Limit < 0 ? order.size() : std::min<std::size_t>(order.size(), o.Limit);
     if (o.Json) {
@@ -340,21 +316,22 @@ bool PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::S
     for (std::size_t i = 0; i < shown; ++i) {
         if (InterruptGuard::Interrupted()) return false;
         const std::int32_t e = order[i];
-        const qel::T_MS_MATCHES& mx = state.MatchLists[m][e];
-        const auto it = tree.matrices.find(e);
-        const std::int32_t rowLen = it == tree.matrices.end() ? 0 : it->second.RowLen;
+        const qel::StoredMatrix& header = state.Matches.Header(e);
+        const std::int32_t rowLen = header.RowLen;
         if (o.Tree && !o.Json) {
-            if (mx.SplitIndex != split)
-                std::printf("  %s\n", qel::SplitNodeText(mx.SplitIndex).c_str());
-            split = mx.SplitIndex;
+            if (header.Split != split)
+                std::printf("  %s\n", qel::SplitNodeText(header.Split).c_str());
+            split = header.Split;
             std::printf("    %s\n", qel::MatrixNodeText(e, rowLen).c_str());
-            if (it != tree.matrices.end()) {
-                for (const std::string& t : it->second.ElsTexts)
-                    std::printf("      %s\n", t.c_str());
+            for (std::int32_t w = 1; w <= header.WordCount; ++w) {
+                const qel::StoredWord& word = state.Matches.Word(e, w);
+                const std::string text = qel::ElsNodeText(state.Matches.WordStart(e, w), word.Skip,
+                                                          state.Matches.Term(m, word.Entry).Length);
+                std::printf("      %s\n", text.c_str());
             }
             continue;
         }
-        PrintMatrix(corpus, mx, e, rowLen, o.Json, i == 0);
+        PrintMatrix(corpus, state.Matrix(e), e, rowLen, o.Json, i == 0);
     }
     if (o.Json) std::printf("%s]}\n", shown > 0 ? "\n" : "");
     return true;
@@ -420,7 +397,6 @@ int SearchAndPrint(const Args& argsIn) {
         }
     } progress(o.Common.Quiet, kFirstPercent);
     qel::StopFlags& stop = session.Stop;
-    TreeCollector tree;
     const qel::MatrixState& state = session.Matrix;
     qel::SearchReport report;
     {
@@ -433,7 +409,8 @@ int SearchAndPrint(const Args& argsIn) {
         } phases;
         phases.guard = &interrupt;
         phases.stop = &stop;
-        report = qel::RunSearch(session, progress, tree, phases, /*threads=*/0);
+        report = qel::RunSearch(session, progress, qel::SilentMatrixObserver(), phases,
+                                /*threads=*/0);
     }
     if (report.Outcome == qel::SearchOutcome::OutOfMemory) {
         return report.FailedMasterWord > 0
@@ -451,7 +428,7 @@ int SearchAndPrint(const Args& argsIn) {
         return 130;
     }
     InterruptGuard printing(stop.MatrixSearchAborted);
-    if (!PrintResults(o, session.Corpus, search, state, tree, progress.last)) {
+    if (!PrintResults(o, session.Corpus, search, state, progress.last)) {
         std::fprintf(stderr, "Matrix list canceled by user\n");
         return 130;
     }

@@ -60,28 +60,50 @@ void DistanceLimits::AdaptL2(long double l2) {
     L2Met = true;
 }
 
-SlaveScore TestSlaveWord(DistanceLimits& limits, const MasterPlacement& master,
-                         const SlaveCandidate& slave, const MatrixRect& box,
-                         std::int32_t textLength) {
-    SlaveScore out;
+SlaveMeasures MeasureSlaveF2(const DistanceLimits& limits, const MasterPlacement& master,
+                             const SlaveCandidate& slave, std::int32_t textLength) {
+    SlaveMeasures out;
     out.F2 = SlaveF2(slave.Skip, master.H, textLength);
     if (out.F2 == kInfiniteDistance) return out;
-    limits.AdaptF2(out.F2);
     const SimulationHooks& sim = limits.Simulation;
-    bool limited = true;
     if (sim.SimulationRunning) {
-        limited = sim.LimitSlaveF2;
+        out.Limited = sim.LimitSlaveF2;
     } else if (limits.Parameters.DisableF2InRows) {
-        limited = slave.BaseSkip >= master.RowLen;
+        out.Limited = slave.BaseSkip >= master.RowLen;
     }
-    if (limited && out.F2 > slave.F2Limit) return out;
-    out.L2 = InterDistance(master.BaseStart, master.BaseSkip, master.Length, slave.BaseStart,
-                           slave.BaseSkip, slave.Length, master.H, limits.L2Limit,
-                           limits.Parameters.DisableSharingLetters);
+    return out;
+}
+
+void MeasureSlaveL2(const DistanceLimits& limits, const MasterPlacement& master,
+                    const SlaveCandidate& slave, SlaveMeasures& measures) {
+    if (measures.F2 == kInfiniteDistance || (measures.Limited && measures.F2 > slave.F2Limit)) {
+        return;
+    }
+    measures.L2 = InterDistance(master.BaseStart, master.BaseSkip, master.Length, slave.BaseStart,
+                                slave.BaseSkip, slave.Length, master.H, limits.L2Limit,
+                                limits.Parameters.DisableSharingLetters);
+}
+
+SlaveMeasures MeasureSlaveWord(const DistanceLimits& limits, const MasterPlacement& master,
+                               const SlaveCandidate& slave, std::int32_t textLength) {
+    SlaveMeasures out = MeasureSlaveF2(limits, master, slave, textLength);
+    MeasureSlaveL2(limits, master, slave, out);
+    return out;
+}
+
+SlaveScore JudgeSlaveWord(DistanceLimits& limits, long double masterF2, long double f2Limit,
+                          const SlaveMeasures& measures, const MatrixRect& box) {
+    SlaveScore out;
+    out.F2 = measures.F2;
+    if (out.F2 == kInfiniteDistance) return out;
+    limits.AdaptF2(out.F2);
+    if (measures.Limited && out.F2 > f2Limit) return out;
+    out.L2 = measures.L2;
     if (out.L2 == kInfiniteDistance) return out;
     limits.AdaptL2(out.L2);
+    const SimulationHooks& sim = limits.Simulation;
     if (!sim.SimulationRunning && out.L2 > limits.L2Limit) return out;
-    out.D = master.F2 + out.F2 + out.L2;
+    out.D = masterF2 + out.F2 + out.L2;
     if (sim.SimulationRunning) {
         limits.CurrentArea = RectArea(box);
         if (sim.TestArea && limits.CurrentArea > sim.SimAreaLimit) return out;
@@ -89,6 +111,13 @@ SlaveScore TestSlaveWord(DistanceLimits& limits, const MasterPlacement& master,
     }
     out.Passed = true;
     return out;
+}
+
+SlaveScore TestSlaveWord(DistanceLimits& limits, const MasterPlacement& master,
+                         const SlaveCandidate& slave, const MatrixRect& box,
+                         std::int32_t textLength) {
+    return JudgeSlaveWord(limits, master.F2, slave.F2Limit,
+                          MeasureSlaveWord(limits, master, slave, textLength), box);
 }
 
 }  // namespace qel

@@ -70,8 +70,30 @@ struct SlaveScore {
     long double D = kInfiniteDistance;
 };
 
-// Runs the SlaveWord tests in order; the first failure rejects the candidate. box is the
-// bounding box of the words so far, including this candidate (used by simulations only).
+// What the SlaveWord tests need of a candidate that does not depend on the other words of
+// the matrix. L2 is left infinite when an earlier test already rejects the candidate.
+struct SlaveMeasures {
+    long double F2 = kInfiniteDistance;
+    long double L2 = kInfiniteDistance;
+    bool Limited = true;  // its f² is held to the limit
+};
+
+SlaveMeasures MeasureSlaveWord(const DistanceLimits& limits, const MasterPlacement& master,
+                               const SlaveCandidate& slave, std::int32_t textLength);
+// The same in two steps: f² and whether it is held to the limit (cheap), then l² when the f²
+// test passes.
+SlaveMeasures MeasureSlaveF2(const DistanceLimits& limits, const MasterPlacement& master,
+                             const SlaveCandidate& slave, std::int32_t textLength);
+void MeasureSlaveL2(const DistanceLimits& limits, const MasterPlacement& master,
+                    const SlaveCandidate& slave, SlaveMeasures& measures);
+
+// Runs the SlaveWord tests in order on measured values, adapting the auto limits as they are
+// met; the first failure rejects the candidate. box is the bounding box of the words so far,
+// including this candidate (used by simulations only).
+SlaveScore JudgeSlaveWord(DistanceLimits& limits, long double masterF2, long double f2Limit,
+                          const SlaveMeasures& measures, const MatrixRect& box);
+
+// Both steps at once.
 SlaveScore TestSlaveWord(DistanceLimits& limits, const MasterPlacement& master,
                          const SlaveCandidate& slave, const MatrixRect& box,
                          std::int32_t textLength);

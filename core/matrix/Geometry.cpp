@@ -80,22 +80,32 @@ std::int32_t CentreColumn(WindowKind kind, const WindowExtents& e) {
     return (e.WinLeft + e.WinRight) % 2 != 0 ? e.WinLeft + 1 : e.WinLeft;
 }
 
+WindowPlacement PlaceWindow(std::int64_t centre, std::int32_t g, WindowExtents extents,
+                            WindowKind kind, bool toroidal, const CorpusState& corpus) {
+    WindowPlacement out;
+    out.Extents = TrimWindow(extents, centre, g, toroidal, corpus.RangeFirst, corpus.RangeLast);
+    out.Centre = CentreColumn(kind, out.Extents);
+    out.Origin = centre - std::int64_t{out.Extents.WinTop} * g - out.Centre;
+    const std::int64_t n = corpus.TextLength;
+    if (n > 0 && out.Origin < corpus.RangeFirst) {
+        out.Origin += ((corpus.RangeFirst - out.Origin + n - 1) / n) * n;
+    }
+    return out;
+}
+
 void LayoutWindow(std::int64_t centre, std::int32_t g, WindowExtents extents, WindowKind kind,
                   bool toroidal, const CorpusState& corpus, MatrixWindow& out) {
-    const WindowExtents e =
-        TrimWindow(extents, centre, g, toroidal, corpus.RangeFirst, corpus.RangeLast);
+    const WindowPlacement place = PlaceWindow(centre, g, extents, kind, toroidal, corpus);
+    const WindowExtents& e = place.Extents;
     out.Extents = e;
-    out.Centre = CentreColumn(kind, e);
+    out.Centre = place.Centre;
     const std::int32_t width = std::max(e.Width(), 0);
     const std::int32_t height = std::max(e.Height(), 0);
     out.MatrixPositions.resize(width);
     out.MatrixLetters.resize(width);
 
-    std::int64_t origin = centre - std::int64_t{e.WinTop} * g - out.Centre;  // cell [0][0]
+    const std::int64_t origin = place.Origin;  // cell [0][0]
     const std::int64_t n = corpus.TextLength;
-    if (n > 0 && origin < corpus.RangeFirst) {
-        origin += ((corpus.RangeFirst - origin + n - 1) / n) * n;
-    }
     const auto letterCount = static_cast<std::int64_t>(corpus.Letters.size());
     for (std::int32_t j = 0; j < width; ++j) {
         auto& positions = out.MatrixPositions[j];

@@ -102,6 +102,17 @@ struct MatrixWindow {
     T_MATRIXc MatrixLetters;
 };
 
+// Where a window lies: its extents after trimming (unless toroidal), its centre column and the
+// position of cell [0][0], raised by whole circles to the range start when below it. Cell
+// [j][i] holds position Origin + j + i·g.
+struct WindowPlacement {
+    WindowExtents Extents;
+    std::int32_t Centre = 0;
+    std::int64_t Origin = 0;
+};
+WindowPlacement PlaceWindow(std::int64_t centre, std::int32_t g, WindowExtents extents,
+                            WindowKind kind, bool toroidal, const CorpusState& corpus);
+
 // Trims (unless toroidal) and lays out the window of row length g around position `centre`.
 // `out` is overwritten; its arrays keep their capacity between calls. g must be >= 1.
 void LayoutWindow(std::int64_t centre, std::int32_t g, WindowExtents extents, WindowKind kind,

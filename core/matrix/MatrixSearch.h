@@ -13,6 +13,7 @@
 #include "corpus/QEL_const.h"
 #include "matrix/Distances.h"
 #include "matrix/Geometry.h"
+#include "matrix/MatrixStore.h"
 #include "matrix/MatrixTree.h"
 #include "matrix/MatrixTypes.h"
 #include "matrix/WindowSearch.h"
@@ -20,16 +21,14 @@
 
 namespace qel {
 
-// Row and column of each letter of each word of the current matrix; [u][1] = -1 in LetterCol
-// marks word u absent.
-using T_LetterTable = std::vector<std::array<std::int32_t, kMaxMatrixLetters + 1>>;
-
-// The results of the last run and the scratch state the matrix list and view reuse.
+// The results of the last run.
 struct MatrixState {
-    // Results.
-    std::vector<std::vector<T_MS_MATCHES>> MatchLists;  // [m][e]; [0][0] is the header
-    std::vector<std::int32_t> MatchLastIndex;           // [m]: number of m's last matrix
-    ClosenessOrder Closeness;                           // the current split, during a run
+    // The matrices, numbered 1, 2, … across the run; those of MasterWord m run up to
+    // MatchLastIndex[m] (0 when it has none).
+    MatrixStore Matches;
+    std::vector<std::int32_t> MatchLastIndex;  // [m]: number of m's last matrix
+    std::int32_t BestDistanceMatrix = 0;       // number of the matrix with the smallest Distance
+    std::int32_t BestAreaMatrix = 0;           // number of the matrix with the smallest area
     long double BestDistance = kInfiniteDistance;
     long double BestArea = kInfiniteDistance;
     long double CurrentArea = kInfiniteDistance;
@@ -42,23 +41,14 @@ struct MatrixState {
     // Set by the caller before a run: count the matrices the run would record and store none
     // (no records, no tree nodes; the matrix limit does not apply).
     bool CountOnly = false;
+    // Pick the SlaveWords' ELS in each window out of an index built once per MasterWord when
+    // that pays; off, every window searches for them. The results are the same.
+    bool IndexSlaveWords = true;
     std::int64_t MatricesCounted = 0;  // matrices of the last run, recorded or counted
 
-    // Scratch of the run.
-    std::vector<T_SL_ELS> SearchWords;
-    std::vector<bool> Included;
-    std::vector<std::int32_t> BaseStart, BaseSkip, SignedSkip, WrappedStart, RawStart;
-    std::vector<long double> F2, L2, D;
-    T_MatrixRect Rects;
-    T_LetterTable LetterRow;
-    T_LetterTable LetterCol;
-    MatrixWindow Window;  // MatrixPositions, MatrixLetters and the Win* extents
-    WindowIndex Index;
-    UnwrappedLetters Unwrapped;
-    std::int32_t RowLen = 0;
-    std::int32_t Shift = 0;
-    std::int32_t H = 0;  // rounded WRR row length
-    std::int32_t MatrixStart = 0;
+    std::int32_t MatrixCount() const { return Matches.Count(); }
+    // Matrix e in full.
+    T_MS_MATCHES Matrix(std::int32_t e) const { return Matches.Matrix(e); }
 };
 
 // Everything a run reads and reports to besides its own state.
@@ -74,8 +64,11 @@ struct MatrixEnvironment {
 
 // Searches MasterWords first..last (1-based). Does nothing unless state.MatrixSearchRequested.
 // A MasterWord without ELS gets its node and no matrices; the run goes on with the next one.
+// `threads` workers share the MasterWord ELS of each MasterWord; the matrices, their numbers,
+// the tree events and the progress steps come in the order of a run on one thread, from the
+// calling thread. A simulation runs on one thread.
 void RunMatrixSearch(std::int32_t first, std::int32_t last, MatrixEnvironment& env,
-                     MatrixState& state);
+                     MatrixState& state, int threads = 1);
 
 // The status of a run that stopped at the matrix limit, e.g. "Matrix search stopped at
 // 300,000 matrices: narrow the search (l², box, SlaveWords)".

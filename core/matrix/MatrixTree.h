@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qel {
@@ -28,7 +29,13 @@ struct MatrixNodeEvent {
     // "by distance" tree (in the "by skip" tree it is always appended).
     std::int32_t DistancePlace = 0;
     std::int32_t RowLen = 0;  // Matrix nodes: the matrix's row length
-    std::string Text;
+    // ELS nodes: the word's start on the circle, its skip and its length.
+    std::int32_t ElsStart = 0;
+    std::int32_t ElsSkip = 0;
+    std::int32_t ElsLength = 0;
+    std::string_view Translation;  // MasterWord nodes, valid during the call
+    // The node's text, made only when asked for.
+    std::string Text() const;
     std::int32_t ImageIndex() const { return static_cast<std::int32_t>(Kind); }
 };
 
@@ -56,7 +63,8 @@ struct ClosenessKey {
 // The "by distance" order of one split's matrices. A new matrix goes after every matrix of
 // the split with a larger Closeness; after those with an equal Closeness and more words; and
 // after those with equal Closeness and words whose |MatrixSkip| is below the new matrix's row
-// length. Placing costs O(log n), so that splits with millions of matrices stay fast.
+// length. Placing costs two searches and the move of part of one block of keys, so that
+// splits with millions of matrices stay fast.
 class ClosenessOrder {
 public:
     ClosenessOrder();
@@ -73,7 +81,6 @@ public:
 private:
     struct Tree;
     std::unique_ptr<Tree> tree_;
-    std::int64_t next_ = 0;
 };
 
 std::string MasterWordNodeText(std::int32_t m, const std::string& translation);

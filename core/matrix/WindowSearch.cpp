@@ -1,6 +1,8 @@
 #include "matrix/WindowSearch.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -50,6 +52,7 @@ void IndexWindow(const MatrixWindow& window, const CorpusState& corpus, WindowIn
     index.Columns = std::max(window.Extents.Width(), 0);
     index.Rows = index.Columns > 0 ? std::max(window.Extents.Height(), 0) : 0;
     index.CellCounts.fill(0);
+    index.CountsReady = true;
     index.HasLetters = false;
     if (index.Rows == 0) {
         index.LetterBegin.fill(0);
@@ -335,7 +338,270 @@ private:
     std::int64_t end_;  // position of the last cell
 };
 
+std::uint8_t UnwrappedLetter(const UnwrappedLetters& letters, const CorpusState& corpus,
+                             std::int64_t p) {
+    if (p >= letters.Low && p <= letters.High) {
+        return letters.Letters[static_cast<std::size_t>(p - letters.Low)];
+    }
+    return corpus.Letters[static_cast<std::size_t>(
+        WrapPosition(p, corpus.TextLength, corpus.RangeFirst, corpus.RangeLast))];
+}
+
+// Letters of the rarest pair of term letters tried as anchors over the whole range beyond which
+// the index costs more than it saves.
+constexpr long double kIndexPairBudget = 2e8L;
+
+void FillCellCounts(WindowIndex& index, const CorpusState& corpus,
+                    const UnwrappedLetters& letters) {
+    index.CellCounts.fill(0);
+    for (std::int32_t r = 0; r < index.Rows; ++r) {
+        const std::int64_t a = index.Origin + std::int64_t{r} * index.RowStep;
+        const std::int64_t b = a + index.Columns - 1;
+        if (a >= letters.Low && b <= letters.High) {
+            const std::uint8_t* x = letters.Letters.data() + (a - letters.Low);
+            for (std::int32_t j = 0; j < index.Columns; ++j) ++index.CellCounts[x[j]];
+        } else {
+            for (std::int64_t p = a; p <= b; ++p)
+                ++index.CellCounts[UnwrappedLetter(letters, corpus, p)];
+        }
+    }
+    index.CellCounts[0] = 0;
+    index.CountsReady = true;
+}
+
+struct PickedEls {
+    std::int64_t Start;
+    std::int64_t Skip;
+};
+
+// Orders ELS by the cell of their letter `before` places after the first, then by skip: the
+// order the window search finds them in. Counts the ELS per cell when they are many.
+void SortByAnchor(std::vector<PickedEls>& found, std::int64_t before, std::int64_t origin,
+                  std::size_t cells) {
+    const auto cellOf = [&](const PickedEls& x) {
+        return static_cast<std::size_t>(x.Start + before * x.Skip - origin);
+    };
+    if (found.size() * 2 < cells) {
+        std::sort(found.begin(), found.end(), [&](const PickedEls& x, const PickedEls& y) {
+            const std::size_t cx = cellOf(x);
+            const std::size_t cy = cellOf(y);
+            return cx != cy ? cx < cy : x.Skip < y.Skip;
+        });
+        return;
+    }
+    thread_local std::vector<std::uint32_t> end;
+    thread_local std::vector<PickedEls> sorted;
+    end.assign(cells + 1, 0);
+    for (const PickedEls& x : found) ++end[cellOf(x) + 1];
+    for (std::size_t i = 1; i <= cells; ++i) end[i] += end[i - 1];
+    sorted.resize(found.size());
+    for (const PickedEls& x : found) sorted[end[cellOf(x)]++] = x;
+    // end[i] is now where the ELS of cell i end.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < cells && from < sorted.size(); ++i) {
+        const std::size_t to = end[i];
+        if (to - from > 1) {
+            std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(from),
+                      sorted.begin() + static_cast<std::ptrdiff_t>(to),
+                      [](const PickedEls& x, const PickedEls& y) { return x.Skip < y.Skip; });
+        }
+        from = to;
+    }
+    found.swap(sorted);
+}
+
 }  // namespace
+
+LetterCounts CountRangeLetters(const CorpusState& corpus) {
+    LetterCounts counts{};
+    for (std::int64_t p = corpus.RangeFirst; p <= corpus.RangeLast; ++p)
+        ++counts[corpus.Letters[p]];
+    return counts;
+}
+
+void BuildSlaveElsIndex(const T_SL_ELS& word, std::int64_t maxSpan, const CorpusState& corpus,
+                        const UnwrappedLetters& letters, const LetterCounts& counts,
+                        SlaveElsIndex& index) {
+    index.Usable = false;
+    index.List.clear();
+    const std::int32_t c = word.LetterCount;
+    const std::int64_t n = corpus.TextLength;
+    if (word.Toroidal || c < 2 || c > kMaxMatrixLetters || n <= 0) return;
+    if (static_cast<std::int32_t>(word.TermLetters.size()) < c) return;
+    const auto term = [&](std::int32_t i) {
+        return static_cast<std::uint8_t>(word.TermLetters[i - 1]);
+    };
+    for (std::int32_t i = 1; i <= c; ++i) {
+        if (term(i) == static_cast<std::uint8_t>(kWildcard)) return;
+    }
+    if (maxSpan >= n || letters.High < corpus.RangeLast + n) return;
+    const std::int64_t reach = maxSpan / (c - 1);  // the largest |skip| a window can hold
+    std::int64_t minSkip = std::max<std::int64_t>(word.FromSkip, -reach);
+    const std::int64_t maxSkip = std::min<std::int64_t>(word.ToSkip, reach);
+    if (word.IsPalindrome) minSkip = std::max<std::int64_t>(minSkip, 1);
+
+    // Anchor on the pair of letters with the fewest candidate pairs.
+    std::int32_t first = 1;
+    std::int32_t second = 2;
+    long double pairs = -1;
+    for (std::int32_t i = 1; i < c; ++i) {
+        for (std::int32_t j = i + 1; j <= c; ++j) {
+            const long double cost = static_cast<long double>(counts[term(i)]) *
+                                     static_cast<long double>(counts[term(j)]) * (j - i);
+            if (pairs < 0 || cost < pairs) {
+                pairs = cost;
+                first = i;
+                second = j;
+            }
+        }
+    }
+    const std::int64_t d = second - first;
+    if (pairs * 2 * static_cast<long double>(reach + 1) / static_cast<long double>(n) >
+        kIndexPairBudget) {
+        return;
+    }
+    // Letters of ELS that start in the range reach up to `end`, read round the circle.
+    const std::int64_t end = corpus.RangeLast + (c - 1) * reach;
+    std::vector<std::int32_t> anchors, partners;
+    for (std::int64_t p = corpus.RangeFirst; p <= end; ++p) {
+        const std::uint8_t x = UnwrappedLetter(letters, corpus, p);
+        if (x == term(first)) anchors.push_back(static_cast<std::int32_t>(p));
+        if (x == term(second)) partners.push_back(static_cast<std::int32_t>(p));
+    }
+    for (const std::int32_t x : anchors) {
+        auto y = std::lower_bound(partners.begin(), partners.end(), x + minSkip * d);
+        for (; y != partners.end() && *y <= x + maxSkip * d; ++y) {
+            const std::int64_t gap = *y - x;
+            if (gap % d != 0) continue;
+            const std::int64_t skip = gap / d;
+            if (skip == 0) continue;
+            const std::int64_t s0 = x - (first - 1) * skip;
+            const std::int64_t low = skip > 0 ? s0 : s0 + (c - 1) * skip;
+            if (low < corpus.RangeFirst || low > corpus.RangeLast) continue;
+            bool match = true;
+            for (std::int32_t k = 1; k <= c && match; ++k) {
+                if (k == first || k == second) continue;
+                match = UnwrappedLetter(letters, corpus, s0 + (k - 1) * skip) == term(k);
+            }
+            if (match) {
+                index.List.push_back(
+                    {static_cast<std::int32_t>(low), static_cast<std::int32_t>(skip)});
+            }
+        }
+    }
+    const auto band = [](const SlaveElsIndex::Els& x) {
+        return (std::abs(std::int64_t{x.Skip}) - 1) / SlaveElsIndex::kBandWidth;
+    };
+    std::sort(index.List.begin(), index.List.end(),
+              [&](const SlaveElsIndex::Els& x, const SlaveElsIndex::Els& y) {
+                  const std::int64_t bx = band(x);
+                  const std::int64_t by = band(y);
+                  return bx != by ? bx < by : x < y;
+              });
+    const std::int64_t bands = (reach - 1) / SlaveElsIndex::kBandWidth + 1;
+    index.BandBegin.assign(static_cast<std::size_t>(bands) + 1, 0);
+    std::size_t at = 0;
+    for (std::int64_t b = 0; b <= bands; ++b) {
+        while (at < index.List.size() && band(index.List[at]) < b) ++at;
+        index.BandBegin[static_cast<std::size_t>(b)] = static_cast<std::uint32_t>(at);
+    }
+    index.Usable = true;
+}
+
+std::int64_t SkipFilter::Bound() const {
+    // f² = q² + r² with |r| ≤ H / 2: beyond (√Limit + 1)·H every skip has q² > Limit.
+    const auto root = static_cast<std::int64_t>(std::sqrt(static_cast<long double>(Limit)));
+    const std::int64_t bound = (root + 2) * (H + 1);
+    return std::max(bound, FreeBelow);
+}
+
+void WindowGeometry(std::int64_t origin, std::int32_t rowStep, std::int32_t width,
+                    std::int32_t height, WindowIndex& index) {
+    index.Columns = std::max(width, 0);
+    index.Rows = index.Columns > 0 ? std::max(height, 0) : 0;
+    index.Origin = origin;
+    index.RowStep = index.Rows > 1 ? rowStep : index.Columns;
+    index.First = origin;
+    index.Last = origin + std::int64_t{index.Rows - 1} * index.RowStep + index.Columns - 1;
+    index.HasLetters = index.Rows > 0;
+    index.CountsReady = false;
+    index.Positions.clear();
+}
+
+void PickWindowELS(bool allowSkipOne, WindowIndex& index, const SlaveElsIndex& els,
+                   const CorpusState& corpus, const UnwrappedLetters& letters, T_SL_ELS& word,
+                   const SkipFilter* filter) {
+    word.FoundCount = 0;
+    word.Cursor = 0;
+    word.Starts.resize(1);
+    word.Skips.resize(1);
+    const std::int32_t c = word.LetterCount;
+    if (c < 2 || c > kMaxMatrixLetters || !index.HasLetters) return;
+    const std::int64_t n = corpus.TextLength;
+    const bool fullRows = index.Columns >= index.RowStep;
+    thread_local std::vector<PickedEls> found;
+    found.clear();
+    // No ELS of a wider skip fits between the window's first and last cells.
+    const std::int64_t reach = (index.Last - index.First) / (c - 1);
+    // The bands of skips that can reach across the window (and pass the filter).
+    std::int64_t widest = reach;
+    if (filter != nullptr && filter->Bound() < filter->Half)
+        widest = std::min(widest, filter->Bound());
+    const auto bands = static_cast<std::size_t>(
+        std::min<std::int64_t>((widest - 1) / SlaveElsIndex::kBandWidth + 1,
+                               static_cast<std::int64_t>(els.BandBegin.size()) - 1));
+    const auto take = [&](std::int64_t from, std::int64_t to, std::int64_t offset) {
+        for (std::size_t band = 0; band < bands; ++band) {
+            const auto bandEnd = els.List.begin() + els.BandBegin[band + 1];
+            auto it =
+                std::lower_bound(els.List.begin() + els.BandBegin[band], bandEnd,
+                                 SlaveElsIndex::Els{static_cast<std::int32_t>(from), INT32_MIN});
+            for (; it != bandEnd && it->Low <= to; ++it) {
+                const std::int64_t low = it->Low + offset;
+                const std::int64_t step = it->Skip < 0 ? -std::int64_t{it->Skip} : it->Skip;
+                if (step > reach || (filter != nullptr && !filter->Passes(step))) continue;
+                const std::int64_t high = low + (c - 1) * step;
+                bool inside = high <= index.Last;
+                for (std::int32_t k = 0; k < c && inside && !fullRows; ++k) {
+                    inside = InWindowRow(index, low + k * step);
+                }
+                if (!inside || (it->Skip == 1 && !allowSkipOne)) continue;
+                found.push_back({it->Skip > 0 ? low : high, it->Skip});
+            }
+        }
+    };
+    // A window whose rows leave small gaps is read as one stretch; one of narrow rows (a skip
+    // far above the box width) row by row.
+    const bool stretch = index.Columns * 2 >= index.RowStep;
+    const std::int64_t segments = stretch ? 1 : index.Rows;
+    for (std::int64_t r = 0; r < segments; ++r) {
+        const std::int64_t a = index.Origin + r * index.RowStep;
+        const std::int64_t length = stretch ? index.Last - index.Origin + 1 : index.Columns;
+        const std::int64_t wrapped = WrapPosition(a, n, corpus.RangeFirst, corpus.RangeLast);
+        const std::int64_t b = wrapped + length - 1;
+        take(wrapped, std::min<std::int64_t>(b, corpus.RangeLast), a - wrapped);
+        if (b > corpus.RangeLast) {
+            take(corpus.RangeFirst, corpus.RangeFirst + (b - corpus.RangeLast) - 1,
+                 a - wrapped + n);
+        }
+    }
+    if (found.size() >= 2) {
+        // The window search finds them by their rarest letters in the window: by the first
+        // anchor's cell, then by skip.
+        if (!index.CountsReady) FillCellCounts(index, corpus, letters);
+        AnchorPlan plan;
+        if (!PlanAnchors(word, index, plan)) return;
+        SortByAnchor(found, plan.Order[1] - 1, index.Origin,
+                     static_cast<std::size_t>(index.Last - index.Origin + 1));
+    }
+    word.Starts.resize(found.size() + 1);
+    word.Skips.resize(found.size() + 1);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        word.Starts[i + 1] = static_cast<std::int32_t>(found[i].Start);
+        word.Skips[i + 1] = static_cast<std::int32_t>(found[i].Skip);
+    }
+    word.FoundCount = static_cast<std::int32_t>(found.size());
+}
 
 void SearchWindowELS(bool allowSkipOne, const WindowIndex& index, const CorpusState& corpus,
                      T_SL_ELS& word, const UnwrappedLetters* unwrapped) {

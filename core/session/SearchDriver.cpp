@@ -148,7 +148,7 @@ SearchReport RunSearch(Session& s, Progress& progress, MatrixObserver& matrixObs
         MatrixEnvironment env{s.Corpus,       search,   s.MatrixParams, noSimulation,
                               matrixObserver, progress, s.Stop};
         s.Matrix.MatrixSearchRequested = true;
-        RunMatrixSearch(1, search.MasterWordCount, env, s.Matrix);
+        RunMatrixSearch(1, search.MasterWordCount, env, s.Matrix, workers);
         report.Matrices = s.Matrix.MatricesCounted;
         if (s.Stop.MatrixSearchAborted.load()) {
             report.Outcome = SearchOutcome::MatrixAborted;

@@ -124,15 +124,11 @@ protected:
     // (split, distance, the starts of the words present) of every matrix, in number order.
     std::vector<std::tuple<int, long double, std::vector<std::int32_t>>> Matrices() const {
         std::vector<std::tuple<int, long double, std::vector<std::int32_t>>> out;
-        for (std::size_t m = 1; m < state.MatchLists.size(); ++m) {
-            for (std::size_t e = 1; e < state.MatchLists[m].size(); ++e) {
-                const qel::T_MS_MATCHES& mx = state.MatchLists[m][e];
-                if (mx.Words.empty()) continue;
-                std::vector<std::int32_t> starts;
-                for (std::size_t w = 1; w < mx.Words.size(); ++w)
-                    starts.push_back(mx.Words[w].Start);
-                out.emplace_back(mx.SplitIndex, mx.Distance, starts);
-            }
+        for (std::int32_t e = 1; e <= state.MatrixCount(); ++e) {
+            const qel::T_MS_MATCHES mx = state.Matrix(e);
+            std::vector<std::int32_t> starts;
+            for (std::size_t w = 1; w < mx.Words.size(); ++w) starts.push_back(mx.Words[w].Start);
+            out.emplace_back(mx.SplitIndex, mx.Distance, starts);
         }
         return out;
     }
@@ -162,9 +158,8 @@ TEST_F(MatrixSearchTest, OrWordsAreTriedAbsentFirstThenWithEachEls) {
                                  {2, 0, {500}},
                                  {2, 9, {500, 530}}}));
     EXPECT_EQ(state.MatchLastIndex[1], 6);
-    const qel::T_MS_MATCHES& header = state.MatchLists[0][0];
-    EXPECT_EQ(header.WordCount, 6);
-    EXPECT_EQ(header.CentrePos, 1);  // the first matrix with the smallest distance (0) wins
+    EXPECT_EQ(state.MatrixCount(), 6);
+    EXPECT_EQ(state.BestDistanceMatrix, 1);  // the first matrix with the smallest distance (0) wins
     EXPECT_EQ(status.texts.back().rfind("6 Matrices found in ", 0), 0u);
     EXPECT_TRUE(state.MatricesAvailable);
     EXPECT_FALSE(state.MatrixSearchRequested);
@@ -173,7 +168,7 @@ TEST_F(MatrixSearchTest, OrWordsAreTriedAbsentFirstThenWithEachEls) {
 TEST_F(MatrixSearchTest, MatrixRecordHoldsEveryWordWithItsPlacement) {
     AddMaster(Term("abc", true), {Term("def", false), Term("ghi", false)});
     Run();
-    const qel::T_MS_MATCHES& mx = state.MatchLists[1][4];
+    const qel::T_MS_MATCHES mx = state.Matrix(4);
     EXPECT_EQ(mx.SplitIndex, 1);
     EXPECT_EQ(mx.MatrixSkip, 10);
     EXPECT_EQ(mx.WordCount, 3);
@@ -249,7 +244,7 @@ TEST_F(MatrixSearchTest, SimulationLimitsTheAreaAndSuppliesTheWindowLetters) {
     Run();
     EXPECT_EQ(Matrices(), (Found{{1, 0, {500}}, {1, 3, {500, 530}}}));
     EXPECT_EQ(state.BestArea, 12);  // "def" with the MasterWord: 4 rows, 3 columns
-    EXPECT_EQ(state.MatchLists[0][0].MatrixSkip, 2);  // the best-area number
+    EXPECT_EQ(state.BestAreaMatrix, 2);
 
     // The fast simulation's letters replace the text's in the window: no "d" there now.
     sim.FastSimulation = true;
@@ -283,14 +278,13 @@ TEST_F(MatrixSearchTest, LettersBeforeTheFirstRowStartStayInsideTheRow) {
         params.Columns = columns;
         AddMaster(Term("abc", true, 76, 76), {Term("def", true, 1, 1)});
         Run();
-        const auto& list = state.MatchLists[1];
-        const auto at = std::find_if(list.begin() + 1, list.end(),
-                                     [](const auto& m) { return m.SplitIndex == 7; });
-        if (at == list.end()) {
+        std::int32_t at = 1;
+        while (at <= state.MatrixCount() && state.Matrix(at).SplitIndex != 7) ++at;
+        if (at > state.MatrixCount()) {
             ADD_FAILURE() << "no matrix at split 7";
             continue;
         }
-        const qel::T_MS_MATCHES& mx = *at;
+        const qel::T_MS_MATCHES mx = state.Matrix(at);
         EXPECT_EQ(mx.WordCount, 2);
         EXPECT_EQ(mx.CentrePos, ((-1 + 15) / 2) * 10 + (10 - (2 + 10) / 2) + 5);
     }
@@ -301,12 +295,11 @@ TEST_F(MatrixSearchTest, MasterWordWithoutElsDoesNotEndTheRun) {
     AddMaster(Term("abc", true));
     AddMaster(Term("abc", true));
     Run();
-    EXPECT_EQ(state.MatchLists[1].size(), 1u);
     EXPECT_EQ(state.MatchLastIndex[1], 0);
     // Numbers run on across MasterWords; alone, a MasterWord scores 1.
-    ASSERT_EQ(state.MatchLists[3].size(), 3u);
-    EXPECT_EQ(state.MatchLastIndex[3], 2);
-    const qel::T_MS_MATCHES& mx = state.MatchLists[3][2];
+    EXPECT_EQ(state.MatchLastIndex[2], 1);
+    ASSERT_EQ(state.MatchLastIndex[3], 2);
+    const qel::T_MS_MATCHES mx = state.Matrix(2);
     EXPECT_EQ(std::make_tuple(mx.WordCount, mx.Distance, mx.Closeness),
               std::make_tuple(1, 1.0L, 1.0L));
     EXPECT_EQ(status.texts.back().rfind("2 Matrices found in ", 0), 0u);
@@ -367,10 +360,10 @@ protected:
     // Every field a user sees of every matrix, in number order.
     std::vector<std::vector<long double>> Records() const {
         std::vector<std::vector<long double>> out;
-        for (std::size_t m = 1; m < state.MatchLists.size(); ++m) {
-            for (const qel::T_MS_MATCHES& mx : state.MatchLists[m]) {
-                if (mx.Words.empty()) continue;
-                std::vector<long double> r = {static_cast<long double>(m),
+        for (std::int32_t e = 1; e <= state.MatrixCount(); ++e) {
+            const qel::T_MS_MATCHES mx = state.Matrix(e);
+            {
+                std::vector<long double> r = {1.0L * state.Matches.Header(e).MasterWord,
                                               1.0L * mx.SplitIndex,
                                               1.0L * mx.MatrixSkip,
                                               1.0L * mx.CentrePos,
@@ -390,7 +383,7 @@ protected:
     std::vector<std::string> NodeTexts() const {
         std::vector<std::string> out;
         for (const auto& n : tree.nodes)
-            out.push_back(n.Text + "/" + std::to_string(n.DistancePlace));
+            out.push_back(n.Text() + "/" + std::to_string(n.DistancePlace));
         return out;
     }
 };
@@ -422,7 +415,7 @@ TEST_F(MatrixLimitTest, RunStopsAtTheLimitKeepingTheFirstMatrices) {
         const std::int32_t kept = c.stops ? c.limit : total;
         EXPECT_EQ(Records(), decltype(all)(all.begin(), all.begin() + kept));
         EXPECT_EQ(state.MatchLastIndex[1], std::min(kept, first));
-        EXPECT_EQ(state.MatchLists[0][0].WordCount, kept);
+        EXPECT_EQ(state.MatrixCount(), kept);
         EXPECT_EQ(state.MatricesCounted, kept);
         EXPECT_EQ(state.MatrixLimitReached, c.stops);
         EXPECT_TRUE(state.MatricesAvailable);
@@ -503,14 +496,17 @@ TEST_F(MatrixLimitTest, ANewRunGivesBackTheMemoryOfTheLastOne) {
     AddSearch();
     params.MatrixLimit = 0;
     Run();
-    ASSERT_GT(state.MatchLists[2].capacity(), 100u);
+    ASSERT_GT(state.MatrixCount(), 100);
+    const std::size_t before = state.Matches.BytesReserved();
     // The same MasterWords, now with one matrix each.
     search = {};
     AddMaster(Term("abc", true));
     AddMaster(Term("abc", true));
     Run();
+    EXPECT_EQ(state.MatrixCount(), 2);
     EXPECT_EQ(state.MatchLastIndex[2], 2);
-    for (std::size_t m = 1; m <= 2; ++m) EXPECT_LE(state.MatchLists[m].capacity(), 4u) << m;
+    EXPECT_LE(state.Matches.BytesReserved(), before);
+    EXPECT_EQ(state.Matrix(1).Words.size(), 2u);
 }
 
 TEST_F(MatrixSearchTest, NothingRunsUnlessRequested) {
@@ -532,12 +528,12 @@ TEST_F(MatrixSearchTest, ShortSkipSplitIntoMoreRowsThanLetters) {
     AddMaster(Term("abc", true, 2, 2));
     Run();
     ASSERT_EQ(state.MatchLastIndex[1], 3);
-    EXPECT_EQ(state.MatchLists[1][3].MatrixSkip, 0);
+    EXPECT_EQ(state.Matrix(3).MatrixSkip, 0);
     const auto it = std::find_if(tree.nodes.begin(), tree.nodes.end(), [](const auto& n) {
         return n.Kind == MatrixNodeKind::Matrix && n.Matrix == 3;
     });
     ASSERT_NE(it, tree.nodes.end());
-    EXPECT_EQ(it->Text, "Matrix 3 (10)");
+    EXPECT_EQ(it->Text(), "Matrix 3 (10)");
     // With a SlaveWord the same ELS has no f² at split 3.
     search = {};
     AddMaster(Term("abc", true, 2, 2), {Term("xxx", false)});
@@ -551,7 +547,7 @@ TEST_F(MatrixSearchTest, TreeNodesCarryTheirTextsAndDistancePlaces) {
     std::vector<std::string> texts;
     std::vector<int> places;
     for (const auto& n : tree.nodes) {
-        texts.push_back(n.Text);
+        texts.push_back(n.Text());
         if (n.Kind == MatrixNodeKind::Matrix) places.push_back(n.DistancePlace);
     }
     const std::vector<std::string> head = {"MW 1 : abc",    "Split 1",  "Matrix 1 (10)", "500 10 3",

@@ -97,14 +97,12 @@ TEST(SearchDriver, SecondSearchKeepsTheElsAndRepeatsTheMatrices) {
 // Split, skip, centre and the words' starts and skips of every matrix, in number order.
 std::vector<std::vector<std::int32_t>> Records(const qel::Session& s) {
     std::vector<std::vector<std::int32_t>> out;
-    for (const auto& list : s.Matrix.MatchLists) {
-        for (const qel::T_MS_MATCHES& mx : list) {
-            if (mx.Words.empty()) continue;
-            std::vector<std::int32_t> r = {mx.SplitIndex, mx.MatrixSkip, mx.CentrePos};
-            for (std::size_t w = 1; w < mx.Words.size(); ++w)
-                r.insert(r.end(), {mx.Words[w].Start, mx.Words[w].Skip});
-            out.push_back(r);
-        }
+    for (std::int32_t e = 1; e <= s.Matrix.MatrixCount(); ++e) {
+        const qel::T_MS_MATCHES mx = s.Matrix.Matrix(e);
+        std::vector<std::int32_t> r = {mx.SplitIndex, mx.MatrixSkip, mx.CentrePos};
+        for (std::size_t w = 1; w < mx.Words.size(); ++w)
+            r.insert(r.end(), {mx.Words[w].Start, mx.Words[w].Skip});
+        out.push_back(r);
     }
     return out;
 }
@@ -153,7 +151,7 @@ TEST(SearchDriver, CountOnlyCountsTheMatricesOfASearch) {
     EXPECT_EQ(counted.Outcome, qel::SearchOutcome::Done);
     EXPECT_EQ(counted.Matrices, recorded);
     EXPECT_EQ(MatrixCount(s), 0);
-    EXPECT_EQ(s.Matrix.MatchLists[1].capacity(), 1u);
+    EXPECT_EQ(s.Matrix.Matches.BytesReserved(), 0u);
 }
 
 TEST(SearchDriver, StopInTheElsPhaseKeepsEarlierListsAndRunsNoMatrixSearch) {
@@ -229,12 +227,12 @@ TEST(SearchDriver, NewSearchClearsListsAndMatrices) {
     Add(s, "lvy", 1, -40, 40);
     ASSERT_EQ(qel::RunSearch(s, qel::SilentProgress()).Outcome, qel::SearchOutcome::Done);
     ASSERT_TRUE(s.Matrix.MatricesAvailable);
-    ASSERT_FALSE(s.Matrix.MatchLists.empty());
+    ASSERT_GT(s.Matrix.MatrixCount(), 0);
 
     qel::NewSearch(s);
     EXPECT_EQ(s.Search.MasterWordCount, 0);
     EXPECT_FALSE(s.Search.ElsResultsCurrent);
-    EXPECT_EQ(s.Matrix.MatchLists.capacity(), 0u);  // the memory is given back
+    EXPECT_EQ(s.Matrix.Matches.BytesReserved(), 0u);  // the memory is given back
     EXPECT_TRUE(s.Matrix.MatchLastIndex.empty());
     EXPECT_FALSE(s.Matrix.MatricesAvailable);
     EXPECT_FALSE(s.Matrix.MatrixSearchRequested);

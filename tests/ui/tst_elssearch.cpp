@@ -551,7 +551,7 @@ private slots:
                     std::to_string(found) + " Matrices found in ", 0) == 0);
         QCOMPARE(progress->statuses.back().first, int(qel::PanelStatus));
         QVERIFY(matrix.MatricesAvailable && !matrix.MatrixSearchRequested);
-        const qel::T_MS_MATCHES& first = matrix.MatchLists[1][1];
+        const qel::T_MS_MATCHES first = matrix.Matrix(1);
         QVERIFY(first.WordCount >= 1);
         QCOMPARE(first.Words[1].TermLetters, Entry(1).TermLetters);
         QVERIFY(state->Search.ElsResultsCurrent);

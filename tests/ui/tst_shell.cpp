@@ -254,7 +254,7 @@ private slots:
         newSearch->click();
         QCOMPARE(pages->currentIndex(), 0);
         QCOMPARE(form.State().Search.MasterWordCount, 0);
-        QVERIFY(matrix.MatchLists.empty() && matrix.MatchLastIndex.empty());
+        QVERIFY(matrix.MatrixCount() == 0 && matrix.MatchLastIndex.empty());
         QVERIFY(!matrix.MatricesAvailable && !matrix.MatrixSearchRequested);
         QVERIFY(!newSearch->isEnabled());
         QVERIFY(!Enabled(&form, "ToolButton_Search"));

@@ -3,11 +3,11 @@
 #include <random>
 #include <vector>
 
-#include "../../cli/InsertionOrder.h"
+#include "matrix/MatrixStore.h"
 
 namespace {
 
-using qelcli::Insert;
+using qel::Insert;
 
 std::vector<std::int32_t> InsertOneByOne(const std::vector<Insert>& inserts) {
     std::vector<std::int32_t> list;
@@ -29,7 +29,7 @@ TEST(InsertionOrder, EqualsInsertingIntoAList) {
                                   : std::uniform_int_distribution<std::int32_t>(0, i)(rng);
                 inserts.push_back({1000 + i, place});
             }
-            EXPECT_EQ(qelcli::OrderAfterInserts(inserts), InsertOneByOne(inserts))
+            EXPECT_EQ(qel::OrderAfterInserts(inserts), InsertOneByOne(inserts))
                 << n << " " << pattern;
         }
     }

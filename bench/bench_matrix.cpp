@@ -2,6 +2,10 @@
 //
 //   M1  Genesis; MasterWord משה over |skip| <= 100, linear; SlaveWords אהרן, תורה, מצרים, לוי,
 //       יעקב, all "or", default skip ranges; Columns = Rows = 40, Split 3, f² 25, auto l².
+//   M2  the same with l² 25 (auto l² off): 1,514,653 matrices, all kept.
+//
+// The matrix phases run on two threads (the results do not depend on it) unless the name
+// says otherwise.
 //
 // The ELS phase (the MasterWord's ELS in the whole text) and the matrix phase are measured
 // separately; the counters give the MasterWord ELS searched and the matrices found.
@@ -95,7 +99,7 @@ struct MatrixRunResult {
 };
 
 MatrixRunResult RunMatrices(benchmark::State& state, qel::MatrixParameters base, std::int32_t count,
-                            bool countOnly = false) {
+                            bool countOnly = false, int threads = 2) {
     const qel::CorpusState& corpus = Genesis();
     qel::SearchState search = M1Lists(corpus);
     qel::StopFlags stop;
@@ -111,7 +115,7 @@ MatrixRunResult RunMatrices(benchmark::State& state, qel::MatrixParameters base,
         qel::MatrixEnvironment env{
             corpus, search, params, sim, qel::SilentMatrixObserver(), qel::SilentProgress(), stop};
         matrices.MatrixSearchRequested = true;
-        qel::RunMatrixSearch(1, 1, env, matrices);
+        qel::RunMatrixSearch(1, 1, env, matrices, threads);
         result.Matrices = matrices.MatricesCounted;
     }
     state.counters["MW_ELS"] = static_cast<double>(result.MasterEls);
@@ -135,9 +139,27 @@ void BM_M1_Windows(benchmark::State& state) {
     params.DisableF2InRows = false;
     params.L2Auto = false;
     params.L2 = 1;
-    RunMatrices(state, params, 0);
+    RunMatrices(state, params, 0, false, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_M1_Windows)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_M1_Windows)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+qel::MatrixParameters M2Parameters() {
+    qel::MatrixParameters p = M1Parameters();
+    p.L2Auto = false;
+    p.L2 = 25;
+    return p;
+}
+
+// M2 complete, every matrix recorded; with 1 and 2 threads.
+void BM_M2(benchmark::State& state) {
+    RunMatrices(state, M2Parameters(), 0, false, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_M2)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_M2_CountOnly(benchmark::State& state) {
+    RunMatrices(state, M2Parameters(), 0, true);
+}
+BENCHMARK(BM_M2_CountOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Recording: the M1 parameters over the MasterWord ELS of the shortest skips (1..9).
 void BM_M1_FirstEls(benchmark::State& state) {

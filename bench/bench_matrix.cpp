@@ -117,6 +117,10 @@ MatrixRunResult RunMatrices(benchmark::State& state, qel::MatrixParameters base,
         matrices.MatrixSearchRequested = true;
         qel::RunMatrixSearch(1, 1, env, matrices, threads);
         result.Matrices = matrices.MatricesCounted;
+        if (matrices.MatrixCount() > 0) {
+            state.counters["bytes_per_matrix"] =
+                static_cast<double>(matrices.Matches.BytesReserved()) / matrices.MatrixCount();
+        }
     }
     state.counters["MW_ELS"] = static_cast<double>(result.MasterEls);
     state.counters["matrices"] = static_cast<double>(result.Matrices);

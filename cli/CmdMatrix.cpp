@@ -58,7 +58,7 @@ constexpr const char* kHelp =
     "  --tree          print the matrix tree's node texts instead of the table\n"
     "  --json          machine-readable output\n"
     "  --limit N       print at most N matrices\n"
-    "  --max-matrices N  the search stops after N matrices and keeps them (default 300000;\n"
+    "  --max-matrices N  the search stops after N matrices and keeps them (default 2000000;\n"
     "                  0: no bound)\n"
     "  --count-only    count the matrices the search finds, keeping none, and print the count\n"
     "Prints per matrix: number, split, row length, distance, normalized distance, and for each\n"

@@ -329,7 +329,8 @@ bool TaskWorker::BuildWindow(std::int32_t a, std::int32_t b, std::int32_t c, std
     // A window narrower than the circle takes its SlaveWord ELS from the indexes.
     const std::int64_t span = std::int64_t{std::max(height - 1, 0)} * g + width;
     pick_ = !run_.Simulation.FastSimulation && span < n;
-    if (pick_ && mc_->AllIndexed) {
+    // Without SlaveWords the window is needed for the MasterWord's place alone.
+    if ((pick_ && mc_->AllIndexed) || n_ == 0) {
         if (!FindMasterStart(place, a, g, width, height)) return false;
         WindowGeometry(place.Origin, g, width, height, index_);
         return true;

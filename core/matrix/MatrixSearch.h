@@ -71,7 +71,7 @@ void RunMatrixSearch(std::int32_t first, std::int32_t last, MatrixEnvironment& e
                      MatrixState& state, int threads = 1);
 
 // The status of a run that stopped at the matrix limit, e.g. "Matrix search stopped at
-// 300,000 matrices: narrow the search (l², box, SlaveWords)".
+// 2,000,000 matrices: narrow the search (l², box, SlaveWords)".
 std::string MatrixLimitMessage(std::int64_t limit);
 
 // Returns 0 .. n − 1, uniformly.

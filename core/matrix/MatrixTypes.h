@@ -16,10 +16,10 @@ inline constexpr std::int32_t kMaxMatrixWords = 101;     // a MasterWord and 100
 inline constexpr std::int32_t kMaxMatrixLetters = 255;
 inline constexpr std::int32_t kMatrixBoxCap = 300;
 inline constexpr long double kSpinMaximum = 999999;
-// The most matrices one run keeps. A stored matrix with its tree nodes costs about 1.7 KB
-// (each word carries copies of its term's strings), so 300,000 of them stay under about
-// 500 MB. The default is a count, not a size: smaller records let it grow.
-inline constexpr std::int32_t kDefaultMatrixLimit = 300000;
+// The most matrices one run keeps. A stored matrix costs 24 bytes and 32 more per word
+// (about 130 bytes with two or three words), so 2,000,000 of them stay well under 500 MB
+// even with six words each.
+inline constexpr std::int32_t kDefaultMatrixLimit = 2000000;
 
 // Colours are 0x00BBGGRR values. The MasterWord takes entry 0, the SlaveWords 1..5 in turn.
 inline constexpr std::int32_t kHighlightColourCount = 6;

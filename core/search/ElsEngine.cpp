@@ -122,6 +122,17 @@ void ScanLinearAnchor(const ScanShared& sh, std::int32_t so, Sink& sink) {
                 kept += (bits2[p >> 6] >> (p & 63)) & 1U;
             }
             for (std::size_t h = 0; h < kept; ++h) record(q[passed[h]] - qs, 2);
+        } else if constexpr (requires { sink.Tally(std::int64_t{}, std::int64_t{}); }) {
+            // A count needs no ELS one by one: every survivor is one, but for skip 0.
+            std::int64_t zero = 0;
+            std::int64_t one = 0;
+            if (q[0] <= qs + 1 && q[length - 1] >= qs) {
+                for (std::size_t h = 0; h < m; ++h) {
+                    zero += q[passed[h]] == qs;
+                    one += q[passed[h]] == qs + 1;
+                }
+            }
+            sink.Tally(static_cast<std::int64_t>(m) - zero, one);
         } else {
             for (std::size_t h = 0; h < m; ++h) record(q[passed[h]] - qs, 1);
         }
@@ -229,6 +240,10 @@ struct TallySink {
     void operator()(std::int64_t skip, std::int64_t) {
         ++Count;
         SkipOne += skip == 1;
+    }
+    void Tally(std::int64_t count, std::int64_t skipOne) {
+        Count += count;
+        SkipOne += skipOne;
     }
     static bool Full() { return false; }
 };

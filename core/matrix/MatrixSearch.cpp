@@ -555,7 +555,7 @@ void TaskWorker::Record() {
         ++out.Counted;
         return;
     }
-    StoredMatrix mx;
+    StoredMatrix mx{};
     mx.FirstWord = static_cast<std::uint32_t>(out.Words.size());
     mx.RowLen = rowLen_;
     mx.MatrixSkip = signedSkip0_ / k_;
@@ -580,7 +580,7 @@ void TaskWorker::Record() {
 
 StoredWord TaskWorker::MakeWord(std::int32_t u) const {
     const CorpusState& corpus = run_.Corpus;
-    StoredWord w;
+    StoredWord w{};
     std::int32_t base = baseStart0_;
     std::int32_t skip = baseSkip0_;
     if (u == 0) {

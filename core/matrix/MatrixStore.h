@@ -27,7 +27,7 @@ public:
     bool empty() const { return size_ == 0; }
     std::size_t capacity() const { return blocks_.size() * BlockSize; }
     void push_back(const T& value) {
-        if (size_ == capacity()) blocks_.push_back(std::make_unique<T[]>(BlockSize));
+        if (size_ == capacity()) blocks_.push_back(std::make_unique_for_overwrite<T[]>(BlockSize));
         blocks_[size_ / BlockSize][size_ % BlockSize] = value;
         ++size_;
     }
@@ -47,9 +47,9 @@ private:
 // An extended value in its 10 significant bytes.
 struct Extended10 {
     static_assert(std::numeric_limits<long double>::digits == 64, "x87 extended precision");
-    std::array<std::uint8_t, 10> Bytes{};
+    std::array<std::uint8_t, 10> Bytes;
     static Extended10 From(long double value) {
-        Extended10 out;
+        Extended10 out{};
         std::memcpy(out.Bytes.data(), &value, out.Bytes.size());
         return out;
     }
@@ -69,29 +69,29 @@ enum StoredWordFlag : std::uint8_t {
     kSameSkip = 16,
 };
 
-// One word of a stored matrix.
+// One word of a stored matrix. Records are plain bytes, left uninitialised in the store
+// until written; make them with {} elsewhere.
 struct StoredWord {
-    std::int32_t MatrixStart =
-        0;                   // MasterWord: its first letter in the window; SlaveWord: raw start
-    std::int32_t Skip = 0;   // skip reduced on the circle
-    Extended10 F2;           // f²
-    Extended10 D;            // d; 0 for the MasterWord
-    std::uint8_t Entry = 0;  // the word's place in its MasterWord's search list
-    std::uint8_t Flags = 0;  // StoredWordFlag bits
+    std::int32_t MatrixStart;  // MasterWord: its first letter in the window; SlaveWord: raw start
+    std::int32_t Skip;         // skip reduced on the circle
+    Extended10 F2;             // f²
+    Extended10 D;              // d; 0 for the MasterWord
+    std::uint8_t Entry;        // the word's place in its MasterWord's search list
+    std::uint8_t Flags;        // StoredWordFlag bits
 };
 
 // One stored matrix; its words are Words[FirstWord .. FirstWord + WordCount).
 struct StoredMatrix {
-    std::uint32_t FirstWord = 0;
-    std::int32_t RowLen = 0;
-    std::int32_t MatrixSkip = 0;
-    std::int32_t CentrePos = 0;
+    std::uint32_t FirstWord;
+    std::int32_t RowLen;
+    std::int32_t MatrixSkip;
+    std::int32_t CentrePos;
     // The 0-based place the matrix took among its split's matrices in the "by distance" tree
     // when it was found.
-    std::int32_t DistancePlace = 0;
-    std::uint16_t MasterWord = 0;
-    std::uint8_t Split = 0;
-    std::uint8_t WordCount = 0;  // 1 + the SlaveWords present
+    std::int32_t DistancePlace;
+    std::uint16_t MasterWord;
+    std::uint8_t Split;
+    std::uint8_t WordCount;  // 1 + the SlaveWords present
 };
 
 // What a matrix word takes from its search-list entry, as the entry stood during the run.

@@ -369,6 +369,14 @@ void FillCellCounts(WindowIndex& index, const CorpusState& corpus,
     index.CountsReady = true;
 }
 
+// No ELS found yet; the cursor on the first.
+void ForgetFound(T_SL_ELS& word) {
+    word.FoundCount = 0;
+    word.Cursor = 0;
+    word.Starts.resize(1);
+    word.Skips.resize(1);
+}
+
 struct PickedEls {
     std::int64_t Start;
     std::int64_t Skip;
@@ -531,10 +539,7 @@ void WindowGeometry(std::int64_t origin, std::int32_t rowStep, std::int32_t widt
 void PickWindowELS(bool allowSkipOne, WindowIndex& index, const SlaveElsIndex& els,
                    const CorpusState& corpus, const UnwrappedLetters& letters, T_SL_ELS& word,
                    const SkipFilter* filter) {
-    word.FoundCount = 0;
-    word.Cursor = 0;
-    word.Starts.resize(1);
-    word.Skips.resize(1);
+    ForgetFound(word);
     const std::int32_t c = word.LetterCount;
     if (c < 2 || c > kMaxMatrixLetters || !index.HasLetters) return;
     const std::int64_t n = corpus.TextLength;
@@ -605,10 +610,7 @@ void PickWindowELS(bool allowSkipOne, WindowIndex& index, const SlaveElsIndex& e
 
 void SearchWindowELS(bool allowSkipOne, const WindowIndex& index, const CorpusState& corpus,
                      T_SL_ELS& word, const UnwrappedLetters* unwrapped) {
-    word.FoundCount = 0;
-    word.Cursor = 0;
-    word.Starts.resize(1);
-    word.Skips.resize(1);
+    ForgetFound(word);
     const std::int32_t c = word.LetterCount;
     // A single letter has no skip at all.
     if (c < 2 || c > kMaxMatrixLetters || !index.HasLetters) return;

@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+#include "corpus/BookBuilder.h"
+#include "corpus/BookFiles.h"
+#include "corpus/DataRoot.h"
 #include "matrix/MatrixDisplay.h"
 
 namespace {
@@ -201,6 +205,57 @@ TEST_F(MatrixDisplayTest, CellSelectionTellsPositionWordAndVerse) {
 
     corpus.VerseCount = 1;
     EXPECT_EQ(qel::CellSelectionInfo(d, 0, 4, corpus, false).VerseRef, "");
+}
+
+// The verse of a selected cell read from book files: its Hebrew words wrapped at 24
+// characters and its translation at 33.
+TEST(MatrixDisplayVerse, ReadsAndWrapsTheVerseOfTheCell) {
+    qeltest::TempDir dir;
+    qel::TextKeySet keys;
+    for (std::size_t s = 0; s < keys.size(); ++s) {
+        for (std::size_t i = 0; i < 32; ++i) keys[s][i] = static_cast<std::uint8_t>(s * 7 + i);
+    }
+    qel::BookBuild book;
+    book.DescriptorStem = "VIEW";
+    book.CorpusStem = "VIEWTEXT";
+    book.Title = "View";
+    book.Hebrew.BookNames = {"", "Genesis"};
+    const std::string word = "\xE0\xE1\xE2\xE3\xE4";  // five letters
+    std::string verse = word;
+    for (int i = 1; i < 9; ++i) verse += " " + word;
+    book.Hebrew.Verses = {{1, 1, 1, verse, ""}, {1, 1, 2, word, ""}};
+    book.Translations = {
+        {"T1", "First", {"In the beginning God created the heaven and the earth", "And"}}};
+    std::string error;
+    ASSERT_TRUE(qel::WriteBookFiles(book, keys, dir.path().string(), error)) << error;
+    qeltest::WriteFileBytes(qel::KeyFilePath(dir.path().string()), qel::FormatKeyFile(keys));
+    qel::CorpusState corpus;
+    const qel::OpenBookResult opened =
+        qel::OpenBookFiles(corpus, dir.path().string(), "VIEW", qel::SilentProgress());
+    ASSERT_TRUE(opened.Ok) << opened.Error;
+
+    qel::T_MS_MATCHES matrix;
+    matrix.SplitIndex = 1;
+    matrix.MatrixSkip = 5;
+    matrix.CentrePos = 12;
+    matrix.Words.resize(2);
+    matrix.Words[1].Start = 12;
+    matrix.Words[1].Skip = 5;
+    matrix.Words[1].Length = 3;
+    qel::MatrixParameters params;
+    params.Columns = 5;
+    params.Rows = 5;
+    const qel::MatrixDisplay d = qel::BuildMatrixDisplay(matrix, 5, params, corpus);
+    const qel::CellInfo info = qel::CellSelectionInfo(d, 2, 2, corpus, true);
+    ASSERT_EQ(info.Lines.front(), "Current position: 12");
+    EXPECT_EQ(info.VerseRef, "Genesis 1:1");
+    EXPECT_EQ(info.Error, "");
+    // Four five-letter words fit in 24 characters.
+    EXPECT_EQ(info.HebrewLines.size(), 3u);
+    for (const std::string& line : info.HebrewLines) EXPECT_LE(line.size(), 24u) << line;
+    EXPECT_EQ(info.HebrewLines.front().size(), 23u);
+    EXPECT_EQ(info.TranslationLines, (std::vector<std::string>{"In the beginning God created the",
+                                                               "heaven and the earth"}));
 }
 
 TEST(MatrixDisplayFormat, GeneralFloatingPointFormat) {

@@ -8,13 +8,19 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
+#include <QGuiApplication>
+#include <cstdlib>
+
 #include "CliCommon.h"
 #include "CliJson.h"
 #include "Commands.h"
+#include "MatrixRender.h"
 #include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
 #include "corpus/VerseIndex.h"
 #include "corpus/VerseTable.h"
+#include "matrix/MatrixDisplay.h"
 #include "matrix/MatrixSearch.h"
 #include "search/ElsEngine.h"
 #include "search/Expected.h"
@@ -35,7 +41,7 @@ constexpr const char* kHelp =
     "                      [--toroidal-matrix | --no-toroidal-matrix] [--no-sharing]\n"
     "                      [--no-skip-one] [--f2-in-rows | --no-f2-in-rows]\n"
     "                      [--sort skip|distance] [--tree] [--json] [--limit N]\n"
-    "                      [--max-matrices N] [--count-only]\n"
+    "                      [--max-matrices N] [--count-only] [--picture N --out DIR]\n"
     "                      [--scheme CO|MC] [--book STEM] [--data-root DIR] [--quiet]\n"
     "\n"
     "Finds the ELS of the MasterWord in the book (default BERESHIT), then around each of them\n"
@@ -61,6 +67,8 @@ constexpr const char* kHelp =
     "  --max-matrices N  the search stops after N matrices and keeps them (default 2000000;\n"
     "                  0: no bound)\n"
     "  --count-only    count the matrices the search finds, keeping none, and print the count\n"
+    "  --picture N --out DIR  write the picture of matrix N into DIR as JPEG and PNG (named\n"
+    "                  after its title) and print the paths instead of the list\n"
     "Prints per matrix: number, split, row length, distance, normalized distance, and for each\n"
     "word its letters, start, skip and verse. Progress goes to stderr; Ctrl-C stops the search\n"
     "or the list (exit code 130).\n";
@@ -86,6 +94,8 @@ struct Options {
     bool Json = false;
     std::int64_t Limit = -1;
     bool CountOnly = false;
+    std::int32_t Picture = 0;  // matrix number to draw; 0: none
+    std::string PictureFolder;
     int Scheme = qel::SchemeCO;
 };
 
@@ -182,6 +192,14 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
     o.Tree = TakeFlag(args, "tree");
     o.Json = TakeFlag(args, "json");
     o.CountOnly = TakeFlag(args, "count-only");
+    bool hasPicture = false;
+    if (!TakeNumber(args, "picture", 1, 2147483647, o.Picture, hasPicture, error)) return false;
+    const bool hasOut = TakeOption(args, "out", o.PictureFolder, error);
+    if (!error.empty()) return false;
+    if (hasPicture != hasOut) {
+        error = hasPicture ? "--picture needs --out DIR" : "--out goes with --picture N";
+        return false;
+    }
     if (!RejectUnknownOptions(args, error)) return false;
     if (!args.empty()) error = "unexpected argument '" + args.front() + "'";
     return error.empty();
@@ -337,6 +355,42 @@ bool PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::S
     return true;
 }
 
+// Draws matrix o.Picture as the matrix view shows it first and writes it as JPEG and PNG.
+int WritePicture(const Options& o, const qel::Session& session) {
+    const qel::MatrixState& state = session.Matrix;
+    if (o.Picture > state.MatchLastIndex[1]) {
+        return Failure(kCommand, "--picture " + std::to_string(o.Picture) + ": there are " +
+                                     std::to_string(state.MatchLastIndex[1]) + " matrices");
+    }
+    // Fonts need a GUI application; pictures need no screen.
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "qel-cli";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+
+    const qel::CorpusState& corpus = session.Corpus;
+    const qel::T_MS_MATCHES matrix = state.Matrix(o.Picture);
+    const std::int32_t skip = qel::DisplaySkip(matrix, corpus);
+    const qel::MatrixDisplay display =
+        qel::BuildMatrixDisplay(matrix, skip, session.MatrixParams, corpus);
+    qelrender::MatrixExportTexts texts;
+    texts.Title = QString::fromStdString(qel::MatrixTitle(matrix));
+    texts.Skip = skip;
+    texts.Split = matrix.SplitIndex;
+    const QImage picture =
+        qelrender::MatrixExportPicture(display, qel::MatrixViewSettings{}, corpus, texts);
+    const QString folder = QString::fromStdString(o.PictureFolder);
+    if (!QDir().mkpath(folder)) return Failure(kCommand, "cannot create " + o.PictureFolder);
+    QStringList written;
+    QString error;
+    const bool ok = qelrender::WritePictureFiles(picture, folder, texts.Title,
+                                                 {QStringLiteral("jpg"), QStringLiteral("png")},
+                                                 written, error);
+    for (const QString& path : written) std::printf("%s\n", path.toStdString().c_str());
+    return ok ? 0 : Failure(kCommand, error.toStdString());
+}
+
 void PrintCount(const Options& o, const qel::SearchState& search, std::int64_t count,
                 const std::string& status) {
     if (!o.Json) {
@@ -427,6 +481,7 @@ int SearchAndPrint(const Args& argsIn) {
     } else if (report.Outcome != qel::SearchOutcome::Done || !state.MatricesAvailable) {
         return 130;
     }
+    if (o.Picture > 0) return WritePicture(o, session);
     InterruptGuard printing(stop.MatrixSearchAborted);
     if (!PrintResults(o, session.Corpus, search, state, progress.last)) {
         std::fprintf(stderr, "Matrix list canceled by user\n");

@@ -1,0 +1,310 @@
+// Pictures drawn off screen: a small matrix checked pixel by pixel against its painting rules,
+// the composition helpers, and the picture files with their names.
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdlib>
+
+#include "MatrixRender.h"
+#include "matrix/MatrixDisplay.h"
+
+namespace {
+
+constexpr std::uint8_t kAlef = 0xE0;
+constexpr std::int32_t kYellow = 0x00FFFF;
+constexpr std::int32_t kGreen = 0x00FF00;
+constexpr std::int32_t kPitch = qel::kMatrixCellSize + 1;
+
+// 100 alefs in two verses; a matrix of three words meeting at 55: the MasterWord 45, 55, 65
+// (red, white letters), a SlaveWord 55, 56, 57 (yellow) and one at 35, 55 (green, white).
+struct Fixture {
+    qel::CorpusState corpus;
+    qel::T_MS_MATCHES matrix;
+    qel::MatrixParameters params;
+
+    Fixture() {
+        corpus.Letters.assign(101, kAlef);
+        corpus.Letters[0] = 0;
+        corpus.FinalFlags.assign(101, 0);
+        corpus.WordNumbers.assign(101, 0);
+        for (std::int32_t p = 1; p <= 100; ++p) corpus.WordNumbers[p] = (p - 1) / 4 + 1;
+        corpus.RangeFirst = 1;
+        corpus.RangeLast = 100;
+        corpus.TextLength = 100;
+        corpus.BookList = {"", "Genesis"};
+        corpus.BookCount = 1;
+        corpus.VerseIndex.resize(3);
+        corpus.VerseIndex[1] = {1, 1, 1, 0, 1, 50, 0};
+        corpus.VerseIndex[2] = {1, 1, 2, 0, 51, 50, 0};
+        corpus.VerseCount = 2;
+        matrix.SplitIndex = 1;
+        matrix.MatrixSkip = 10;
+        matrix.CentrePos = 55;
+        matrix.Words.resize(4);
+        Set(matrix.Words[1], "M", 45, 10, 3, qel::kRed, qel::kWhite);
+        Set(matrix.Words[2], "S", 55, 1, 3, kYellow, qel::kWindowTextColour);
+        Set(matrix.Words[3], "T", 35, 20, 2, kGreen, qel::kWhite);
+        matrix.WordCount = 3;
+        params.Columns = 7;
+        params.Rows = 5;
+        params.ToroidalMatrix = false;
+    }
+    static void Set(qel::T_MS_ELS& w, const char* name, std::int32_t start, std::int32_t skip,
+                    std::int32_t length, std::int32_t cell, std::int32_t font) {
+        w.Translation = name;
+        w.TermLetters = std::string(static_cast<std::size_t>(length), static_cast<char>(kAlef));
+        w.Start = start;
+        w.Skip = skip;
+        w.Length = length;
+        w.CellColour = cell;
+        w.FontColour = font;
+    }
+    qel::MatrixDisplay Display() const {
+        return qel::BuildMatrixDisplay(matrix, 10, params, corpus);
+    }
+};
+
+std::int32_t Pixel(const QImage& image, int x, int y) {
+    return qelrender::FromQColor(image.pixelColor(x, y));
+}
+
+bool Near(std::int32_t a, std::int32_t b, int tolerance) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > tolerance) return false;
+    }
+    return true;
+}
+
+// The words meeting in each cell of the fixture's 7 × 5 window: rows hold 32 + 10r .. 38 + 10r
+// from the right, so position 55 is cell (3, 2).
+std::vector<std::int32_t> CellColours(int col, int row) {
+    if (col == 3 && row == 2) return {qel::kRed, kYellow, kGreen};
+    if (row == 2 && (col == 1 || col == 2)) return {kYellow};
+    if (col == 3 && (row == 1 || row == 3)) return {qel::kRed};
+    if (col == 3 && row == 0) return {kGreen};
+    return {};
+}
+
+}  // namespace
+
+class TestRender : public QObject {
+    Q_OBJECT
+
+private slots:
+    void matrixPixelsFollowTheRules();
+    void gridLinesOffUseTheMatrixColour();
+    void composesBitmaps();
+    void gridPictureColours();
+    void writesPictureFiles();
+    void exportedMatrixHasItsParts();
+};
+
+void TestRender::matrixPixelsFollowTheRules() {
+    const Fixture f;
+    const qel::MatrixDisplay display = f.Display();
+    const qel::MatrixViewSettings settings;
+    const qelrender::MatrixGridLook look = qelrender::MatrixGridLookFor(settings);
+    const QImage image = qelrender::MatrixToBitmap(display, settings, f.corpus, look);
+    QCOMPARE(image.size(), QSize(7 * kPitch + 1, 5 * kPitch + 1));
+
+    // The letter may only touch its stroke boxes: x from left + 2 to left + 4 + advance, y
+    // from top - 1 to top + 1 + line height.
+    const int advance =
+        QFontMetrics(look.Font).horizontalAdvance(QString::fromUtf8("\xD7\x90"));  // alef
+    int outside = 0;
+    for (int row = 0; row < 5; ++row) {
+        for (int col = 0; col < 7; ++col) {
+            const std::vector<std::int32_t> colours = CellColours(col, row);
+            const int left = col * kPitch + 1;
+            const int top = row * kPitch + 1;
+            bool sawWhite = false;
+            for (int y = top - 1; y <= top + qel::kMatrixCellSize; ++y) {
+                for (int x = left - 1; x <= left + qel::kMatrixCellSize; ++x) {
+                    const bool line = x < left || y < top || x >= left + qel::kMatrixCellSize ||
+                                      y >= top + qel::kMatrixCellSize;
+                    std::int32_t expected = qel::kSilver;
+                    if (!line && colours.empty()) expected = qel::kDefaultMatrixColour;
+                    if (!line && colours.size() == 1) expected = colours[0];
+                    if (!line && colours.size() > 1) {
+                        // 2 × 2 squares numbered row by row, 9 to a row of 17 pixels.
+                        const int t = ((y - top) / 2) * 9 + (x - left) / 2;
+                        expected = colours[static_cast<std::size_t>(t) % colours.size()];
+                    }
+                    const std::int32_t got = Pixel(image, x, y);
+                    if (Near(got, qel::kWhite, 40) && expected != qel::kWhite) sawWhite = true;
+                    const bool inGlyph = x >= left + 2 && x <= left + 4 + advance && y >= top - 1;
+                    if (got != expected && !inGlyph) ++outside;
+                }
+            }
+            // White letters on red, and the halo around the letter of the shared cell.
+            if ((col == 3 && row != 4) && colours.size() != 0) {
+                QVERIFY2(sawWhite,
+                         qPrintable(QStringLiteral("no white in cell %1,%2").arg(col).arg(row)));
+            }
+        }
+    }
+    QCOMPARE(outside, 0);
+
+    // Position 33 (grid cell 5, 0) is in word 9 of the text: its letter takes the alternate
+    // colour; 38 (cell 0, 0) in word 10 stays window text.
+    auto cellHas = [&](int col, int row, std::int32_t colour) {
+        for (int y = row * kPitch + 1; y < (row + 1) * kPitch; ++y) {
+            for (int x = col * kPitch + 1; x < (col + 1) * kPitch; ++x) {
+                if (Near(Pixel(image, x, y), colour, 48)) return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY(cellHas(5, 0, qel::kAlternateWordColour));
+    QVERIFY(!cellHas(0, 0, qel::kAlternateWordColour));
+    QVERIFY(cellHas(0, 0, qel::kWindowTextColour));
+}
+
+void TestRender::gridLinesOffUseTheMatrixColour() {
+    const Fixture f;
+    qel::MatrixViewSettings settings;
+    settings.GridLines = false;
+    settings.HighlightWords = false;
+    const QImage image = qelrender::MatrixToBitmap(f.Display(), settings, f.corpus,
+                                                   qelrender::MatrixGridLookFor(settings));
+    // The pitch stays 18: the cells grow by the line they lose.
+    QCOMPARE(image.size(), QSize(7 * kPitch + 1, 5 * kPitch + 1));
+    QCOMPARE(Pixel(image, 0, 0), qel::kDefaultMatrixColour);
+    QCOMPARE(Pixel(image, kPitch, kPitch + 5), qel::kDefaultMatrixColour);
+    // No alternate colour with highlighting off.
+    for (int y = 1; y < kPitch; ++y) {
+        for (int x = 5 * kPitch + 1; x < 6 * kPitch; ++x) {
+            QVERIFY(!Near(Pixel(image, x, y), qel::kAlternateWordColour, 48));
+        }
+    }
+}
+
+void TestRender::composesBitmaps() {
+    const QFont font = qelrender::TextFont();
+    const QImage text =
+        qelrender::TextToBitmap(QString(), font, 80, qelrender::TextAlign::Left,
+                                qel::kWindowTextColour, qel::kWhite, qel::kSilver, 2.0);
+    QCOMPARE(text.width(), 80);
+    QCOMPARE(text.height(), qRound(QFontMetrics(font).height() * 2.0));
+    QCOMPARE(Pixel(text, 0, 0), qel::kSilver);
+    QCOMPARE(Pixel(text, 79, text.height() - 1), qel::kSilver);
+    QCOMPARE(Pixel(text, 1, 1), qel::kWhite);
+
+    QImage upper(30, 10, QImage::Format_RGB32);
+    upper.fill(Qt::red);
+    QImage lower(50, 20, QImage::Format_RGB32);
+    lower.fill(Qt::blue);
+    const QImage stacked = qelrender::StackBitmaps(upper, kGreen, lower);
+    QCOMPARE(stacked.size(), QSize(50, 30));
+    QCOMPARE(Pixel(stacked, 29, 9), qel::kRed);
+    QCOMPARE(Pixel(stacked, 30, 9), kGreen);
+    QCOMPARE(Pixel(stacked, 49, 10), 0xFF0000);
+
+    // The right part is cut at the left part's height.
+    const QImage joined = qelrender::JoinBitmaps(upper, 3, kYellow, lower);
+    QCOMPARE(joined.size(), QSize(83, 10));
+    QCOMPARE(Pixel(joined, 31, 5), kYellow);
+    QCOMPARE(Pixel(joined, 33, 5), 0xFF0000);
+    QCOMPARE(qelrender::CopyBitmap(joined), joined);
+}
+
+void TestRender::gridPictureColours() {
+    const Fixture f;
+    qelrender::GridContent grid;
+    grid.ColumnWidths = {20, 30};
+    grid.RowHeights = {10, 10, 10, 10, 10};
+    grid.Cells = {{}, {}};
+    grid.Colour = 0x101010;
+    grid.FontColour = 0x202020;
+    grid.Font = qelrender::TextFont();
+    grid.FixedFont = grid.Font;
+    // Equal header colours fall back to the grid's; word colours fill column 1 of rows 1..3.
+    qelrender::GridColours colours{5, 5, 0, 0x333333, qel::kRed, 0x444444};
+    const QImage image = qelrender::GridToBitmap(grid, colours, 0, 0, &f.matrix);
+    QCOMPARE(image.size(), QSize(20 + 1 + 30 + 1 + 1, 5 * 11 + 1));
+    QCOMPARE(Pixel(image, 0, 0), qel::kSilver);
+    QCOMPARE(Pixel(image, 5, 5), 0x101010);         // header
+    QCOMPARE(Pixel(image, 40, 11 + 5), qel::kRed);  // word 1
+    QCOMPARE(Pixel(image, 40, 33 + 5), kGreen);     // word 3
+    QCOMPARE(Pixel(image, 5, 11 + 5), 0x444444);    // odd row
+    QCOMPARE(Pixel(image, 5, 22 + 5), 0x333333);    // even row
+    QCOMPARE(Pixel(image, 40, 44 + 5), 0x333333);   // row 4: beyond the words
+    QCOMPARE(qelrender::ColumnsWidth(grid, 1, 0), 0);
+}
+
+void TestRender::writesPictureFiles() {
+    QTemporaryDir dir;
+    QImage picture(33, 21, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QStringList written;
+    QString error;
+    QVERIFY(qelrender::WritePictureFiles(
+        picture, dir.path(), QString(),
+        {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png")}, written, error));
+    QCOMPARE(written.size(), 3);
+    for (const QString& ext :
+         {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png")}) {
+        const QString path = dir.filePath(QStringLiteral("untitled.") + ext);
+        QCOMPARE(QImageReader(path).size(), QSize(33, 21));
+        QVERIFY(!QImage(path).isNull());
+    }
+    QCOMPARE(QImageReader(dir.filePath(QStringLiteral("untitled.jpg"))).format(),
+             QByteArray("jpeg"));
+
+    // A title is a name, never a path.
+    const QString stems[][2] = {{QStringLiteral("../a/b"), QStringLiteral("_a_b")},
+                                {QStringLiteral("x:y*z?"), QStringLiteral("x_y_z_")},
+                                {QStringLiteral("M(10) S(-3) "), QStringLiteral("M(10) S(-3)")},
+                                {QStringLiteral(" . "), QStringLiteral("untitled")}};
+    for (const auto& s : stems) QCOMPARE(qelrender::PictureFileStem(s[0]), s[1]);
+    written.clear();
+    QVERIFY(qelrender::WritePictureFiles(picture, dir.path(), QStringLiteral("a/b"),
+                                         {QStringLiteral("png")}, written, error));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("a_b.png"))));
+
+    // A file that cannot be written ends the export with its name; the ones before it stay.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("busy.png")));
+    written.clear();
+    QVERIFY(!qelrender::WritePictureFiles(picture, dir.path(), QStringLiteral("busy"),
+                                          {QStringLiteral("jpg"), QStringLiteral("png")}, written,
+                                          error));
+    QVERIFY2(error.contains(dir.filePath(QStringLiteral("busy.png"))), qPrintable(error));
+    QCOMPARE(written, QStringList{dir.filePath(QStringLiteral("busy.jpg"))});
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("busy.jpg"))));
+
+    if (qelrender::SvgAvailable()) {
+        const Fixture f;
+        const QString svg = dir.filePath(QStringLiteral("m.svg"));
+        QVERIFY(
+            qelrender::SaveMatrixSvg(f.Display(), qel::MatrixViewSettings{}, f.corpus, svg, error));
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("<svg"));
+    }
+}
+
+void TestRender::exportedMatrixHasItsParts() {
+    const Fixture f;
+    const qel::MatrixDisplay display = f.Display();
+    const qel::MatrixViewSettings settings;
+    qelrender::MatrixExportTexts texts;
+    texts.Title = QString::fromStdString(qel::MatrixTitle(f.matrix));
+    texts.Skip = 10;
+    const QImage picture = qelrender::MatrixExportPicture(display, settings, f.corpus, texts);
+    const int line = QFontMetrics(texts.TitleFont).height();
+    const int band = qRound(line * 2.0);
+    // Title over the matrix, the skip over the 60-pixel reference column, the author below.
+    QCOMPARE(picture.width(), 7 * kPitch + 1 + 60 + 1 + 1);
+    QCOMPARE(picture.height(), band + 5 * kPitch + 1 + band);
+    // The matrix itself sits under the title band.
+    const QImage matrix = qelrender::MatrixToBitmap(display, settings, f.corpus,
+                                                    qelrender::MatrixGridLookFor(settings));
+    QCOMPARE(picture.copy(0, band, matrix.width(), matrix.height()),
+             matrix.convertToFormat(picture.format()));
+}
+
+QTEST_MAIN(TestRender)
+#include "tst_render.moc"

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake make ninja-build pkg-config clang-format ccache
   clang libclang-rt-14-dev llvm  # fuzz targets: clang, libFuzzer, llvm-symbolizer
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-svg-dev
   libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev
   nlohmann-json3-dev

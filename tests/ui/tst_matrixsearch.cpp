@@ -1,5 +1,6 @@
 // The "Matrix Search" page: its parameter controls, the two matrix trees over a real run on
 // Genesis, the selection and the matrix monitor.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSignalSpy>
@@ -10,9 +11,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "QEL_ElsSearchPage.h"
+#include "QEL_Main.h"
 #include "QEL_MatrixMonitor.h"
 #include "QEL_MatrixSearchPage.h"
 #include "QEL_MatrixTreeModel.h"
+#include "QEL_StatusBar.h"
 #include "corpus/Alphabet.h"
 #include "corpus/Positions.h"
 #include "corpus/VerseTable.h"
@@ -395,6 +399,35 @@ private slots:
         }
         QCOMPARE(qelui::WordAtPosition(st, corpus, 2, e, m.Words[1].Start), 0);
         QCOMPARE(qelui::WordAtPosition(st, corpus, 1, st.MatrixCount() + 1, 1), 0);
+    }
+
+    // The window hands the search's node events to the page and shows the matrices at its end;
+    // a double click on the monitor asks for the display.
+    void windowWiring() {
+        qelui::TForm1 form;
+        AppState& st = form.State();
+        st.Corpus = state->Corpus;
+        st.MatrixParams.L2Auto = false;
+        AddTerm(st.Session, "mch", "Moses", 0, -100, 100);
+        AddTerm(st.Session, "ahrn", "Aaron", 1, -100, 100);
+        form.ElsPage()->OnSettingsChanged();
+        form.ElsPage()->Action_SearchExecute();
+        QVERIFY(st.Matrix.MatrixCount() > 0);
+        MatrixSearchPage* matrixPage = form.MatrixPage();
+        auto* tree = matrixPage->findChild<QTreeView*>(QStringLiteral("JvTreeView_MatricesBySkip"));
+        QCOMPARE(tree->model()->rowCount(tree->model()->index(0, 0, tree->model()->index(0, 0))),
+                 st.Matrix.MatrixCount());
+        auto* display = form.findChild<QAction*>(QStringLiteral("Action_Display"));
+        QVERIFY(!display->isEnabled());
+        QVERIFY(matrixPage->SelectMatrixNode(tree, 1));
+        QVERIFY(display->isEnabled());
+        QTest::mouseDClick(matrixPage->findChild<QWidget*>(QStringLiteral("JvImage_MatrixMonitor")),
+                           Qt::LeftButton);
+        QCOMPARE(form.Status()->PanelText(qel::PanelStatus),
+                 QStringLiteral("Display matrix is not available yet"));
+        form.ToolButton_NewClick();
+        QCOMPARE(tree->model()->rowCount(), 0);
+        QVERIFY(!display->isEnabled());
     }
 
     void newSearchEmptiesTheTrees() {

@@ -25,6 +25,7 @@
 #include "QEL_Dictionary.h"
 #include "QEL_ElsSearchPage.h"
 #include "QEL_Icons.h"
+#include "QEL_MatrixSearchPage.h"
 #include "QEL_StatusBar.h"
 #include "QEL_VirtualCalendar.h"
 #include "QEL_VirtualKeyboard.h"
@@ -240,13 +241,18 @@ void TForm1::BuildPages() {
     connect(elsPage_->ToolButton_Calendar, &QToolButton::clicked, this,
             &TForm1::ShowVirtualCalendar);
 
-    tabMatrixSearch_ = NewPage("TabSheet_MatrixSearch");
-    {
-        auto* layout = new QHBoxLayout(tabMatrixSearch_);
-        AddGroup(layout, QStringLiteral("Matrix Search Parameters"));
-        AddGroup(layout, QStringLiteral("Matrix List"));
-        AddGroup(layout, QStringLiteral("Matrix Selector"));
-    }
+    matrixPage_ = new MatrixSearchPage(state_, pageControl_);
+    tabMatrixSearch_ = matrixPage_;
+    elsPage_->SetMatrixObserver(&matrixPage_->TreeObserver());
+    connect(elsPage_, &ElsSearchPage::searchRunningChanged, matrixPage_,
+            &MatrixSearchPage::OnSearchRunningChanged);
+    connect(matrixPage_, &MatrixSearchPage::displayEnabledChanged, this, &TForm1::EnableDisplay);
+    connect(matrixPage_, &MatrixSearchPage::displayRequested, actionDisplay_, &QAction::trigger);
+    connect(matrixPage_, &MatrixSearchPage::matrixSelected, this, [this] {
+        // Until the selected matrix is displayed, the reader and the statistics wait.
+        EnableTextReader(false);
+        EnableStatistics(false);
+    });
     tabMatrixView_ = NewPage("TabSheet_MatrixView");
     {
         auto* layout = new QHBoxLayout(tabMatrixView_);
@@ -498,6 +504,7 @@ void TForm1::ToolButton_NewClick() {
     SelectPage(elsPage_);
     setWindowTitle(QStringLiteral("QEL"));
     elsPage_->NewSearch();
+    matrixPage_->NewSearch();
     qel::ClearMatrixResults(state_.Matrix);
     ShowPage(tabMatrixView_, false);
     EnableTextReader(false);

@@ -18,6 +18,7 @@ class QToolButton;
 namespace qelui {
 
 class ElsSearchPage;
+class MatrixSearchPage;
 class StatusBarPanels;
 class TAboutBox;
 class TForm4;
@@ -33,6 +34,7 @@ public:
     AppState& State() { return state_; }
     StatusBarPanels* Status() const { return statusBar_; }
     ElsSearchPage* ElsPage() const { return elsPage_; }
+    MatrixSearchPage* MatrixPage() const { return matrixPage_; }
     QFileDialog* OpenDialogBook() const { return openDialogBook_; }
 
     // Data root and its folders; the book dialog starts in the books folder.
@@ -124,6 +126,7 @@ private:
     AppState state_;
     StatusBarPanels* statusBar_ = nullptr;
     ElsSearchPage* elsPage_ = nullptr;
+    MatrixSearchPage* matrixPage_ = nullptr;
     QTabWidget* pageControl_ = nullptr;
     QTimer* timerInit_ = nullptr;
     QFileDialog* openDialogBook_ = nullptr;

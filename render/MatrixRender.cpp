@@ -396,4 +396,19 @@ bool WritePictureFiles(const QImage& picture, const QString& folder, const QStri
     return true;
 }
 
+QString WriteSimulationSnapshot(const QImage& picture, const QString& folder,
+                                std::int32_t& snapshotCounter, QString& error) {
+    // The counter is a 32-bit value that wraps rather than overflows.
+    snapshotCounter = static_cast<std::int32_t>(static_cast<std::uint32_t>(snapshotCounter) + 1U);
+    const QString path =
+        QDir(folder).filePath(QString::number(snapshotCounter) + QStringLiteral(".bmp"));
+    QImageWriter writer(path, "bmp");
+    if (!writer.write(picture.convertToFormat(QImage::Format_RGB888))) {
+        error =
+            QStringLiteral("cannot write ") + path + QStringLiteral(": ") + writer.errorString();
+        return QString();
+    }
+    return path;
+}
+
 }  // namespace qelrender

@@ -137,4 +137,11 @@ bool SvgAvailable();
                                      const QString& stem, const QStringList& extensions,
                                      QStringList& written, QString& error);
 
+// A simulation's snapshot of a matrix it found: advances `snapshotCounter` by one and writes
+// `picture` (the exported matrix) as folder/<counter>.bmp, BMP only. Returns the path written;
+// an empty string when the file cannot be written, with `error` naming it (the counter stays
+// advanced, so the next snapshot takes the next number).
+[[nodiscard]] QString WriteSimulationSnapshot(const QImage& picture, const QString& folder,
+                                              std::int32_t& snapshotCounter, QString& error);
+
 }  // namespace qelrender

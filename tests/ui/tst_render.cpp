@@ -100,6 +100,7 @@ private slots:
     void gridPictureColours();
     void writesPictureFiles();
     void exportedMatrixHasItsParts();
+    void simulationSnapshotsAreNumberedBitmaps();
 };
 
 void TestRender::matrixPixelsFollowTheRules() {
@@ -304,6 +305,38 @@ void TestRender::exportedMatrixHasItsParts() {
                                                     qelrender::MatrixGridLookFor(settings));
     QCOMPARE(picture.copy(0, band, matrix.width(), matrix.height()),
              matrix.convertToFormat(picture.format()));
+}
+
+void TestRender::simulationSnapshotsAreNumberedBitmaps() {
+    const Fixture f;
+    const QImage picture = qelrender::MatrixExportPicture(f.Display(), qel::MatrixViewSettings{},
+                                                          f.corpus, qelrender::MatrixExportTexts{});
+    QTemporaryDir dir;
+    std::int32_t counter = 0;
+    QString error;
+    // Each snapshot takes the next number; only BMP files, the picture kept exactly.
+    for (const char* name : {"1.bmp", "2.bmp"}) {
+        const QString path =
+            qelrender::WriteSimulationSnapshot(picture, dir.path(), counter, error);
+        QCOMPARE(path, dir.filePath(QString::fromLatin1(name)));
+        QCOMPARE(QImageReader(path).format(), QByteArray("bmp"));
+        QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32),
+                 picture.convertToFormat(QImage::Format_RGB32));
+    }
+    QCOMPARE(counter, 2);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("1.bmp"), QStringLiteral("2.bmp")}));
+
+    // A counter carried over from earlier snapshots goes on from there.
+    counter = 41;
+    QCOMPARE(qelrender::WriteSimulationSnapshot(picture, dir.path(), counter, error),
+             dir.filePath(QStringLiteral("42.bmp")));
+
+    // A folder that is not there: nothing written, the error names the file, the number used.
+    const QString missing = dir.filePath(QStringLiteral("gone"));
+    QVERIFY(qelrender::WriteSimulationSnapshot(picture, missing, counter, error).isEmpty());
+    QVERIFY2(error.contains(QDir(missing).filePath(QStringLiteral("43.bmp"))), qPrintable(error));
+    QCOMPARE(counter, 43);
 }
 
 QTEST_MAIN(TestRender)

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
@@ -104,10 +105,22 @@ ElsSearchPage::~ElsSearchPage() {
 }
 
 void ElsSearchPage::BuildLayout() {
+    // The page scrolls only when the window is smaller than its controls need; otherwise the
+    // search lists take whatever room the window gives.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ScrollArea_ELSSearch"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("ScrollContent_ELSSearch"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
     auto* top = new QHBoxLayout;
     top->addWidget(BuildElsGroup(), 0, Qt::AlignTop);
     auto* right = new QVBoxLayout;
-    auto* tools = new QToolBar(this);
+    auto* tools = new QToolBar(content);
     tools->setObjectName(QStringLiteral("ToolBar_ELS"));
     ToolButton_Keyboard =
         PageToolButton("ToolButton_Keyboard", "Keyboard", "input-keyboard", tools);
@@ -121,8 +134,8 @@ void ElsSearchPage::BuildLayout() {
          {ToolButton_Keyboard, ToolButton_Dictionary, ToolButton_MyDictionary, ToolButton_Calendar})
         tools->addWidget(b);
     right->addWidget(tools);
-    right->addWidget(BuildSchemeGroup());
-    GroupBox_PLS = new QGroupBox(QStringLiteral("PLS Results"), this);
+    right->addWidget(BuildSchemeGroup(), 0, Qt::AlignLeft);
+    GroupBox_PLS = new QGroupBox(QStringLiteral("PLS Results"), content);
     GroupBox_PLS->setObjectName(QStringLiteral("GroupBox_PLS"));
     GroupBox_PLS->hide();
     right->addWidget(GroupBox_PLS);
@@ -130,16 +143,12 @@ void ElsSearchPage::BuildLayout() {
     top->addLayout(right);
     top->addStretch();
 
-    auto* page = new QVBoxLayout(this);
+    auto* page = new QVBoxLayout(content);
     page->setContentsMargins(4, 4, 4, 4);
     page->addLayout(top);
-    auto* lists = new QVBoxLayout;
-    lists->addLayout(BuildListGroup(true), 1);
-    lists->addLayout(BuildListGroup(false), 1);
-    auto* listRow = new QHBoxLayout;
-    listRow->addLayout(lists);
-    listRow->addStretch();
-    page->addLayout(listRow, 1);
+    page->addLayout(BuildListGroup(true), 1);
+    page->addLayout(BuildListGroup(false), 1);
+    scroll->setWidget(content);
 }
 
 QGroupBox* ElsSearchPage::BuildElsGroup() {
@@ -252,24 +261,20 @@ QLayout* ElsSearchPage::BuildListGroup(bool master) {
     QStringList headings;
     for (const char* h : qel::kListColumnHeaders) headings << QString::fromLatin1(h);
     list->setHorizontalHeaderLabels(headings);
-    int width = 0;
-    for (int c = 0; c < qel::kListColumnCount; ++c) {
-        const int w = ColumnWidth(list, c);
-        list->setColumnWidth(c, w);
-        width += w;
-    }
-    const int frame = 2 * list->frameWidth();
-    list->setFixedWidth(width + frame + list->verticalScrollBar()->sizeHint().width());
-    heb->setFixedWidth(92 + frame);
-    list->setMinimumHeight(21 * 4 + frame);
-    heb->setMinimumHeight(21 * 4 + frame);
+    QList<int> widths;
+    for (int c = 0; c < qel::kListColumnCount; ++c) widths << ColumnWidth(list, c);
+    // The columns keep their design widths at the least and share out any room beyond them;
+    // the Hebrew words get about a sixth of the group's width.
+    list->SetDesignColumnWidths(widths);
+    heb->SetDesignColumnWidths({92});
+    list->setMinimumHeight(21 * 4 + 2 * list->frameWidth());
+    heb->setMinimumHeight(21 * 4 + 2 * heb->frameWidth());
 
     auto* grid = new QHBoxLayout(box);
     grid->setContentsMargins(6, 4, 6, 6);
     grid->setSpacing(0);
-    grid->addWidget(heb);
-    grid->addWidget(list);
-    grid->addStretch();
+    grid->addWidget(heb, 1);
+    grid->addWidget(list, 5);
 
     if (master) {
         JvImgBtn_AddELS1 = add;
@@ -296,7 +301,7 @@ QLayout* ElsSearchPage::BuildListGroup(bool master) {
     auto* row = new QHBoxLayout;
     row->setSpacing(2);
     row->addWidget(add, 0, Qt::AlignTop);
-    row->addWidget(box);
+    row->addWidget(box, 1);
     return row;
 }
 

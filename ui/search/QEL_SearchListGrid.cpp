@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace qelui {
@@ -102,6 +103,36 @@ void SearchListGrid::EditCell(int row, int column) {
     QTableWidgetItem* it = item(row - 1, column);
     setCurrentItem(it);
     editItem(it);
+}
+
+void SearchListGrid::SetDesignColumnWidths(const QList<int>& widths) {
+    designWidths_ = widths;
+    int total = 0;
+    for (const int w : widths) total += w;
+    const int scrollBar = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn
+                              ? verticalScrollBar()->sizeHint().width()
+                              : 0;
+    setMinimumWidth(total + 2 * frameWidth() + scrollBar);
+    FitColumns();
+}
+
+void SearchListGrid::FitColumns() {
+    int total = 0;
+    for (const int w : designWidths_) total += w;
+    if (total <= 0) return;
+    const int extra = std::max(0, viewport()->width() - total);
+    int given = 0;
+    for (int c = 0; c < designWidths_.size(); ++c) {
+        const int share =
+            c + 1 == designWidths_.size() ? extra - given : extra * designWidths_[c] / total;
+        given += share;
+        setColumnWidth(c, designWidths_[c] + share);
+    }
+}
+
+void SearchListGrid::resizeEvent(QResizeEvent* event) {
+    QTableWidget::resizeEvent(event);
+    FitColumns();
 }
 
 void SearchListGrid::keyPressEvent(QKeyEvent* event) {

@@ -34,6 +34,9 @@ public:
     // Opens the cell editor on (row, column).
     void EditCell(int row, int column);
     bool IsEditingCell() const { return state() == QAbstractItemView::EditingState; }
+    // The columns' least widths: the grid is never narrower than they need, and room beyond
+    // them is shared out in proportion to them.
+    void SetDesignColumnWidths(const QList<int>& widths);
 
 signals:
     // Backspace or Delete on a term row outside the cell editor.
@@ -47,10 +50,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void FitColumns();
+
     Kind kind_;
     bool masterWords_;
+    QList<int> designWidths_;
 };
 
 // Paints a cell the way the search lists look: banded rows, highlighted current cell,

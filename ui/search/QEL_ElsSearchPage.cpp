@@ -264,7 +264,7 @@ QLayout* ElsSearchPage::BuildListGroup(bool master) {
     QList<int> widths;
     for (int c = 0; c < qel::kListColumnCount; ++c) widths << ColumnWidth(list, c);
     // The columns keep their design widths at the least and share out any room beyond them;
-    // the Hebrew words get about a sixth of the group's width.
+    // the Hebrew words get about an eighth of the group's width.
     list->SetDesignColumnWidths(widths);
     heb->SetDesignColumnWidths({92});
     list->setMinimumHeight(21 * 4 + 2 * list->frameWidth());
@@ -274,7 +274,7 @@ QLayout* ElsSearchPage::BuildListGroup(bool master) {
     grid->setContentsMargins(6, 4, 6, 6);
     grid->setSpacing(0);
     grid->addWidget(heb, 1);
-    grid->addWidget(list, 5);
+    grid->addWidget(list, 7);
 
     if (master) {
         JvImgBtn_AddELS1 = add;

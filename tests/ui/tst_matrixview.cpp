@@ -177,7 +177,6 @@ private slots:
         Select(0, 0);  // away from the words
         const QImage image = GridImage();
         int checked = 0;
-        int shared = 0;
         for (int r = 0; r <= d.LastRow && r < view->Grid()->VisibleRows(); ++r) {
             for (int c = 0; c <= d.LastCol && c < view->Grid()->VisibleColumns(); ++c) {
                 if (c == 0 && r == 0) continue;
@@ -202,17 +201,69 @@ private slots:
                     QCOMPARE(Pixel(image, c, r, 0, 0), colourOf(0));
                     QCOMPARE(Pixel(image, c, r, 1, 1), colourOf(0));
                     QCOMPARE(Pixel(image, c, r, 0, 2), colourOf(9 % cell.Count));
-                    ++shared;
                 }
             }
         }
         QVERIFY(checked > 3);
         // The selected cell.
         QCOMPARE(Pixel(image, 0, 0, 0, 0), qelrender::ToQColor(qel::kSelectedCellColour));
-        if (shared == 0) qInfo("no shared cell in view");
         // Grid lines between cells.
         QCOMPARE(image.pixelColor(view->Grid()->CellRect(1, 1).topLeft()),
                  qelrender::ToQColor(qel::kSilver));
+    }
+
+    // Words crossing at two cells, painted by the grid widget: a cell of three words cycles
+    // their colours over its 2 × 2 squares, a cell of two alternates them.
+    void sharedCellsAreTiled() {
+        const qel::CorpusState& corpus = Corpus();
+        const std::int32_t p = corpus.TextLength / 2;
+        qel::T_MS_MATCHES m;
+        m.CentrePos = p;
+        m.MatrixSkip = 40;
+        m.SplitIndex = 1;
+        const auto add = [&m](std::int32_t start, std::int32_t skip, std::int32_t length,
+                              std::int32_t colour) {
+            qel::T_MS_ELS w;
+            w.Start = start;
+            w.Skip = skip;
+            w.Length = length;
+            w.CellColour = colour;
+            w.FontColour = qel::kWindowTextColour;
+            m.Words.push_back(w);
+        };
+        m.Words.resize(1);
+        add(p, 1, 3, 0x0000FF);        // p, p+1, p+2
+        add(p + 1, 40, 3, 0x00FF00);   // p+1, p+41, p+81
+        add(p + 1, -40, 2, 0xFF0000);  // p+1, p-39
+        add(p + 2, 40, 1, 0x00FFFF);   // p+2
+        m.WordCount = 4;
+        qel::MatrixParameters params;
+        const qel::MatrixDisplay d = qel::BuildMatrixDisplay(m, 40, params, corpus);
+        qelui::MatrixGrid grid(corpus);
+        grid.SetDisplay(&d, view->ViewSettings(), view->Grid()->Look());
+        grid.resize(grid.maximumSize());
+        const QImage image = grid.grab().toImage();
+        const auto check = [&](std::int32_t position, const std::vector<std::int32_t>& colours) {
+            for (int r = 0; r <= d.LastRow; ++r) {
+                for (int c = 0; c <= d.LastCol; ++c) {
+                    if (d.PositionAt(c, r) != position) continue;
+                    const QRect cell = grid.CellRect(c, r).adjusted(1, 1, -1, -1);
+                    const auto at = [&](int x, int y) {
+                        return image.pixelColor(cell.left() + x, cell.top() + y);
+                    };
+                    // Square t (1-based, nine to a row) takes colour (t - 1) mod count.
+                    for (int t : {1, 10, 19}) {
+                        const auto expected = qelrender::ToQColor(
+                            colours[static_cast<std::size_t>(t - 1) % colours.size()]);
+                        QCOMPARE(at(0, ((t - 1) / 9) * 2), expected);
+                    }
+                    return;
+                }
+            }
+            QFAIL("position not in the window");
+        };
+        check(p + 1, {0x0000FF, 0x00FF00, 0xFF0000});
+        check(p + 2, {0x0000FF, 0x00FFFF});
     }
 
     void selectingAWordCellTellsAboutTheWord() {

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,10 +19,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextOption>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -299,7 +299,16 @@ void ReferenceColumn::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), qelrender::ToQColor(colour_));
     if (references_ == nullptr) return;
-    painter.setFont(qelrender::ReferenceFont());
+    // The references are fixed-width texts; the font shrinks until the widest one fits.
+    QFont font = qelrender::ReferenceFont();
+    int widest = 0;
+    for (const std::string& ref : *references_)
+        widest = std::max(widest, static_cast<int>(ref.size()));
+    const QString sample(widest, u'0');
+    while (font.pixelSize() > 6 &&
+           QFontMetrics(font).horizontalAdvance(sample) > kReferenceWidth - 2)
+        font.setPixelSize(font.pixelSize() - 1);
+    painter.setFont(font);
     const QColor edge = qelrender::ToQColor(gridLines_ ? qel::kSilver : colour_);
     const int rows = static_cast<int>(references_->size());
     for (int r = topRow_; r < rows && (r - topRow_) * pitch_ < height(); ++r) {
@@ -344,6 +353,9 @@ void MatrixViewPage::BuildLayout() {
     QFont hebrew(QStringLiteral("David CLM"));
     hebrew.setPixelSize(16);
     Memo_Hebrew->setFont(hebrew);
+    QTextOption rightToLeft(Qt::AlignRight);
+    rightToLeft.setTextDirection(Qt::RightToLeft);
+    Memo_Hebrew->document()->setDefaultTextOption(rightToLeft);
     Memo_Translation = new QPlainTextEdit;
     named(Memo_Translation, "Memo_Translation");
     Memo_Translation->setReadOnly(true);
@@ -556,13 +568,6 @@ void MatrixViewPage::JvStringGridSelectCell(int column, int row) {
     QStringList hebrew;
     for (const std::string& line : info.HebrewLines) hebrew << HebrewLineForMemo(line);
     Memo_Hebrew->setPlainText(hebrew.join(u'\n'));
-    for (QTextBlock b = Memo_Hebrew->document()->begin(); b.isValid(); b = b.next()) {
-        QTextCursor cursor(b);
-        QTextBlockFormat format = b.blockFormat();
-        format.setAlignment(Qt::AlignRight);
-        format.setLayoutDirection(Qt::RightToLeft);
-        cursor.setBlockFormat(format);
-    }
     QStringList translation;
     for (const std::string& line : info.TranslationLines) translation << Q(line);
     Memo_Translation->setPlainText(translation.join(u'\n'));

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -478,6 +479,43 @@ private slots:
         QVERIFY(!view->ExportMatrixFiles(missing, QStringLiteral("Moses"), QStringLiteral("bmp"),
                                          written, error));
         QVERIFY(error.contains(missing + QStringLiteral("/Moses.bmp")));
+    }
+
+    void exportNamesFollowTheDialog_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QStringList>("files");
+        const QStringList pair{QStringLiteral("M.bmp"), QStringLiteral("M.jpg")};
+        QTest::newRow("no extension, BMP filter") << QStringLiteral("M") << 0 << pair;
+        QTest::newRow("jpg") << QStringLiteral("M.jpg") << 0 << pair;
+        QTest::newRow("png typed")
+            << QStringLiteral("M.png") << 0 << QStringList{QStringLiteral("M.png")};
+        QTest::newRow("PNG filter")
+            << QStringLiteral("M") << 1 << QStringList{QStringLiteral("M.png")};
+        QTest::newRow("dotted title")
+            << QStringLiteral("a.b") << 1 << QStringList{QStringLiteral("a.b.png")};
+    }
+    void exportNamesFollowTheDialog() {
+        QFETCH(QString, chosen);
+        QFETCH(int, filter);
+        QFETCH(QStringList, files);
+        QTemporaryDir out;
+        QVERIFY(view->ExportMatrixToFile(QDir(out.path()).filePath(chosen), filter));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files, QDir::Name), files);
+    }
+
+    void unwritablePictureIsReported() {
+        QTemporaryDir out;
+        const QString file = out.path() + QStringLiteral("/none/M.bmp");
+        QString message;
+        QTimer::singleShot(0, this, [&message] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            message = box->text();
+            box->accept();
+        });
+        QVERIFY(!view->ExportMatrixToFile(file, 0));
+        QVERIFY2(message.contains(file), qPrintable(message));
     }
 
     void layoutFollowsTheWindow() {

@@ -758,14 +758,22 @@ bool MatrixViewPage::ExportMatrixFiles(const QString& folder, const QString& ste
     return qelrender::WritePictureFiles(MatrixPicture(), folder, stem, extensions, written, error);
 }
 
+namespace {
+
+// The export dialog's filters, in the order of ExportMatrixToFile's filter index.
+QStringList ExportFilters() {
+    QStringList filters{QStringLiteral("BMP and JPEG pictures (*.bmp *.jpg)"),
+                        QStringLiteral("PNG picture (*.png)")};
+    if (qelrender::SvgAvailable()) filters << QStringLiteral("SVG drawing (*.svg)");
+    return filters;
+}
+
+}  // namespace
+
 void MatrixViewPage::MM_File_ExportMatrixClick() {
     if (!viewReady_) return;
-    const QString bmp = QStringLiteral("BMP and JPEG pictures (*.bmp *.jpg)");
-    const QString png = QStringLiteral("PNG picture (*.png)");
-    const QString svg = QStringLiteral("SVG drawing (*.svg)");
-    QStringList filters{bmp, png};
-    if (qelrender::SvgAvailable()) filters << svg;
-    QString selected = bmp;
+    const QStringList filters = ExportFilters();
+    QString selected = filters.constFirst();
     const QString proposed = QDir(state_.Paths.Matrix)
                                  .filePath(qelrender::PictureFileStem(JvEdit_MatrixTitle->text()) +
                                            QStringLiteral(".bmp"));
@@ -773,21 +781,32 @@ void MatrixViewPage::MM_File_ExportMatrixClick() {
         QFileDialog::getSaveFileName(this, QStringLiteral("Export matrix"), proposed,
                                      filters.join(QStringLiteral(";;")), &selected);
     if (file.isEmpty()) return;
+    (void)ExportMatrixToFile(file, static_cast<int>(filters.indexOf(selected)));
+}
+
+bool MatrixViewPage::ExportMatrixToFile(const QString& file, int filterIndex) {
     const QFileInfo fi(file);
-    QString kind = fi.suffix().toLower();
-    if (kind != QStringLiteral("png") && kind != QStringLiteral("svg")) {
-        kind = selected == png   ? QStringLiteral("png")
-               : selected == svg ? QStringLiteral("svg")
-                                 : QStringLiteral("bmp");
+    const QString suffix = fi.suffix().toLower();
+    // A typed extension wins over the chosen filter; ".jpg" means the BMP and JPEG pair.
+    QString kind = filterIndex == 1   ? QStringLiteral("png")
+                   : filterIndex == 2 ? QStringLiteral("svg")
+                                      : QStringLiteral("bmp");
+    bool typed = false;
+    for (const QString& known : {QStringLiteral("bmp"), QStringLiteral("jpg"),
+                                 QStringLiteral("png"), QStringLiteral("svg")}) {
+        if (suffix != known) continue;
+        typed = true;
+        kind = known == QStringLiteral("jpg") ? QStringLiteral("bmp") : known;
     }
-    const QString stem = kind == fi.suffix().toLower() || fi.suffix().toLower() == u"jpg"
-                             ? fi.completeBaseName()
-                             : fi.fileName();
+    const QString stem = typed ? fi.completeBaseName() : fi.fileName();
     QStringList written;
     QString error;
-    if (!ExportMatrixFiles(fi.absolutePath(), stem, kind, written, error)) {
-        QMessageBox::warning(this, QStringLiteral("Export matrix"), error);
-    }
+    if (ExportMatrixFiles(fi.absolutePath(), stem, kind, written, error)) return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Export matrix"), error, QMessageBox::Ok,
+                    this);
+    box.setObjectName(QStringLiteral("MessageBox_Export"));
+    box.exec();
+    return false;
 }
 
 }  // namespace qelui

@@ -145,6 +145,10 @@ public:
                                          const QString& kind, QStringList& written, QString& error);
     // File › "Export matrix": asks for a file, writes it, reports a file it could not write.
     void MM_File_ExportMatrixClick();
+    // Writes the picture the dialog asked for: filter 0 BMP and JPEG, 1 PNG, 2 SVG, unless the
+    // file name ends in one of those extensions. A file that cannot be written is named in a
+    // message box (false).
+    bool ExportMatrixToFile(const QString& file, int filterIndex);
     QImage MatrixPicture() const;
 
     bool MatrixViewFilled() const { return matrixViewFilled_; }

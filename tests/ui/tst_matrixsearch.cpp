@@ -16,6 +16,7 @@
 #include "QEL_MatrixMonitor.h"
 #include "QEL_MatrixSearchPage.h"
 #include "QEL_MatrixTreeModel.h"
+#include "QEL_MatrixViewPage.h"
 #include "QEL_StatusBar.h"
 #include "corpus/Alphabet.h"
 #include "corpus/Positions.h"
@@ -423,8 +424,7 @@ private slots:
         QVERIFY(display->isEnabled());
         QTest::mouseDClick(matrixPage->findChild<QWidget*>(QStringLiteral("JvImage_MatrixMonitor")),
                            Qt::LeftButton);
-        QCOMPARE(form.Status()->PanelText(qel::PanelStatus),
-                 QStringLiteral("Display matrix is not available yet"));
+        QVERIFY(form.ViewPage()->MatrixViewFilled());
         form.ToolButton_NewClick();
         QCOMPARE(tree->model()->rowCount(), 0);
         QVERIFY(!display->isEnabled());

@@ -26,6 +26,7 @@
 #include "QEL_ElsSearchPage.h"
 #include "QEL_Icons.h"
 #include "QEL_MatrixSearchPage.h"
+#include "QEL_MatrixViewPage.h"
 #include "QEL_StatusBar.h"
 #include "QEL_VirtualCalendar.h"
 #include "QEL_VirtualKeyboard.h"
@@ -128,8 +129,7 @@ void TForm1::BuildActions() {
     actionDisplay_ = NewAction("Action_Display", QStringLiteral("Display matrix"));
     actionDisplay_->setIcon(
         ToolIcon(QStringLiteral("view-grid"), QStringLiteral("M"), QColor(0x88, 0x57, 0x2a)));
-    connect(actionDisplay_, &QAction::triggered, this,
-            [this] { ToolNotAvailable(QStringLiteral("Display matrix")); });
+    connect(actionDisplay_, &QAction::triggered, this, &TForm1::Action_DisplayExecute);
 
     actionExit_ = NewAction("Action_Exit", QStringLiteral("Exit"));
     actionExit_->setIcon(ToolIcon(QStringLiteral("application-exit"), QStringLiteral("E"),
@@ -198,8 +198,7 @@ void TForm1::BuildToolBar() {
             [this] { ToolNotAvailable(QStringLiteral("Text Reader")); });
     connect(tbStats_, &QToolButton::clicked, this,
             [this] { ToolNotAvailable(QStringLiteral("Statistics")); });
-    connect(tbExportMatrix_, &QToolButton::clicked, this,
-            [this] { ToolNotAvailable(QStringLiteral("Save current matrix")); });
+    connect(tbExportMatrix_, &QToolButton::clicked, this, &TForm1::MM_File_ExportMatrixClick);
 
     const std::array<QWidget*, 24> order{
         tbOpenBook_,   tbNew_,          tbLoadProject_, tbSaveProject_, nullptr,       tbSearch_,
@@ -253,13 +252,19 @@ void TForm1::BuildPages() {
         EnableTextReader(false);
         EnableStatistics(false);
     });
-    tabMatrixView_ = NewPage("TabSheet_MatrixView");
-    {
-        auto* layout = new QHBoxLayout(tabMatrixView_);
-        AddGroup(layout, QStringLiteral("Verse"));
-        AddGroup(layout, QStringLiteral("Matrix"));
-        AddGroup(layout, QStringLiteral("Matrix Cell Info"));
-    }
+    viewPage_ = new MatrixViewPage(state_, pageControl_);
+    tabMatrixView_ = viewPage_;
+    connect(viewPage_, &MatrixViewPage::matrixShown, this, [this] {
+        EnableDisplay(false);
+        EnableTextReader(true);
+        EnableStatistics(true);
+        EnableExports(true);
+    });
+    connect(viewPage_, &MatrixViewPage::termSent, this,
+            [this](const QString& transliteration, const QString& translation) {
+                SelectPage(elsPage_);
+                elsPage_->PutTerm(transliteration, translation);
+            });
     tabTextReader_ = NewPage("TabSheet_TextReader");
     {
         auto* layout = new QHBoxLayout(tabTextReader_);
@@ -505,6 +510,7 @@ void TForm1::ToolButton_NewClick() {
     setWindowTitle(QStringLiteral("QEL"));
     elsPage_->NewSearch();
     matrixPage_->NewSearch();
+    viewPage_->NewSearch();
     qel::ClearMatrixResults(state_.Matrix);
     ShowPage(tabMatrixView_, false);
     EnableTextReader(false);
@@ -515,6 +521,19 @@ void TForm1::ToolButton_NewClick() {
 
 void TForm1::Action_StopSearchExecute() {
     state_.Stop.AbortAll();
+}
+
+void TForm1::Action_DisplayExecute() {
+    if (!state_.Matrix.MatrixDisplayed || state_.SearchRunning) return;
+    SelectPage(tabMatrixView_);
+    viewPage_->Display(matrixPage_->CurrentMatrix());
+    SelectPage(tabMatrixView_);
+}
+
+void TForm1::MM_File_ExportMatrixClick() {
+    if (!viewPage_->MatrixViewFilled()) return;
+    SelectPage(tabMatrixView_);
+    viewPage_->MM_File_ExportMatrixClick();
 }
 
 void TForm1::Action_ExitExecute() {

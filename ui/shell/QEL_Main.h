@@ -19,6 +19,7 @@ namespace qelui {
 
 class ElsSearchPage;
 class MatrixSearchPage;
+class MatrixViewPage;
 class StatusBarPanels;
 class TAboutBox;
 class TForm4;
@@ -35,6 +36,7 @@ public:
     StatusBarPanels* Status() const { return statusBar_; }
     ElsSearchPage* ElsPage() const { return elsPage_; }
     MatrixSearchPage* MatrixPage() const { return matrixPage_; }
+    MatrixViewPage* ViewPage() const { return viewPage_; }
     QFileDialog* OpenDialogBook() const { return openDialogBook_; }
 
     // Data root and its folders; the book dialog starts in the books folder.
@@ -84,6 +86,8 @@ public slots:
     void MM_File_OpenAnotherBookClick();
     void ToolButton_NewClick();
     void Action_StopSearchExecute();
+    void Action_DisplayExecute();
+    void MM_File_ExportMatrixClick();
     void Action_ExitExecute();
     void ActivateFromAnotherInstance();
 
@@ -127,6 +131,7 @@ private:
     StatusBarPanels* statusBar_ = nullptr;
     ElsSearchPage* elsPage_ = nullptr;
     MatrixSearchPage* matrixPage_ = nullptr;
+    MatrixViewPage* viewPage_ = nullptr;
     QTabWidget* pageControl_ = nullptr;
     QTimer* timerInit_ = nullptr;
     QFileDialog* openDialogBook_ = nullptr;

@@ -15,6 +15,7 @@
 #include "QEL_ElsSearchPage.h"
 #include "QEL_Help.h"
 #include "QEL_Main.h"
+#include "QEL_MatrixViewPage.h"
 #include "QEL_StatusBar.h"
 #include "QEL_VirtualKeyboard.h"
 
@@ -69,7 +70,8 @@ void TForm1::BuildMenus() {
     connect(mmOpenAnotherBook_, &QAction::triggered, this, &TForm1::MM_File_OpenAnotherBookClick);
     connect(mmLoadProject_, &QAction::triggered, tbLoadProject_, &QToolButton::click);
     connect(mmSaveProject_, &QAction::triggered, tbSaveProject_, &QToolButton::click);
-    for (QAction* item : {mmExportMatrix_, mmExportLegend_, mmExportReport_})
+    connect(mmExportMatrix_, &QAction::triggered, this, &TForm1::MM_File_ExportMatrixClick);
+    for (QAction* item : {mmExportLegend_, mmExportReport_})
         connect(item, &QAction::triggered, this, [this, item] { ToolNotAvailable(item->text()); });
     connect(mmExit_, &QAction::triggered, this, &TForm1::Action_ExitExecute);
 
@@ -169,11 +171,13 @@ void TForm1::MM_Settings_RevHebWordsDicoClick() {
 void TForm1::MM_Settings_Matrix_GridLinesClick() {
     state_.Settings.GridLines = !state_.Settings.GridLines;
     mmGridLines_->setChecked(state_.Settings.GridLines);
+    viewPage_->SettingsChanged();
 }
 
 void TForm1::MM_Settings_Matrix_HighlightWordsClick() {
     state_.Settings.HighlightWords = !state_.Settings.HighlightWords;
     mmHighlightWords_->setChecked(state_.Settings.HighlightWords);
+    viewPage_->SettingsChanged();
 }
 
 void TForm1::MM_Settings_ViewAsEngClick() {

@@ -1,0 +1,811 @@
+#include "QEL_MatrixViewPage.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextOption>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "corpus/Alphabet.h"
+#include "corpus/Encoding.h"
+#include "corpus/Positions.h"
+#include "corpus/VerseIndex.h"
+
+namespace qelui {
+
+namespace {
+
+constexpr int kSkipLimit = 9999999;
+constexpr int kSplitMax = 10;
+constexpr int kReferenceWidth = 60;
+// The grid shows about this many cells when it has the room; it takes more when given more.
+constexpr int kPreferredColumns = 25;
+constexpr int kPreferredRows = 20;
+constexpr int kMinimumColumns = 8;
+constexpr int kMinimumRows = 6;
+constexpr int kFontSizeMin = 8;
+constexpr int kFontSizeMax = 14;
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// Verse lines come with their words in reverse order for a left-to-right box; the memo lays
+// Hebrew out right to left itself, so the words go back into reading order.
+QString HebrewLineForMemo(const std::string& line) {
+    QStringList words = QString::fromStdString(qel::HebrewToUtf8(line)).split(u' ');
+    std::reverse(words.begin(), words.end());
+    return words.join(u' ');
+}
+
+}  // namespace
+
+// Places the grid at the top-left with the references on its right, the grid as large as the
+// room and the matrix allow.
+class GridArea : public QWidget {
+public:
+    GridArea(MatrixGrid* grid, ReferenceColumn* ref) : grid_(grid), ref_(ref) {
+        grid->setParent(this);
+        ref->setParent(this);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    void Relayout() {
+        const QSize most = grid_->maximumSize();
+        const int w = std::max(0, std::min(most.width(), width() - ref_->width()));
+        const int h = std::max(0, std::min(most.height(), height()));
+        grid_->setGeometry(0, 0, w, h);
+        ref_->setGeometry(w, 0, ref_->width(), h);
+        grid_->SetLeftCol(grid_->LeftCol());
+        grid_->SetTopRow(grid_->TopRow());
+    }
+    QSize sizeHint() const override { return grid_->sizeHint() + QSize(ref_->width(), 0); }
+    QSize minimumSizeHint() const override {
+        return grid_->minimumSizeHint() + QSize(ref_->width(), 0);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { Relayout(); }
+
+private:
+    MatrixGrid* grid_;
+    ReferenceColumn* ref_;
+};
+
+// --- MatrixGrid -----------------------------------------------------------------------
+
+MatrixGrid::MatrixGrid(const qel::CorpusState& corpus, QWidget* parent)
+    : QWidget(parent), corpus_(corpus) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void MatrixGrid::SetDisplay(const qel::MatrixDisplay* display,
+                            const qel::MatrixViewSettings& settings,
+                            const qelrender::MatrixGridLook& look) {
+    display_ = display;
+    settings_ = settings;
+    look_ = look;
+    if (display_ == nullptr) {
+        leftCol_ = topRow_ = col_ = row_ = 0;
+    } else {
+        col_ = std::clamp(col_, 0, std::max(0, display_->LastCol));
+        row_ = std::clamp(row_, 0, std::max(0, display_->LastRow));
+    }
+    // The grid is never wider or taller than the matrix it shows.
+    const int cols = display_ ? display_->ColumnCount() : kPreferredColumns;
+    const int rows = display_ ? display_->RowCount() : kPreferredRows;
+    setMaximumSize(Pitch() * std::max(cols, 1) + 1, Pitch() * std::max(rows, 1) + 1);
+    SetLeftCol(leftCol_);
+    SetTopRow(topRow_);
+    updateGeometry();
+    update();
+}
+
+std::int32_t MatrixGrid::Pitch() const {
+    return look_.DefaultColWidth + (settings_.GridLines ? 1 : 0);
+}
+
+int MatrixGrid::VisibleColumns() const {
+    return std::max(1, (width() - 1) / Pitch());
+}
+
+int MatrixGrid::VisibleRows() const {
+    return std::max(1, (height() - 1) / Pitch());
+}
+
+void MatrixGrid::SetLeftCol(int c) {
+    const int count = display_ ? display_->ColumnCount() : 0;
+    const int v = std::clamp(c, 0, std::max(0, count - VisibleColumns()));
+    if (v == leftCol_) return;
+    leftCol_ = v;
+    update();
+    emit scrolled();
+}
+
+void MatrixGrid::SetTopRow(int r) {
+    const int count = display_ ? display_->RowCount() : 0;
+    const int v = std::clamp(r, 0, std::max(0, count - VisibleRows()));
+    if (v == topRow_) return;
+    topRow_ = v;
+    update();
+    emit scrolled();
+}
+
+void MatrixGrid::SelectCell(int column, int row) {
+    if (display_ == nullptr || column < 0 || row < 0 || column > display_->LastCol ||
+        row > display_->LastRow)
+        return;
+    col_ = column;
+    row_ = row;
+    // Keep the selected cell in view.
+    if (column < leftCol_) SetLeftCol(column);
+    if (column >= leftCol_ + VisibleColumns()) SetLeftCol(column - VisibleColumns() + 1);
+    update();
+    emit cellSelected(column, row);
+}
+
+QRect MatrixGrid::CellRect(int column, int row) const {
+    const int p = Pitch();
+    return {(column - leftCol_) * p, (row - topRow_) * p, p + 1, p + 1};
+}
+
+bool MatrixGrid::CellAt(const QPoint& point, int& column, int& row) const {
+    if (display_ == nullptr || point.x() < 0 || point.y() < 0) return false;
+    column = leftCol_ + point.x() / Pitch();
+    row = topRow_ + point.y() / Pitch();
+    return column <= display_->LastCol && row <= display_->LastRow;
+}
+
+QSize MatrixGrid::sizeHint() const {
+    return {Pitch() * kPreferredColumns + 1, Pitch() * kPreferredRows + 1};
+}
+
+QSize MatrixGrid::minimumSizeHint() const {
+    return {Pitch() * kMinimumColumns + 1, Pitch() * kMinimumRows + 1};
+}
+
+void MatrixGrid::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), qelrender::ToQColor(settings_.MatrixColour));
+    if (display_ == nullptr) return;
+    const QColor edge =
+        qelrender::ToQColor(settings_.GridLines ? qel::kSilver : settings_.MatrixColour);
+    const int lastCol = std::min(display_->LastCol, leftCol_ + VisibleColumns());
+    const int lastRow = std::min(display_->LastRow, topRow_ + VisibleRows());
+    for (int r = topRow_; r <= lastRow; ++r) {
+        for (int c = leftCol_; c <= lastCol; ++c) {
+            const QRect outer = CellRect(c, r);
+            painter.fillRect(outer, edge);
+            const bool selected = c == col_ && r == row_;
+            const qel::CellPaint paint =
+                qel::PaintCell(*display_, c, r, selected, settings_, corpus_);
+            qelrender::PaintMatrixCell(painter, outer.adjusted(1, 1, -1, -1), paint, look_.Font);
+        }
+    }
+}
+
+void MatrixGrid::mousePressEvent(QMouseEvent* event) {
+    int c = 0;
+    int r = 0;
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+        if (CellAt(event->position().toPoint(), c, r)) SelectCell(c, r);
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void MatrixGrid::mouseMoveEvent(QMouseEvent* event) {
+    int c = 0;
+    int r = 0;
+    if (CellAt(event->position().toPoint(), c, r))
+        emit cellHovered(c, r);
+    else
+        emit cellHovered(-1, -1);
+}
+
+void MatrixGrid::leaveEvent(QEvent*) {
+    emit cellHovered(-1, -1);
+}
+
+void MatrixGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    int c = 0;
+    int r = 0;
+    if (event->button() == Qt::LeftButton && CellAt(event->position().toPoint(), c, r)) {
+        col_ = c;
+        row_ = r;
+        emit cellDoubleClicked();
+    }
+}
+
+void MatrixGrid::keyPressEvent(QKeyEvent* event) {
+    if (display_ == nullptr) return QWidget::keyPressEvent(event);
+    switch (event->key()) {
+        case Qt::Key_Left:
+            return SelectCell(col_ - 1, row_);
+        case Qt::Key_Right:
+            return SelectCell(col_ + 1, row_);
+        case Qt::Key_Up:
+            return SelectCell(col_, row_ - 1);
+        case Qt::Key_Down:
+            return SelectCell(col_, row_ + 1);
+        case Qt::Key_PageUp:
+            return SelectCell(col_, std::max(0, row_ - VisibleRows()));
+        case Qt::Key_PageDown:
+            return SelectCell(col_, std::min(display_->LastRow, row_ + VisibleRows()));
+        default:
+            return QWidget::keyPressEvent(event);
+    }
+}
+
+void MatrixGrid::wheelEvent(QWheelEvent* event) {
+    const int steps = event->angleDelta().y() / 40;
+    if (event->modifiers() & Qt::ShiftModifier)
+        SetLeftCol(leftCol_ - steps);
+    else
+        SetTopRow(topRow_ - steps);
+    event->accept();
+}
+
+// --- ReferenceColumn ------------------------------------------------------------------
+
+ReferenceColumn::ReferenceColumn(QWidget* parent) : QWidget(parent) {
+    setFixedWidth(kReferenceWidth + 1);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+}
+
+void ReferenceColumn::SetRows(const std::vector<std::string>* references, std::int32_t pitch,
+                              std::int32_t colour, bool gridLines) {
+    references_ = references;
+    pitch_ = pitch;
+    colour_ = colour;
+    gridLines_ = gridLines;
+    topRow_ = row_ = 0;
+    update();
+}
+
+void ReferenceColumn::Align(int topRow, int selectedRow) {
+    topRow_ = topRow;
+    row_ = selectedRow;
+    update();
+}
+
+QSize ReferenceColumn::sizeHint() const {
+    return {kReferenceWidth + 1, pitch_ * kPreferredRows + 1};
+}
+
+void ReferenceColumn::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), qelrender::ToQColor(colour_));
+    if (references_ == nullptr) return;
+    // The references are fixed-width texts; the font shrinks until the widest one fits.
+    QFont font = qelrender::ReferenceFont();
+    int widest = 0;
+    for (const std::string& ref : *references_)
+        widest = std::max(widest, static_cast<int>(ref.size()));
+    const QString sample(widest, u'0');
+    while (font.pixelSize() > 6 &&
+           QFontMetrics(font).horizontalAdvance(sample) > kReferenceWidth - 2)
+        font.setPixelSize(font.pixelSize() - 1);
+    painter.setFont(font);
+    const QColor edge = qelrender::ToQColor(gridLines_ ? qel::kSilver : colour_);
+    const int rows = static_cast<int>(references_->size());
+    for (int r = topRow_; r < rows && (r - topRow_) * pitch_ < height(); ++r) {
+        const QRect outer(0, (r - topRow_) * pitch_, kReferenceWidth + 1, pitch_ + 1);
+        painter.fillRect(outer, edge);
+        const QRect inner = outer.adjusted(1, 1, -1, -1);
+        const bool selected = r == row_;
+        painter.fillRect(inner, qelrender::ToQColor(selected ? qel::kSelectedCellColour : colour_));
+        painter.setPen(selected ? QColor(Qt::white) : QColor(Qt::black));
+        painter.drawText(inner.adjusted(1, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         Q((*references_)[static_cast<std::size_t>(r)]));
+    }
+}
+
+// --- MatrixViewPage -------------------------------------------------------------------
+
+MatrixViewPage::MatrixViewPage(AppState& state, QWidget* parent)
+    : QWidget(parent), state_(state), matrixFont_(qelrender::MatrixFont()) {
+    setObjectName(QStringLiteral("TabSheet_MatrixView"));
+    BuildLayout();
+    BuildPopupMenu();
+    SettingsChanged();
+}
+
+MatrixViewPage::~MatrixViewPage() = default;
+
+void MatrixViewPage::BuildLayout() {
+    auto named = [](QWidget* w, const char* name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+
+    auto* verse = new QGroupBox(QStringLiteral("Verse"));
+    verse->setObjectName(QStringLiteral("GroupBox_Verse"));
+    JvEdit_VerseRef = new QLineEdit;
+    named(JvEdit_VerseRef, "JvEdit_VerseRef");
+    JvEdit_VerseRef->setReadOnly(true);
+    Memo_Hebrew = new QPlainTextEdit;
+    named(Memo_Hebrew, "Memo_Hebrew");
+    Memo_Hebrew->setReadOnly(true);
+    Memo_Hebrew->setLayoutDirection(Qt::RightToLeft);
+    QFont hebrew(QStringLiteral("David CLM"));
+    hebrew.setPixelSize(16);
+    Memo_Hebrew->setFont(hebrew);
+    QTextOption rightToLeft(Qt::AlignRight);
+    rightToLeft.setTextDirection(Qt::RightToLeft);
+    Memo_Hebrew->document()->setDefaultTextOption(rightToLeft);
+    Memo_Translation = new QPlainTextEdit;
+    named(Memo_Translation, "Memo_Translation");
+    Memo_Translation->setReadOnly(true);
+    auto* verseLayout = new QVBoxLayout(verse);
+    verseLayout->addWidget(JvEdit_VerseRef);
+    verseLayout->addWidget(Memo_Hebrew, 1);
+    verseLayout->addWidget(Memo_Translation, 1);
+
+    auto* info = new QGroupBox(QStringLiteral("Matrix Cell Info"));
+    info->setObjectName(QStringLiteral("GroupBox_MatrixCellInfo"));
+    RichEdit_MatrixCellInfo = new QTextEdit;
+    named(RichEdit_MatrixCellInfo, "RichEdit_MatrixCellInfo");
+    RichEdit_MatrixCellInfo->setReadOnly(true);
+    RichEdit_MatrixCellInfo->setLineWrapMode(QTextEdit::NoWrap);
+    auto* infoLayout = new QVBoxLayout(info);
+    infoLayout->addWidget(RichEdit_MatrixCellInfo);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(verse, 3);
+    side->addWidget(info, 2);
+
+    auto* matrix = new QGroupBox(QStringLiteral("Matrix"));
+    matrix->setObjectName(QStringLiteral("GroupBox_Matrix"));
+    JvEdit_MatrixTitle = new QLineEdit;
+    named(JvEdit_MatrixTitle, "JvEdit_MatrixTitle");
+    JvEdit_MatrixTitle->setToolTip(QStringLiteral("Matrix Title"));
+    JvEdit_MatrixTitle->setPlaceholderText(QStringLiteral("Matrix Title"));
+    JvEdit_MatrixAuthor = new QLineEdit(QStringLiteral("Matrix found by"));
+    named(JvEdit_MatrixAuthor, "JvEdit_MatrixAuthor");
+    JvEdit_MatrixAuthor->setToolTip(QStringLiteral("Matrix Author"));
+    JvSpinEdit_MatrixSkip = new QSpinBox;
+    named(JvSpinEdit_MatrixSkip, "JvSpinEdit_MatrixSkip");
+    JvSpinEdit_MatrixSkip->setToolTip(QStringLiteral("Skip"));
+    JvSpinEdit_MatrixSkip->setRange(-kSkipLimit, kSkipLimit);
+    QPalette red = JvSpinEdit_MatrixSkip->palette();
+    red.setColor(QPalette::Text, Qt::red);
+    JvSpinEdit_MatrixSkip->setPalette(red);
+    JvSpinEdit_MatrixSplit = new QSpinBox;
+    named(JvSpinEdit_MatrixSplit, "JvSpinEdit_MatrixSplit");
+    JvSpinEdit_MatrixSplit->setToolTip(QStringLiteral("Row spliting"));
+    JvSpinEdit_MatrixSplit->setRange(1, kSplitMax);
+    Button_RefreshMatrix = new QPushButton(QStringLiteral("Refresh"));
+    named(Button_RefreshMatrix, "Button_RefreshMatrix");
+
+    auto* edits = new QHBoxLayout;
+    edits->addWidget(JvEdit_MatrixTitle, 3);
+    edits->addWidget(JvEdit_MatrixAuthor, 2);
+    edits->addWidget(JvSpinEdit_MatrixSkip);
+    edits->addWidget(JvSpinEdit_MatrixSplit);
+    edits->addWidget(Button_RefreshMatrix);
+
+    JvStringGrid = new MatrixGrid(state_.Corpus);
+    named(JvStringGrid, "JvStringGrid");
+    JvStringGrid_Ref = new ReferenceColumn;
+    named(JvStringGrid_Ref, "JvStringGrid_Ref");
+    JvStringGrid_Ref->setEnabled(false);
+    gridArea_ = new GridArea(JvStringGrid, JvStringGrid_Ref);
+
+    auto* matrixLayout = new QVBoxLayout(matrix);
+    matrixLayout->addLayout(edits);
+    matrixLayout->addWidget(gridArea_, 1);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(side, 0);
+    layout->addWidget(matrix, 1);
+    verse->setMinimumWidth(220);
+    verse->setMaximumWidth(320);
+    info->setMaximumWidth(320);
+
+    connect(Button_RefreshMatrix, &QPushButton::clicked, this,
+            &MatrixViewPage::Button_RefreshMatrixClick);
+    connect(JvSpinEdit_MatrixSplit, &QSpinBox::valueChanged, this,
+            &MatrixViewPage::JvSpinEdit_MatrixSplitChange);
+    connect(JvStringGrid, &MatrixGrid::cellSelected, this, &MatrixViewPage::JvStringGridSelectCell);
+    connect(JvStringGrid, &MatrixGrid::cellHovered, this, &MatrixViewPage::JvStringGridMouseMove);
+    connect(JvStringGrid, &MatrixGrid::cellDoubleClicked, this,
+            &MatrixViewPage::JvStringGridDblClick);
+    connect(JvStringGrid, &MatrixGrid::scrolled, this,
+            [this] { JvStringGrid_Ref->Align(JvStringGrid->TopRow(), JvStringGrid->Row()); });
+}
+
+void MatrixViewPage::BuildPopupMenu() {
+    PopupMenu_Matrix = new QMenu(this);
+    PopupMenu_Matrix->setObjectName(QStringLiteral("PopupMenu_Matrix"));
+    auto item = [this](const char* name, const QString& text) {
+        QAction* a = PopupMenu_Matrix->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    PM_ChangeFontMatrix = item("PM_Matrix_ChangeFont", QStringLiteral("Change Font Matrix"));
+    PM_RestoreDefaultFont =
+        item("PM_Matrix_RestoreDefaultFont", QStringLiteral("Restore Default Font"));
+    PopupMenu_Matrix->addSeparator();
+    PM_ChangeCellColor = item("PM_Matrix_ChangeCellColor", QStringLiteral("Change Cell Color"));
+    PM_ChangeFontColor = item("PM_Matrix_ChangeFontColor", QStringLiteral("Change Font Color"));
+    PM_ChangeMatrixColor =
+        item("PM_Matrix_ChangeMatrixColor", QStringLiteral("Change Matrix Color"));
+    PM_RestoreDefaultColor =
+        item("PM_Matrix_RestoreDefaultColor", QStringLiteral("Restore Default Color"));
+    PopupMenu_Matrix->addSeparator();
+    PM_SendTerm = item("PM_Matrix_SendTerm", QStringLiteral("Send term to ELS search"));
+
+    connect(PM_ChangeFontMatrix, &QAction::triggered, this, [this] {
+        bool ok = false;
+        const QFont font =
+            QFontDialog::getFont(&ok, JvStringGrid->Look().Font, this, QStringLiteral("Font"));
+        if (ok) ApplyMatrixFont(font);
+    });
+    connect(PM_RestoreDefaultFont, &QAction::triggered, this,
+            &MatrixViewPage::PM_RestoreDefaultFontClick);
+    connect(PM_ChangeCellColor, &QAction::triggered, this, [this] {
+        const std::int32_t w = CurrentWord();
+        if (w < 1) return;
+        const QColor c = QColorDialog::getColor(
+            qelrender::ToQColor(matrix_.Words[static_cast<std::size_t>(w)].CellColour), this);
+        if (c.isValid()) ApplyCellColour(qelrender::FromQColor(c));
+    });
+    connect(PM_ChangeFontColor, &QAction::triggered, this, [this] {
+        const std::int32_t w = CurrentWord();
+        if (w < 1) return;
+        const QColor c = QColorDialog::getColor(
+            qelrender::ToQColor(matrix_.Words[static_cast<std::size_t>(w)].FontColour), this);
+        if (c.isValid()) ApplyFontColour(qelrender::FromQColor(c));
+    });
+    connect(PM_ChangeMatrixColor, &QAction::triggered, this, [this] {
+        if (!CurrentCellInWindow()) return;
+        const QColor c = QColorDialog::getColor(qelrender::ToQColor(settings_.MatrixColour), this);
+        if (c.isValid()) ApplyMatrixColour(qelrender::FromQColor(c));
+    });
+    connect(PM_RestoreDefaultColor, &QAction::triggered, this,
+            &MatrixViewPage::PM_RestoreDefaultColorClick);
+    connect(PM_SendTerm, &QAction::triggered, this, &MatrixViewPage::PM_SendTermClick);
+
+    connect(JvStringGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PopupMenu_MatrixPopup();
+        PopupMenu_Matrix->popup(JvStringGrid->mapToGlobal(at));
+    });
+}
+
+// --- Display, Refresh, split ----------------------------------------------------------
+
+bool MatrixViewPage::Display(std::int32_t e) {
+    const qel::MatrixState& matrices = state_.Matrix;
+    if (!matrices.MatrixDisplayed || e < 1 || e > matrices.MatrixCount()) return false;
+    matrix_ = matrices.Matrix(e);
+    matrixNumber_ = e;
+    JvEdit_MatrixTitle->setText(Q(qel::MatrixTitle(matrix_)));
+    {
+        const QSignalBlocker split(JvSpinEdit_MatrixSplit);
+        const QSignalBlocker skip(JvSpinEdit_MatrixSkip);
+        JvSpinEdit_MatrixSplit->setValue(matrix_.SplitIndex);
+        JvSpinEdit_MatrixSkip->setValue(qel::DisplaySkip(matrix_, state_.Corpus));
+    }
+    FillView(JvSpinEdit_MatrixSkip->value());
+    return true;
+}
+
+void MatrixViewPage::Button_RefreshMatrixClick() {
+    if (matrixNumber_ == 0) return;
+    FillView(JvSpinEdit_MatrixSkip->value());
+}
+
+void MatrixViewPage::FillView(std::int32_t skip) {
+    gridFilled_ = false;
+    display_ = qel::BuildMatrixDisplay(matrix_, skip, state_.MatrixParams, state_.Corpus);
+    viewReady_ = true;
+    ApplyLook();
+    gridFilled_ = true;
+    JvStringGrid->SelectCell(display_.LastCol / 2, display_.LastRow / 2);
+    JvStringGridDblClick();
+    matrixViewFilled_ = true;
+    emit matrixShown();
+}
+
+void MatrixViewPage::JvSpinEdit_MatrixSplitChange(int split) {
+    if (matrixNumber_ == 0) return;
+    const qel::SplitChangeResult r = qel::SplitChange(
+        matrix_, state_.Matrix.MatrixCount(), split, JvSpinEdit_MatrixSkip->value(), state_.Corpus);
+    const QSignalBlocker splitBlock(JvSpinEdit_MatrixSplit);
+    JvSpinEdit_MatrixSplit->setValue(r.Split);
+    JvSpinEdit_MatrixSkip->setValue(r.Skip);
+}
+
+// The look follows the settings and the chosen font; the grid and the references repaint.
+void MatrixViewPage::ApplyLook() {
+    qelrender::MatrixGridLook look = qelrender::MatrixGridLookFor(settings_);
+    look.Font = matrixFont_;
+    JvStringGrid->SetDisplay(viewReady_ ? &display_ : nullptr, settings_, look);
+    JvStringGrid_Ref->SetRows(viewReady_ ? &display_.RowReferences : nullptr, JvStringGrid->Pitch(),
+                              settings_.MatrixColour, settings_.GridLines);
+    gridArea_->Relayout();
+    JvStringGrid_Ref->Align(JvStringGrid->TopRow(), JvStringGrid->Row());
+}
+
+// --- Cells ----------------------------------------------------------------------------
+
+void MatrixViewPage::JvStringGridSelectCell(int column, int row) {
+    if (!gridFilled_) return;
+    MatrixGrid* grid = JvStringGrid;
+    const int visible = grid->VisibleRows();
+    if (row < grid->TopRow()) grid->SetTopRow(row);
+    if (row - grid->TopRow() >= visible) grid->SetTopRow(row - visible + 1);
+    JvStringGrid_Ref->Align(grid->TopRow(), row);
+
+    const qel::CellInfo info = qel::CellSelectionInfo(display_, column, row, state_.Corpus, true);
+    RichEdit_MatrixCellInfo->clear();
+    for (const std::string& line : info.Lines) RichEdit_MatrixCellInfo->append(Q(line));
+    if (state_.Corpus.VerseCount == 1) return;
+    JvEdit_VerseRef->setText(Q(info.VerseRef));
+    QStringList hebrew;
+    for (const std::string& line : info.HebrewLines) hebrew << HebrewLineForMemo(line);
+    Memo_Hebrew->setPlainText(hebrew.join(u'\n'));
+    QStringList translation;
+    for (const std::string& line : info.TranslationLines) translation << Q(line);
+    Memo_Translation->setPlainText(translation.join(u'\n'));
+}
+
+void MatrixViewPage::JvStringGridDblClick() {
+    MatrixGrid* grid = JvStringGrid;
+    const int c = grid->Col();
+    const int r = grid->Row();
+    const int halfCols = grid->VisibleColumns() / 2;
+    const int halfRows = grid->VisibleRows() / 2;
+    grid->SetLeftCol(c > halfCols - 1 ? c - halfCols : 0);
+    grid->SetTopRow(r > halfRows - 1 ? r - halfRows : 0);
+    JvStringGridSelectCell(c, r);
+    grid->setFocus();
+}
+
+void MatrixViewPage::JvStringGridMouseMove(int column, int row) {
+    std::int32_t w = 0;
+    if (viewReady_ && column >= 0 && row >= 0) {
+        w = qel::WordAtPosition(display_.Matrix, display_.PositionAt(column, row), state_.Corpus);
+    }
+    if (w >= 1) {
+        gridHint_ = Q(display_.Matrix.Words[static_cast<std::size_t>(w)].Translation);
+        JvStringGrid->setToolTip(gridHint_);
+        if (JvStringGrid->isVisible()) {
+            const QRect cell = JvStringGrid->CellRect(column, row);
+            QToolTip::showText(JvStringGrid->mapToGlobal(cell.bottomLeft()), gridHint_,
+                               JvStringGrid, cell);
+        }
+    } else {
+        gridHint_.clear();
+        JvStringGrid->setToolTip(QString());
+        QToolTip::hideText();
+    }
+}
+
+bool MatrixViewPage::CurrentCellInWindow() const {
+    const int c = JvStringGrid->Col();
+    const int r = JvStringGrid->Row();
+    return viewReady_ && c >= 0 && r >= 0 && c <= display_.LastCol && r <= display_.LastRow;
+}
+
+std::int32_t MatrixViewPage::CurrentWord() const {
+    if (!CurrentCellInWindow()) return 0;
+    return qel::WordAtPosition(display_.Matrix,
+                               display_.PositionAt(JvStringGrid->Col(), JvStringGrid->Row()),
+                               state_.Corpus);
+}
+
+// --- Pop-up menu ----------------------------------------------------------------------
+
+void MatrixViewPage::PopupMenu_MatrixPopup() {
+    const bool inWindow = CurrentCellInWindow();
+    PM_ChangeCellColor->setEnabled(CurrentWord() >= 1);
+    PM_ChangeFontColor->setEnabled(CurrentWord() >= 1);
+    PM_ChangeMatrixColor->setEnabled(inWindow);
+    PM_SendTerm->setEnabled(inWindow);
+}
+
+void MatrixViewPage::ApplyMatrixFont(const QFont& chosen) {
+    QFont font = chosen;
+    if (font.pointSize() > 0) {
+        font.setPointSize(std::clamp(font.pointSize(), kFontSizeMin, kFontSizeMax));
+    } else if (font.pixelSize() > 0) {
+        font.setPixelSize(std::clamp(font.pixelSize(), kFontSizeMin, kFontSizeMax + 4));
+    }
+    matrixFont_ = font;
+    ApplyLook();
+}
+
+void MatrixViewPage::PM_RestoreDefaultFontClick() {
+    matrixFont_ = qelrender::MatrixFont();
+    ApplyLook();
+}
+
+void MatrixViewPage::ApplyCellColour(std::int32_t colour) {
+    const std::int32_t w = CurrentWord();
+    if (w < 1) return;
+    qel::T_MS_ELS& word = matrix_.Words[static_cast<std::size_t>(w)];
+    word.CellColour = colour;
+    // Pure blue and pure red take white letters; every other colour dark ones.
+    word.FontColour =
+        colour == 0xFF0000 || colour == 0x0000FF ? qel::kWhite : qel::kWindowTextColour;
+    display_.Matrix.Words[static_cast<std::size_t>(w)] = word;
+    JvStringGrid->update();
+}
+
+void MatrixViewPage::ApplyFontColour(std::int32_t colour) {
+    const std::int32_t w = CurrentWord();
+    if (w < 1) return;
+    matrix_.Words[static_cast<std::size_t>(w)].FontColour = colour;
+    display_.Matrix.Words[static_cast<std::size_t>(w)].FontColour = colour;
+    JvStringGrid->update();
+}
+
+void MatrixViewPage::ApplyMatrixColour(std::int32_t colour) {
+    settings_.MatrixColour = colour;
+    ApplyLook();
+}
+
+void MatrixViewPage::PM_RestoreDefaultColorClick() {
+    ApplyMatrixColour(qel::kDefaultMatrixColour);
+}
+
+void MatrixViewPage::PM_SendTermClick() {
+    if (!CurrentCellInWindow()) return;
+    const int scheme = state_.Settings.TranslitScheme;
+    const std::int32_t w = CurrentWord();
+    if (w >= 1) {
+        const qel::T_MS_ELS& word = display_.Matrix.Words[static_cast<std::size_t>(w)];
+        emit termSent(Q(qel::HebrewToLatin(word.TermLetters, scheme)), Q(word.Translation));
+        return;
+    }
+    // No matrix word here: the word of the text the letter belongs to.
+    const qel::CorpusState& corpus = state_.Corpus;
+    const std::int32_t p =
+        qel::WrapPosition(display_.PositionAt(JvStringGrid->Col(), JvStringGrid->Row()), corpus);
+    const std::int32_t number = qel::WordNumberAt(corpus, p);
+    std::int64_t first = p;
+    std::int64_t last = p;
+    while (first > corpus.RangeFirst && qel::WordNumberAt(corpus, first - 1) == number) --first;
+    while (last < corpus.RangeLast && qel::WordNumberAt(corpus, last + 1) == number) ++last;
+    std::string letters;
+    for (std::int64_t i = first; i <= last; ++i)
+        letters += static_cast<char>(corpus.Letters[static_cast<std::size_t>(i)]);
+    emit termSent(Q(qel::HebrewToLatin(letters, scheme)), QString());
+}
+
+// --- Settings and New search ----------------------------------------------------------
+
+void MatrixViewPage::SettingsChanged() {
+    settings_.GridLines = state_.Settings.GridLines;
+    settings_.HighlightWords = state_.Settings.HighlightWords;
+    ApplyLook();
+}
+
+void MatrixViewPage::NewSearch() {
+    viewReady_ = false;
+    gridFilled_ = false;
+    matrixViewFilled_ = false;
+    matrixNumber_ = 0;
+    matrix_ = {};
+    display_ = {};
+    ApplyLook();
+    ClearCellTexts();
+    JvEdit_MatrixTitle->clear();
+    const QSignalBlocker split(JvSpinEdit_MatrixSplit);
+    JvSpinEdit_MatrixSplit->setValue(1);
+    JvSpinEdit_MatrixSkip->setValue(0);
+}
+
+void MatrixViewPage::ClearCellTexts() {
+    JvEdit_VerseRef->clear();
+    Memo_Hebrew->clear();
+    Memo_Translation->clear();
+    RichEdit_MatrixCellInfo->clear();
+}
+
+// --- Export matrix --------------------------------------------------------------------
+
+QImage MatrixViewPage::MatrixPicture() const {
+    qelrender::MatrixExportTexts texts;
+    texts.Title = JvEdit_MatrixTitle->text();
+    texts.Author = JvEdit_MatrixAuthor->text();
+    texts.Skip = JvSpinEdit_MatrixSkip->value();
+    texts.Split = JvSpinEdit_MatrixSplit->value();
+    return qelrender::MatrixExportPicture(display_, settings_, state_.Corpus, texts);
+}
+
+bool MatrixViewPage::ExportMatrixFiles(const QString& folder, const QString& stem,
+                                       const QString& kind, QStringList& written, QString& error) {
+    if (!viewReady_) {
+        error = QStringLiteral("No matrix is displayed");
+        return false;
+    }
+    if (kind == QStringLiteral("svg")) {
+        const QString path =
+            QDir(folder).filePath(qelrender::PictureFileStem(stem) + QStringLiteral(".svg"));
+        if (!qelrender::SaveMatrixSvg(display_, settings_, state_.Corpus, path, error))
+            return false;
+        written << path;
+        return true;
+    }
+    const QStringList extensions = kind == QStringLiteral("png")
+                                       ? QStringList{QStringLiteral("png")}
+                                       : QStringList{QStringLiteral("bmp"), QStringLiteral("jpg")};
+    return qelrender::WritePictureFiles(MatrixPicture(), folder, stem, extensions, written, error);
+}
+
+namespace {
+
+// The export dialog's filters, in the order of ExportMatrixToFile's filter index.
+QStringList ExportFilters() {
+    QStringList filters{QStringLiteral("BMP and JPEG pictures (*.bmp *.jpg)"),
+                        QStringLiteral("PNG picture (*.png)")};
+    if (qelrender::SvgAvailable()) filters << QStringLiteral("SVG drawing (*.svg)");
+    return filters;
+}
+
+}  // namespace
+
+void MatrixViewPage::MM_File_ExportMatrixClick() {
+    if (!viewReady_) return;
+    const QStringList filters = ExportFilters();
+    QString selected = filters.constFirst();
+    const QString proposed = QDir(state_.Paths.Matrix)
+                                 .filePath(qelrender::PictureFileStem(JvEdit_MatrixTitle->text()) +
+                                           QStringLiteral(".bmp"));
+    const QString file =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Export matrix"), proposed,
+                                     filters.join(QStringLiteral(";;")), &selected);
+    if (file.isEmpty()) return;
+    (void)ExportMatrixToFile(file, static_cast<int>(filters.indexOf(selected)));
+}
+
+bool MatrixViewPage::ExportMatrixToFile(const QString& file, int filterIndex) {
+    const QFileInfo fi(file);
+    const QString suffix = fi.suffix().toLower();
+    // A typed extension wins over the chosen filter; ".jpg" means the BMP and JPEG pair.
+    QString kind = filterIndex == 1   ? QStringLiteral("png")
+                   : filterIndex == 2 ? QStringLiteral("svg")
+                                      : QStringLiteral("bmp");
+    bool typed = false;
+    for (const QString& known : {QStringLiteral("bmp"), QStringLiteral("jpg"),
+                                 QStringLiteral("png"), QStringLiteral("svg")}) {
+        if (suffix != known) continue;
+        typed = true;
+        kind = known == QStringLiteral("jpg") ? QStringLiteral("bmp") : known;
+    }
+    const QString stem = typed ? fi.completeBaseName() : fi.fileName();
+    QStringList written;
+    QString error;
+    if (ExportMatrixFiles(fi.absolutePath(), stem, kind, written, error)) return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Export matrix"), error, QMessageBox::Ok,
+                    this);
+    box.setObjectName(QStringLiteral("MessageBox_Export"));
+    box.exec();
+    return false;
+}
+
+}  // namespace qelui

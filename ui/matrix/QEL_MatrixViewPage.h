@@ -1,0 +1,208 @@
+// The "Matrix View" page: the displayed matrix letter by letter, its row references, the
+// title, author, skip and split edits, the cell information and the verse of the selected
+// cell; and the matrix picture export.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+#include <cstdint>
+
+#include "MatrixRender.h"
+#include "QEL_AppState.h"
+#include "matrix/MatrixDisplay.h"
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTextEdit;
+
+namespace qelui {
+
+class GridArea;
+
+// The matrix grid: cells painted with the picture export's code, scrolled by its left column
+// and top row, as many cells visible as the widget has room for.
+class MatrixGrid : public QWidget {
+    Q_OBJECT
+public:
+    MatrixGrid(const qel::CorpusState& corpus, QWidget* parent = nullptr);
+
+    // Shows `display` (null: nothing) with the view's settings and look.
+    void SetDisplay(const qel::MatrixDisplay* display, const qel::MatrixViewSettings& settings,
+                    const qelrender::MatrixGridLook& look);
+    const qelrender::MatrixGridLook& Look() const { return look_; }
+
+    std::int32_t Pitch() const;  // cell plus grid line, both ways
+    int VisibleColumns() const;
+    int VisibleRows() const;
+    int LeftCol() const { return leftCol_; }
+    int TopRow() const { return topRow_; }
+    int Col() const { return col_; }
+    int Row() const { return row_; }
+    void SetLeftCol(int c);
+    void SetTopRow(int r);
+    // Makes (column, row) the selected cell and emits cellSelected.
+    void SelectCell(int column, int row);
+    // The cell under a point of the widget; false outside the matrix.
+    bool CellAt(const QPoint& point, int& column, int& row) const;
+    // The rectangle of cell (column, row) in widget coordinates.
+    QRect CellRect(int column, int row) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void cellSelected(int column, int row);
+    void cellHovered(int column, int row);  // -1, -1 outside the matrix
+    void cellDoubleClicked();
+    void scrolled();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    const qel::CorpusState& corpus_;
+    const qel::MatrixDisplay* display_ = nullptr;
+    qel::MatrixViewSettings settings_;
+    qelrender::MatrixGridLook look_;
+    int leftCol_ = 0;
+    int topRow_ = 0;
+    int col_ = 0;
+    int row_ = 0;
+};
+
+// The one-column reference grid beside the matrix, scrolled with it.
+class ReferenceColumn : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReferenceColumn(QWidget* parent = nullptr);
+    void SetRows(const std::vector<std::string>* references, std::int32_t pitch,
+                 std::int32_t colour, bool gridLines);
+    void Align(int topRow, int selectedRow);
+    int TopRow() const { return topRow_; }
+    int Row() const { return row_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const std::vector<std::string>* references_ = nullptr;
+    std::int32_t pitch_ = qel::kMatrixCellSize + 1;
+    std::int32_t colour_ = qel::kDefaultMatrixColour;
+    bool gridLines_ = true;
+    int topRow_ = 0;
+    int row_ = 0;
+};
+
+class MatrixViewPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit MatrixViewPage(AppState& state, QWidget* parent = nullptr);
+    ~MatrixViewPage() override;
+
+    // "Display matrix": matrix e (of the current MasterWord) laid out with its own skip and
+    // split, the centre cell selected. False (nothing changes) unless a matrix is selected.
+    bool Display(std::int32_t e);
+    // "Refresh": the same matrix with the skip spin edit's value.
+    void Button_RefreshMatrixClick();
+    void JvSpinEdit_MatrixSplitChange(int split);
+    // Double click: centres the view on the current cell and selects it.
+    void JvStringGridDblClick();
+    // The grid's mouse-over: the hint of the word under (column, row).
+    void JvStringGridMouseMove(int column, int row);
+    QString GridHint() const { return gridHint_; }
+
+    // The pop-up menu's commands; the colour and font choices come from their dialogs in the
+    // *Click handlers and are applied by the Apply* functions.
+    void PopupMenu_MatrixPopup();
+    void ApplyMatrixFont(const QFont& font);
+    void PM_RestoreDefaultFontClick();
+    void ApplyCellColour(std::int32_t colour);
+    void ApplyFontColour(std::int32_t colour);
+    void ApplyMatrixColour(std::int32_t colour);
+    void PM_RestoreDefaultColorClick();
+    void PM_SendTermClick();
+
+    // The Settings ▸ Matrix items changed.
+    void SettingsChanged();
+    // "New search": empty view, split 1, skip 0, no title.
+    void NewSearch();
+
+    // Export matrix. Kinds: "bmp" writes stem.bmp and stem.jpg; "png" and "svg" one file each.
+    // The picture is the one MatrixPicture() returns; SVG holds the matrix cells only.
+    [[nodiscard]] bool ExportMatrixFiles(const QString& folder, const QString& stem,
+                                         const QString& kind, QStringList& written, QString& error);
+    // File › "Export matrix": asks for a file, writes it, reports a file it could not write.
+    void MM_File_ExportMatrixClick();
+    // Writes the picture the dialog asked for: filter 0 BMP and JPEG, 1 PNG, 2 SVG, unless the
+    // file name ends in one of those extensions. A file that cannot be written is named in a
+    // message box (false).
+    bool ExportMatrixToFile(const QString& file, int filterIndex);
+    QImage MatrixPicture() const;
+
+    bool MatrixViewFilled() const { return matrixViewFilled_; }
+    const qel::MatrixDisplay& Shown() const { return display_; }
+    const qel::MatrixViewSettings& ViewSettings() const { return settings_; }
+    MatrixGrid* Grid() const { return JvStringGrid; }
+
+signals:
+    // A matrix was displayed or refreshed: the commands that need one may be enabled.
+    void matrixShown();
+    // "Send term to ELS search": a transliteration (current scheme) and its translation.
+    void termSent(const QString& transliteration, const QString& translation);
+
+private:
+    void BuildLayout();
+    void BuildPopupMenu();
+    void FillView(std::int32_t skip);
+    void JvStringGridSelectCell(int column, int row);
+    void ApplyLook();
+    void ClearCellTexts();
+    bool CurrentCellInWindow() const;
+    std::int32_t CurrentWord() const;
+
+    AppState& state_;
+    qel::T_MS_MATCHES matrix_;  // the displayed matrix with the colours chosen in the view
+    std::int32_t matrixNumber_ = 0;
+    qel::MatrixDisplay display_;
+    qel::MatrixViewSettings settings_;
+    QFont matrixFont_;
+    bool viewReady_ = false;
+    bool gridFilled_ = false;
+    bool matrixViewFilled_ = false;
+    QString gridHint_;
+
+    GridArea* gridArea_ = nullptr;
+    MatrixGrid* JvStringGrid = nullptr;
+    ReferenceColumn* JvStringGrid_Ref = nullptr;
+    QLineEdit* JvEdit_MatrixTitle = nullptr;
+    QLineEdit* JvEdit_MatrixAuthor = nullptr;
+    QSpinBox* JvSpinEdit_MatrixSkip = nullptr;
+    QSpinBox* JvSpinEdit_MatrixSplit = nullptr;
+    QPushButton* Button_RefreshMatrix = nullptr;
+    QTextEdit* RichEdit_MatrixCellInfo = nullptr;
+    QLineEdit* JvEdit_VerseRef = nullptr;
+    QPlainTextEdit* Memo_Hebrew = nullptr;
+    QPlainTextEdit* Memo_Translation = nullptr;
+    QMenu* PopupMenu_Matrix = nullptr;
+    QAction* PM_ChangeFontMatrix = nullptr;
+    QAction* PM_RestoreDefaultFont = nullptr;
+    QAction* PM_ChangeCellColor = nullptr;
+    QAction* PM_ChangeFontColor = nullptr;
+    QAction* PM_ChangeMatrixColor = nullptr;
+    QAction* PM_RestoreDefaultColor = nullptr;
+    QAction* PM_SendTerm = nullptr;
+};
+
+}  // namespace qelui

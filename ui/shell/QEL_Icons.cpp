@@ -308,8 +308,8 @@ QIcon DrawnBadge(const QString& badge, const QColor& colour) {
 }  // namespace
 
 QIcon ToolIcon(const QString& themeName, const QString& badge, const QColor& colour) {
-    if (const Drawing drawing = DrawingFor(themeName)) return Drawn(drawing, colour);
-    // Without a desktop session Qt knows no theme; Debian ships Adwaita.
+    // Without a desktop session Qt knows no theme; Debian ships Adwaita. Set before the first
+    // picture is made, so that the other buttons built later find their theme icons too.
     static const bool fallbackSet = [] {
         if (QIcon::fallbackThemeName().isEmpty() ||
             QIcon::fallbackThemeName() == QStringLiteral("hicolor"))
@@ -317,6 +317,7 @@ QIcon ToolIcon(const QString& themeName, const QString& badge, const QColor& col
         return true;
     }();
     (void)fallbackSet;
+    if (const Drawing drawing = DrawingFor(themeName)) return Drawn(drawing, colour);
     if (!themeName.isEmpty() && QIcon::hasThemeIcon(themeName)) return QIcon::fromTheme(themeName);
     return DrawnBadge(badge, colour);
 }

@@ -94,7 +94,8 @@ private:
     std::unique_ptr<AppState> state;
     std::unique_ptr<MatrixSearchPage> page;
     int splitsSeenLive = 0;
-    bool matricesHiddenLive = true;
+    bool matricesShownLive = false;
+    bool distanceWaitsForItsSplit = false;
 
     template <typename T>
     T* Find(const char* name) {
@@ -116,14 +117,24 @@ private:
         page->RefreshParameters();
         EventProgress progress;
         auto* bySkip = Tree("JvTreeView_MatricesBySkip")->model();
+        auto* byDistance = Tree("JvTreeView_MatricesByWRR")->model();
+        bool waited = false;
         progress.onStep = [&] {
-            // While the run goes the split nodes are there, their matrices not yet.
-            if (bySkip->rowCount() == 1) {
-                const QModelIndex mw = bySkip->index(0, 0);
-                splitsSeenLive = std::max(splitsSeenLive, bySkip->rowCount(mw));
-                for (int k = 0; k < bySkip->rowCount(mw); ++k)
-                    matricesHiddenLive &= bySkip->rowCount(bySkip->index(k, 0, mw)) == 0;
-            }
+            if (bySkip->rowCount() != 1) return;
+            const QModelIndex mw = bySkip->index(0, 0);
+            splitsSeenLive = std::max(splitsSeenLive, bySkip->rowCount(mw));
+            if (waited || state->Matrix.MatrixCount() == 0) return;
+            // Once the trees had time to look, the "by skip" tree shows every matrix found so
+            // far; the "by distance" tree waits until the split being searched is complete.
+            waited = true;
+            QTest::qWait(3 * MatrixSearchPage::kGrowMilliseconds / 2);
+            int shown = 0;
+            for (int k = 0; k < bySkip->rowCount(mw); ++k)
+                shown += bySkip->rowCount(bySkip->index(k, 0, mw));
+            matricesShownLive = shown == state->Matrix.MatrixCount();
+            const QModelIndex mwd = byDistance->index(0, 0);
+            const QModelIndex current = byDistance->index(byDistance->rowCount(mwd) - 1, 0, mwd);
+            distanceWaitsForItsSplit = byDistance->rowCount(current) == 0;
         };
         page->OnSearchRunningChanged(true);
         qel::SearchDriverObserver driver;
@@ -212,7 +223,8 @@ private slots:
         const qel::MatrixState& st = state->Matrix;
         const qel::MatrixStore& store = st.Matches;
         QCOMPARE(splitsSeenLive, 2);
-        QVERIFY(matricesHiddenLive);
+        QVERIFY(matricesShownLive);
+        QVERIFY(distanceWaitsForItsSplit);
         for (const char* name : {"JvTreeView_MatricesBySkip", "JvTreeView_MatricesByWRR"}) {
             const bool bySkip = QByteArray(name).contains("BySkip");
             QAbstractItemModel* model = Tree(name)->model();

@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <climits>
@@ -158,6 +159,12 @@ MatrixSearchPage::MatrixSearchPage(AppState& state, QWidget* parent)
     setObjectName(QStringLiteral("TabSheet_MatrixSearch"));
     bySkip_ = new MatrixTreeModel(state_.Matrix, MatrixTreeModel::Order::BySkip, this);
     byDistance_ = new MatrixTreeModel(state_.Matrix, MatrixTreeModel::Order::ByDistance, this);
+    growTimer_ = new QTimer(this);
+    growTimer_->setInterval(kGrowMilliseconds);
+    connect(growTimer_, &QTimer::timeout, this, [this] {
+        bySkip_->ShowMatrices(false);
+        byDistance_->ShowMatrices(false);
+    });
     const auto images = TreeImages();
     bySkip_->SetImages(images);
     byDistance_->SetImages(images);
@@ -400,8 +407,10 @@ void MatrixSearchPage::OnSearchRunningChanged(bool running) {
     if (running) {
         ShowMonitorBlack();
         RichEdit_MatrixMonitor->clear();
+        growTimer_->start();
         return;
     }
+    growTimer_->stop();
     bySkip_->ShowMatrices();
     byDistance_->ShowMatrices();
     RefreshParameters();

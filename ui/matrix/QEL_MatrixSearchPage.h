@@ -16,6 +16,8 @@ class QSpinBox;
 class QTextEdit;
 class QTreeView;
 
+class QTimer;
+
 namespace qelui {
 
 class MatrixTreeModel;
@@ -45,6 +47,9 @@ class MatrixSearchPage : public QWidget {
 public:
     explicit MatrixSearchPage(AppState& state, QWidget* parent = nullptr);
     ~MatrixSearchPage() override;
+
+    // While a search runs, the trees take the matrices found so far at this interval.
+    static constexpr int kGrowMilliseconds = 300;
 
     // Feeds both trees; hand it to the search (ElsSearchPage::SetMatrixObserver).
     qel::MatrixObserver& TreeObserver();
@@ -93,6 +98,7 @@ private:
     AppState& state_;
     MatrixTreeModel* bySkip_ = nullptr;
     MatrixTreeModel* byDistance_ = nullptr;
+    QTimer* growTimer_ = nullptr;
     std::unique_ptr<Observer> observer_;
     std::int32_t currentMatrix_ = 0;
     std::int32_t monitorRowLen_ = 0;

@@ -17,6 +17,7 @@ void MatrixTreeModel::Clear() {
     beginResetModel();
     masters_.clear();
     masterRows_.clear();
+    next_ = 1;
     endResetModel();
 }
 
@@ -40,46 +41,45 @@ void MatrixTreeModel::NodeAdded(const qel::MatrixNodeEvent& node) {
     }
 }
 
-void MatrixTreeModel::ShowMatrices() {
+void MatrixTreeModel::ShowMatrices(bool finished) {
     const qel::MatrixStore& store = matrices_.Matches;
     const std::int32_t count = store.Count();
     // Matrices dropped since they were shown (a run that ran out of memory) leave the tree.
-    bool stale = false;
-    for (const MasterNode& master : masters_)
-        for (const SplitNode& split : master.Splits)
-            stale |= split.Count > 0 && split.First + split.Count - 1 > count;
-    if (stale) {
+    if (count < next_ - 1) {
         beginResetModel();
         for (MasterNode& master : masters_)
             for (SplitNode& split : master.Splits) split = {split.K, 0, 0, {}, {}};
+        next_ = 1;
         endResetModel();
     }
-    // The matrices of one split follow each other; find each split's run once.
-    std::int32_t e = 1;
+    // The matrices of one split follow each other; find each split's run once. During a run
+    // the split being searched grows at the end of the "by skip" tree; the "by distance" tree
+    // takes a split once it is complete, when its order no longer changes.
+    std::int32_t e = next_;
     while (e <= count) {
         const qel::StoredMatrix& h = store.Header(e);
         std::int32_t last = e;
         while (last < count && store.Header(last + 1).MasterWord == h.MasterWord &&
                store.Header(last + 1).Split == h.Split)
             ++last;
+        if (order_ == Order::ByDistance && !finished && last == count) break;
         const int m = MasterRow(h.MasterWord);
-        if (m >= 0) {
-            MasterNode& master = masters_[static_cast<std::size_t>(m)];
-            const int k = SplitRow(master, h.Split);
-            if (k >= 0 && master.Splits[static_cast<std::size_t>(k)].Count == 0) {
-                SplitNode& split = master.Splits[static_cast<std::size_t>(k)];
-                const QModelIndex parent = createIndex(
-                    k, 0, Id(kSplit, static_cast<quintptr>(m), static_cast<quintptr>(k)));
-                beginInsertRows(parent, 0, last - e);
-                split.First = e;
-                split.Count = last - e + 1;
-                split.Order.clear();
-                split.Rows.clear();
-                endInsertRows();
-            }
+        const int k = m >= 0 ? SplitRow(masters_[static_cast<std::size_t>(m)], h.Split) : -1;
+        if (k >= 0) {
+            SplitNode& split =
+                masters_[static_cast<std::size_t>(m)].Splits[static_cast<std::size_t>(k)];
+            if (split.Count == 0) split.First = e;
+            const QModelIndex parent =
+                createIndex(k, 0, Id(kSplit, static_cast<quintptr>(m), static_cast<quintptr>(k)));
+            beginInsertRows(parent, split.Count, last - split.First);
+            split.Count = last - split.First + 1;
+            split.Order.clear();
+            split.Rows.clear();
+            endInsertRows();
         }
         e = last + 1;
     }
+    next_ = e;
 }
 
 int MatrixTreeModel::MasterRow(std::int32_t m) const {

@@ -1,7 +1,7 @@
 // One of the two matrix trees as a model over the run's matrix records: MasterWord and split
-// nodes come from the engine's node events as they happen; the matrices of a split and their
-// ELS nodes are read from the store when asked for, so a run of millions of matrices costs no
-// item per node.
+// nodes come from the engine's node events as they happen; the matrices join their split as
+// the page hands them over (ShowMatrices) and, like their ELS nodes, are read from the store
+// when asked for, so a run of millions of matrices costs no item per node.
 #pragma once
 
 #include <QAbstractItemModel>
@@ -29,8 +29,9 @@ public:
     void TreesCleared() override;
     void NodeAdded(const qel::MatrixNodeEvent& node) override;
 
-    // Gives every split node the matrices the store holds for it (at the end of a run).
-    void ShowMatrices();
+    // Gives the split nodes the matrices the store holds for them: during a run (finished
+    // false) as far as the tree's order is settled, at its end all of them.
+    void ShowMatrices(bool finished = true);
     // Empties the tree.
     void Clear();
 
@@ -81,6 +82,7 @@ private:
     Order order_;
     std::vector<MasterNode> masters_;
     std::vector<int> masterRows_;  // [m]: row of MasterWord m's node, -1 when none
+    std::int32_t next_ = 1;        // the first matrix not shown yet
     std::array<QIcon, 6> images_{};
 };
 

@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "corpus/Alphabet.h"
 #include "corpus/DataRoot.h"
 #include "corpus/FileIO.h"
 #include "corpus/VerseTable.h"
+#include "search/Expected.h"
+#include "search/SearchLists.h"
 
 namespace qelbench {
 
@@ -25,6 +28,28 @@ inline qel::CorpusState LoadBooks(int firstBook, int lastBook) {
         std::exit(1);
     }
     return corpus;
+}
+
+// Search form of a Hebrew term: letter bytes in their normal forms.
+inline std::string Letters(const std::u16string& hebrew) {
+    std::string out = qel::WideToHebrew(hebrew);
+    for (char& c : out) c = static_cast<char>(qel::ToNormalForm(static_cast<std::uint8_t>(c)));
+    return out;
+}
+
+// A straight search-list term at its default skip range; isAnd: an And SlaveWord.
+inline qel::T_SL_PLS Term(const std::u16string& hebrew, bool isAnd,
+                          const qel::CorpusState& corpus) {
+    qel::T_SL_PLS t;
+    t.TermLetters = Letters(hebrew);
+    t.LetterCount = static_cast<std::int32_t>(t.TermLetters.size());
+    t.IsPalindrome = qel::IsPalindromic(t.TermLetters);
+    const qel::SkipRange range = qel::DefaultSkipRange(t.TermLetters, false, corpus.TextLength);
+    t.FromSkip = range.Min;
+    t.ToSkip = range.Max;
+    t.DefaultRange = true;
+    t.AndOr = isAnd;
+    return t;
 }
 
 }  // namespace qelbench

@@ -17,23 +17,7 @@
 
 namespace {
 
-std::string Letters(const std::u16string& hebrew) {
-    std::string out = qel::WideToHebrew(hebrew);
-    for (char& c : out) c = static_cast<char>(qel::ToNormalForm(static_cast<std::uint8_t>(c)));
-    return out;
-}
-
-qel::T_SL_PLS Term(const std::u16string& hebrew, bool isAnd, const qel::CorpusState& corpus) {
-    qel::T_SL_PLS t;
-    t.TermLetters = Letters(hebrew);
-    t.LetterCount = static_cast<std::int32_t>(t.TermLetters.size());
-    t.IsPalindrome = qel::IsPalindromic(t.TermLetters);
-    const qel::SkipRange range = qel::DefaultSkipRange(t.TermLetters, false, corpus.TextLength);
-    t.FromSkip = range.Min;
-    t.ToSkip = range.Max;
-    t.AndOr = isAnd;
-    return t;
-}
+using qelbench::Term;
 
 // Handles the window's events at every step, as the window's gauge does.
 struct EventProgress : qel::Progress {

@@ -19,6 +19,7 @@
 #include "QEL_Clipboard.h"
 #include "QEL_ElsSearchPage.h"
 #include "QEL_SynchroScroll.h"
+#include "UiTestSupport.h"
 #include "corpus/VerseTable.h"
 #include "search/ElsEngine.h"
 #include "search/Expected.h"
@@ -57,32 +58,8 @@ public:
     std::function<void(std::int64_t)> onStep;
 };
 
-qel::CorpusState LoadGenesis() {
-    qel::CorpusState corpus;
-    std::ifstream in(std::string(QEL_CORPUS_DIR_DEFAULT) + "/tanach-wlc.tsv", std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::vector<qel::VerseRow> rows;
-    std::string error;
-    if (!qel::ParseVerseTable(ss.str(), "tanach-wlc.tsv", rows, error)) return corpus;
-    std::string plain;
-    for (const auto& row : rows) {
-        if (row.Book != "Genesis") break;
-        std::string hebrew;
-        char32_t bad = 0;
-        if (!qel::Utf8HebrewToWindows1255(row.Text, hebrew, bad)) return corpus;
-        plain += hebrew + "\r\n";
-    }
-    qel::LoadCorpusText(plain, corpus);
-    corpus.RangeFirst = 1;
-    corpus.RangeLast = corpus.TextLength;
-    corpus.RangeName = "GENESIS";
-    for (std::int64_t i = 1; i <= corpus.RangeLast; ++i) ++corpus.LetterCounts[corpus.Letters[i]];
-    return corpus;
-}
-
 const qel::CorpusState& Genesis() {
-    static const qel::CorpusState corpus = LoadGenesis();
+    static const qel::CorpusState corpus = uitest::LoadGenesis();
     return corpus;
 }
 

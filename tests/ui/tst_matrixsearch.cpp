@@ -18,6 +18,7 @@
 #include "QEL_MatrixTreeModel.h"
 #include "QEL_MatrixViewPage.h"
 #include "QEL_StatusBar.h"
+#include "UiTestSupport.h"
 #include "corpus/Alphabet.h"
 #include "corpus/Positions.h"
 #include "corpus/VerseTable.h"
@@ -30,30 +31,6 @@ using qelui::MatrixSearchPage;
 
 namespace {
 
-qel::CorpusState LoadGenesis() {
-    qel::CorpusState corpus;
-    std::ifstream in(std::string(QEL_CORPUS_DIR_DEFAULT) + "/tanach-wlc.tsv", std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::vector<qel::VerseRow> rows;
-    std::string error;
-    if (!qel::ParseVerseTable(ss.str(), "tanach-wlc.tsv", rows, error)) return corpus;
-    std::string plain;
-    for (const auto& row : rows) {
-        if (row.Book != "Genesis") break;
-        std::string hebrew;
-        char32_t bad = 0;
-        if (!qel::Utf8HebrewToWindows1255(row.Text, hebrew, bad)) return corpus;
-        plain += hebrew + "\r\n";
-    }
-    qel::LoadCorpusText(plain, corpus);
-    corpus.RangeFirst = 1;
-    corpus.RangeLast = corpus.TextLength;
-    corpus.RangeName = "GENESIS";
-    for (std::int64_t i = 1; i <= corpus.RangeLast; ++i) ++corpus.LetterCounts[corpus.Letters[i]];
-    return corpus;
-}
-
 // Lets events run at every step, as the window's status bar does.
 struct EventProgress : qel::Progress {
     void ProgressStep(std::int64_t) override {
@@ -63,19 +40,7 @@ struct EventProgress : qel::Progress {
     std::function<void()> onStep;
 };
 
-void AddTerm(qel::Session& s, const std::string& latin, const std::string& translation, int m,
-             std::int32_t from, std::int32_t to) {
-    qel::SetTermTransliteration(s.Search.TermEntry, latin, qel::SchemeCO, s.Corpus);
-    s.Search.TermEntry.Translation = translation;
-    const int row =
-        m == 0 ? qel::AddMasterWord(s.Search, s.Corpus) : qel::AddSlaveWord(s.Search, s.Corpus, m);
-    QVERIFY(row > 0);
-    qel::T_SL_PLS& e = s.Search.SearchLists[static_cast<std::size_t>(m == 0 ? row : m)]
-                                           [static_cast<std::size_t>(m == 0 ? 0 : row)];
-    e.FromSkip = from;
-    e.ToSkip = to;
-    e.DefaultRange = false;
-}
+using uitest::AddTerm;
 
 QString Text(const QModelIndex& i) {
     return i.data(Qt::DisplayRole).toString();
@@ -145,7 +110,7 @@ private:
 private slots:
     void initTestCase() {
         state = std::make_unique<AppState>();
-        state->Corpus = LoadGenesis();
+        state->Corpus = uitest::LoadGenesis();
         QVERIFY(state->Corpus.TextLength > 70000);
         page = std::make_unique<MatrixSearchPage>(*state);
         page->resize(1000, 480);

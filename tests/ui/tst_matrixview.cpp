@@ -24,6 +24,7 @@
 #include "QEL_Main.h"
 #include "QEL_MatrixSearchPage.h"
 #include "QEL_MatrixViewPage.h"
+#include "UiTestSupport.h"
 #include "corpus/Alphabet.h"
 #include "corpus/Positions.h"
 #include "corpus/RangeSelection.h"
@@ -36,16 +37,7 @@ using qelui::TForm1;
 namespace {
 
 void AddTerm(qel::Session& s, const std::string& latin, const std::string& translation, int m) {
-    qel::SetTermTransliteration(s.Search.TermEntry, latin, qel::SchemeCO, s.Corpus);
-    s.Search.TermEntry.Translation = translation;
-    const int row =
-        m == 0 ? qel::AddMasterWord(s.Search, s.Corpus) : qel::AddSlaveWord(s.Search, s.Corpus, m);
-    QVERIFY(row > 0);
-    qel::T_SL_PLS& e = s.Search.SearchLists[static_cast<std::size_t>(m == 0 ? row : m)]
-                                           [static_cast<std::size_t>(m == 0 ? 0 : row)];
-    e.FromSkip = -100;
-    e.ToSkip = 100;
-    e.DefaultRange = false;
+    uitest::AddTerm(s, latin, translation, m, -100, 100);
 }
 
 }  // namespace

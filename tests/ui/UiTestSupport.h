@@ -1,0 +1,59 @@
+// Helpers the window tests share: Genesis as a corpus, and search-list terms typed in the
+// transliteration scheme with a skip range of their own.
+#pragma once
+
+#include <QtTest>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "corpus/Alphabet.h"
+#include "corpus/VerseTable.h"
+#include "search/SearchListOps.h"
+#include "session/Session.h"
+
+namespace uitest {
+
+// Genesis from the WLC verse table, its whole text as the range.
+inline qel::CorpusState LoadGenesis() {
+    qel::CorpusState corpus;
+    std::ifstream in(std::string(QEL_CORPUS_DIR_DEFAULT) + "/tanach-wlc.tsv", std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::vector<qel::VerseRow> rows;
+    std::string error;
+    if (!qel::ParseVerseTable(ss.str(), "tanach-wlc.tsv", rows, error)) return corpus;
+    std::string plain;
+    for (const auto& row : rows) {
+        if (row.Book != "Genesis") break;
+        std::string hebrew;
+        char32_t bad = 0;
+        if (!qel::Utf8HebrewToWindows1255(row.Text, hebrew, bad)) return corpus;
+        plain += hebrew + "\r\n";
+    }
+    qel::LoadCorpusText(plain, corpus);
+    corpus.RangeFirst = 1;
+    corpus.RangeLast = corpus.TextLength;
+    corpus.RangeName = "GENESIS";
+    for (std::int64_t i = 1; i <= corpus.RangeLast; ++i) ++corpus.LetterCounts[corpus.Letters[i]];
+    return corpus;
+}
+
+// Adds the term typed in scheme CO as a MasterWord (m = 0) or as a SlaveWord of MasterWord m,
+// searched at skips from..to.
+inline void AddTerm(qel::Session& s, const std::string& latin, const std::string& translation,
+                    int m, std::int32_t from, std::int32_t to) {
+    qel::SetTermTransliteration(s.Search.TermEntry, latin, qel::SchemeCO, s.Corpus);
+    s.Search.TermEntry.Translation = translation;
+    const int row =
+        m == 0 ? qel::AddMasterWord(s.Search, s.Corpus) : qel::AddSlaveWord(s.Search, s.Corpus, m);
+    QVERIFY(row > 0);
+    qel::T_SL_PLS& e = s.Search.SearchLists[static_cast<std::size_t>(m == 0 ? row : m)]
+                                           [static_cast<std::size_t>(m == 0 ? 0 : row)];
+    e.FromSkip = from;
+    e.ToSkip = to;
+    e.DefaultRange = false;
+}
+
+}  // namespace uitest

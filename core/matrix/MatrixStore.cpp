@@ -12,6 +12,7 @@ void MatrixStore::Clear() {
     words_.clear();
     std::vector<std::vector<MatrixTerm>>().swap(terms_);
     ranks_.clear();
+    colours_.clear();
 }
 
 void MatrixStore::BeginRun(const CorpusState& corpus,
@@ -19,7 +20,7 @@ void MatrixStore::BeginRun(const CorpusState& corpus,
     textLength_ = corpus.TextLength;
     rangeFirst_ = static_cast<std::int32_t>(corpus.RangeFirst);
     rangeLast_ = static_cast<std::int32_t>(corpus.RangeLast);
-    std::copy(std::begin(colours), std::end(colours), colours_.begin());
+    std::copy(std::begin(colours), std::end(colours), highlight_.begin());
 }
 
 void MatrixStore::SetTerms(std::int32_t m, std::vector<MatrixTerm> terms) {
@@ -92,9 +93,11 @@ T_MS_ELS MatrixStore::ExpandWord(std::int32_t e, std::int32_t w) const {
     if (rank != ranks_.end()) std::tie(out.Rank, out.TextCount) = rank->second;
     out.IntraDistance = s.F2.Value();
     out.DistanceToMW = s.D.Value();
-    out.CellColour = w <= 1 ? colours_[0] : colours_[(w - 2) % 5 + 1];
+    out.CellColour = w <= 1 ? highlight_[0] : highlight_[(w - 2) % 5 + 1];
     out.FontColour =
         (out.CellColour == 0xFF0000 || out.CellColour == 0x0000FF) ? kWhite : kWindowTextColour;
+    const auto chosen = colours_.find({e, w});
+    if (chosen != colours_.end()) std::tie(out.CellColour, out.FontColour) = chosen->second;
     return out;
 }
 
@@ -111,6 +114,10 @@ T_MS_MATCHES MatrixStore::Matrix(std::int32_t e) const {
     out.Words.resize(static_cast<std::size_t>(h.WordCount) + 1);
     for (std::int32_t w = 1; w <= h.WordCount; ++w) out.Words[w] = ExpandWord(e, w);
     return out;
+}
+
+void MatrixStore::SetColours(std::int32_t e, std::int32_t w, std::int32_t cell, std::int32_t font) {
+    colours_[{e, w}] = {cell, font};
 }
 
 void MatrixStore::SetRank(std::int32_t e, std::int32_t w, std::int32_t rank,

@@ -149,6 +149,8 @@ public:
 
     // The rank computation's result for word w of matrix e.
     void SetRank(std::int32_t e, std::int32_t w, std::int32_t rank, std::int32_t textCount);
+    // Cell and letter colours chosen for word w of matrix e in the matrix view.
+    void SetColours(std::int32_t e, std::int32_t w, std::int32_t cell, std::int32_t font);
 
     // Memory held by the records (not by the terms).
     std::size_t BytesReserved() const;
@@ -159,11 +161,13 @@ private:
     BlockVector<StoredMatrix> matrices_;
     BlockVector<StoredWord> words_;
     std::vector<std::vector<MatrixTerm>> terms_;  // [m][entry]
+    // Per (matrix, word): what the rank computation and the view changed.
     std::map<std::pair<std::int32_t, std::int32_t>, std::pair<std::int32_t, std::int32_t>> ranks_;
+    std::map<std::pair<std::int32_t, std::int32_t>, std::pair<std::int32_t, std::int32_t>> colours_;
     std::int32_t textLength_ = 0;
     std::int32_t rangeFirst_ = 0;
     std::int32_t rangeLast_ = 0;
-    std::array<std::int32_t, kHighlightColourCount> colours_{};
+    std::array<std::int32_t, kHighlightColourCount> highlight_{};
 };
 
 // The order of the "by distance" tree: the matrix numbers of MasterWord m's split k, closest

@@ -387,9 +387,13 @@ private slots:
         view->ApplyCellColour(0x00FF00);
         QCOMPARE(Shown().Matrix.Words[static_cast<std::size_t>(w)].FontColour,
                  qel::kWindowTextColour);
-        // Refresh keeps the colour; the export paints with it.
+        // Refresh keeps the colour; the export paints with it; the matrix record keeps it
+        // for the next time the matrix is displayed.
         QTest::mouseClick(Find<QPushButton>("Button_RefreshMatrix"), Qt::LeftButton);
         QCOMPARE(Shown().Matrix.Words[static_cast<std::size_t>(w)].CellColour, 0x00FF00);
+        const qel::T_MS_MATCHES kept = form->State().Matrix.Matrix(shown);
+        QCOMPARE(kept.Words[static_cast<std::size_t>(w)].CellColour, 0x00FF00);
+        QCOMPARE(kept.Words[static_cast<std::size_t>(w)].FontColour, qel::kWindowTextColour);
 
         Select(0, 0);
         if (Shown().CellWords[0][0].Count == 0) {

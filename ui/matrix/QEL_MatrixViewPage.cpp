@@ -652,6 +652,7 @@ void MatrixViewPage::ApplyCellColour(std::int32_t colour) {
     word.FontColour =
         colour == 0xFF0000 || colour == 0x0000FF ? qel::kWhite : qel::kWindowTextColour;
     display_.Matrix.Words[static_cast<std::size_t>(w)] = word;
+    KeepColours(w);
     JvStringGrid->update();
 }
 
@@ -660,7 +661,16 @@ void MatrixViewPage::ApplyFontColour(std::int32_t colour) {
     if (w < 1) return;
     matrix_.Words[static_cast<std::size_t>(w)].FontColour = colour;
     display_.Matrix.Words[static_cast<std::size_t>(w)].FontColour = colour;
+    KeepColours(w);
     JvStringGrid->update();
+}
+
+// The matrix record keeps the word's colours, so that they come back when the matrix is
+// displayed again and go wherever the matrix goes.
+void MatrixViewPage::KeepColours(std::int32_t w) {
+    if (matrixNumber_ < 1 || matrixNumber_ > state_.Matrix.MatrixCount()) return;
+    const qel::T_MS_ELS& word = matrix_.Words[static_cast<std::size_t>(w)];
+    state_.Matrix.Matches.SetColours(matrixNumber_, w, word.CellColour, word.FontColour);
 }
 
 void MatrixViewPage::ApplyMatrixColour(std::int32_t colour) {

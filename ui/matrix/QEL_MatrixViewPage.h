@@ -172,6 +172,8 @@ private:
     bool CurrentCellInWindow() const;
     std::int32_t CurrentWord() const;
 
+    void KeepColours(std::int32_t w);
+
     AppState& state_;
     qel::T_MS_MATCHES matrix_;  // the displayed matrix with the colours chosen in the view
     std::int32_t matrixNumber_ = 0;

@@ -282,7 +282,8 @@ GridContent ReferenceGrid(const qel::MatrixDisplay& display,
 QImage MatrixExportPicture(const qel::MatrixDisplay& display,
                            const qel::MatrixViewSettings& settings, const qel::CorpusState& corpus,
                            const MatrixExportTexts& texts) {
-    const MatrixGridLook look = MatrixGridLookFor(settings);
+    MatrixGridLook look = MatrixGridLookFor(settings);
+    look.Font = texts.CellFont;
     const std::int32_t bg = settings.MatrixColour;
     const QImage m = MatrixToBitmap(display, settings, corpus, look);
     const QImage t = TextToBitmap(texts.Title, texts.TitleFont, m.width(), TextAlign::Left,

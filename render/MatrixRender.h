@@ -106,6 +106,7 @@ struct MatrixExportTexts {
     std::int32_t Split = 1;
     QFont TitleFont = TextFont();
     QFont AuthorFont = TextFont();
+    QFont CellFont = MatrixFont();  // the matrix letters, as the view shows them
 };
 
 // The exported matrix: the title above the matrix, the skip and split above the row

@@ -477,6 +477,18 @@ private slots:
         QVERIFY(error.contains(missing + QStringLiteral("/Moses.bmp")));
     }
 
+    void chosenFontReachesTheExport() {
+        const QImage before = view->MatrixPicture();
+        QFont bigger = qelrender::MatrixFont();
+        bigger.setPixelSize(qelrender::MatrixFont().pixelSize() - 4);
+        view->ApplyMatrixFont(bigger);
+        const QImage after = view->MatrixPicture();
+        view->PM_RestoreDefaultFontClick();
+        QCOMPARE(after.size(), before.size());
+        QVERIFY(after != before);
+        QCOMPARE(view->MatrixPicture(), before);
+    }
+
     void exportNamesFollowTheDialog_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<int>("filter");

@@ -744,6 +744,7 @@ QImage MatrixViewPage::MatrixPicture() const {
     texts.Author = JvEdit_MatrixAuthor->text();
     texts.Skip = JvSpinEdit_MatrixSkip->value();
     texts.Split = JvSpinEdit_MatrixSplit->value();
+    texts.CellFont = matrixFont_;
     return qelrender::MatrixExportPicture(display_, settings_, state_.Corpus, texts);
 }
 

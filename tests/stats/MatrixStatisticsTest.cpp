@@ -152,6 +152,12 @@ TEST_F(MatrixStatisticsTest, RankAndTextElsChangeWhatEntersR) {
     EXPECT_NEAR(static_cast<double>(s.R), 0.6526700 + 0.3319870, 1e-6);
 }
 
+// A palindrome's ELS read backwards is the same ELS: E·p = 1710·0.01 / 2 = 8.55.
+TEST_F(MatrixStatisticsTest, PalindromeCountsEachElsOnce) {
+    matrix.Words[4].TermLetters = "\xE1\xE1";
+    EXPECT_NEAR(static_cast<double>(Compute().Rows[4].BookR), -0.9319661, 1e-6);
+}
+
 TEST_F(MatrixStatisticsTest, MasterWordAloneGivesItsBookRFactor) {
     matrix.WordCount = 1;
     matrix.Words.resize(2);

@@ -27,6 +27,7 @@
 #include "QEL_Icons.h"
 #include "QEL_MatrixSearchPage.h"
 #include "QEL_MatrixViewPage.h"
+#include "QEL_StatisticsPage.h"
 #include "QEL_StatusBar.h"
 #include "QEL_VirtualCalendar.h"
 #include "QEL_VirtualKeyboard.h"
@@ -196,8 +197,7 @@ void TForm1::BuildToolBar() {
             [this] { ToolNotAvailable(QStringLiteral("Save a project")); });
     connect(tbTextReader_, &QToolButton::clicked, this,
             [this] { ToolNotAvailable(QStringLiteral("Text Reader")); });
-    connect(tbStats_, &QToolButton::clicked, this,
-            [this] { ToolNotAvailable(QStringLiteral("Statistics")); });
+    connect(tbStats_, &QToolButton::clicked, this, &TForm1::ToolButton_StatsClick);
     connect(tbExportMatrix_, &QToolButton::clicked, this, &TForm1::MM_File_ExportMatrixClick);
 
     const std::array<QWidget*, 24> order{
@@ -251,6 +251,7 @@ void TForm1::BuildPages() {
         // Until the selected matrix is displayed, the reader and the statistics wait.
         EnableTextReader(false);
         EnableStatistics(false);
+        statsPage_->SetStatsAvailable(false);
     });
     viewPage_ = new MatrixViewPage(state_, pageControl_);
     tabMatrixView_ = viewPage_;
@@ -270,13 +271,9 @@ void TForm1::BuildPages() {
         auto* layout = new QHBoxLayout(tabTextReader_);
         AddGroup(layout, QStringLiteral("TextReader"), "GroupBox_TextReader");
     }
-    tabStats_ = NewPage("TabSheet_Stats");
-    {
-        auto* layout = new QVBoxLayout(tabStats_);
-        AddGroup(layout, QStringLiteral("Matrix Legend"));
-        AddGroup(layout, QStringLiteral("Matrix Report"));
-        AddGroup(layout, QStringLiteral("Simulation"), "GroupBox_Simulation");
-    }
+    statsPage_ = new StatisticsPage(state_, *statusBar_, *viewPage_, pageControl_);
+    tabStats_ = statsPage_;
+    connect(statsPage_, &StatisticsPage::statisticsRequested, this, &TForm1::ToolButton_StatsClick);
     tabWords_ = NewPage("TabSheet_Words");
 
     pageControl_->addTab(elsPage_, QStringLiteral("ELS Search"));
@@ -485,6 +482,7 @@ void TForm1::OnSearchRunningChanged(bool running) {
     EnableDisplay(false);
     if (!running) OnPageCommandsChanged();  // "Search" only where the lists allow it
     if (running) {
+        statsPage_->NewSearch();
         ShowPage(tabMatrixView_, false);
         EnableTextReader(false);
         EnableStatistics(false);
@@ -511,6 +509,7 @@ void TForm1::ToolButton_NewClick() {
     elsPage_->NewSearch();
     matrixPage_->NewSearch();
     viewPage_->NewSearch();
+    statsPage_->NewSearch();
     qel::ClearMatrixResults(state_.Matrix);
     ShowPage(tabMatrixView_, false);
     EnableTextReader(false);
@@ -526,8 +525,18 @@ void TForm1::Action_StopSearchExecute() {
 void TForm1::Action_DisplayExecute() {
     if (!state_.Matrix.MatrixDisplayed || state_.SearchRunning) return;
     SelectPage(tabMatrixView_);
-    viewPage_->Display(matrixPage_->CurrentMatrix());
+    if (viewPage_->Display(matrixPage_->CurrentMatrix())) {
+        statsPage_->MatrixDisplayed(matrixPage_->CurrentMatrix());
+        ToolButton_StatsClick();
+    }
     SelectPage(tabMatrixView_);
+}
+
+void TForm1::ToolButton_StatsClick() {
+    if (!statsPage_->StatsAvailable() || state_.SearchRunning) return;
+    ShowPage(tabStats_, true);
+    SelectPage(tabStats_);
+    statsPage_->ComputeStatistics();
 }
 
 void TForm1::MM_File_ExportMatrixClick() {

@@ -20,6 +20,7 @@ namespace qelui {
 class ElsSearchPage;
 class MatrixSearchPage;
 class MatrixViewPage;
+class StatisticsPage;
 class StatusBarPanels;
 class TAboutBox;
 class TForm4;
@@ -37,6 +38,7 @@ public:
     ElsSearchPage* ElsPage() const { return elsPage_; }
     MatrixSearchPage* MatrixPage() const { return matrixPage_; }
     MatrixViewPage* ViewPage() const { return viewPage_; }
+    StatisticsPage* StatsPage() const { return statsPage_; }
     QFileDialog* OpenDialogBook() const { return openDialogBook_; }
 
     // Data root and its folders; the book dialog starts in the books folder.
@@ -87,6 +89,8 @@ public slots:
     void ToolButton_NewClick();
     void Action_StopSearchExecute();
     void Action_DisplayExecute();
+    // "Statistics": shows and fills the Statistics page for the displayed matrix.
+    void ToolButton_StatsClick();
     void MM_File_ExportMatrixClick();
     void Action_ExitExecute();
     void ActivateFromAnotherInstance();
@@ -132,6 +136,7 @@ private:
     ElsSearchPage* elsPage_ = nullptr;
     MatrixSearchPage* matrixPage_ = nullptr;
     MatrixViewPage* viewPage_ = nullptr;
+    StatisticsPage* statsPage_ = nullptr;
     QTabWidget* pageControl_ = nullptr;
     QTimer* timerInit_ = nullptr;
     QFileDialog* openDialogBook_ = nullptr;

@@ -1,0 +1,214 @@
+// The "Statistics" page driven through the window: a real find in Genesis (משה with אהרן and
+// לוי) displayed, its legend and report, the report menu's check items and "Compute Rank".
+#include <QAction>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+#include "QEL_ElsSearchPage.h"
+#include "QEL_Main.h"
+#include "QEL_MatrixSearchPage.h"
+#include "QEL_MatrixViewPage.h"
+#include "QEL_PageText.h"
+#include "QEL_StatisticsPage.h"
+#include "UiTestSupport.h"
+#include "corpus/RangeSelection.h"
+#include "corpus/VerseIndex.h"
+#include "stats/Rank.h"
+
+using qelui::TForm1;
+
+class TestStatistics : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir root;
+    std::unique_ptr<TForm1> form;
+    std::int32_t shown = 0;
+
+    template <typename T>
+    T* Find(const char* name) {
+        T* w = form->findChild<T*>(QString::fromLatin1(name));
+        if (!w) qFatal("no widget %s", name);
+        return w;
+    }
+    qelui::StatisticsPage* Page() { return form->StatsPage(); }
+    const qel::CorpusState& Corpus() { return form->State().Corpus; }
+    qel::T_MS_MATCHES Record() { return form->State().Matrix.Matrix(shown); }
+    // What the page should show for the matrix record as it stands, with these options.
+    qel::MatrixStatistics Expected(bool textEls) {
+        qel::StatisticsOptions o = Page()->Options();
+        o.TextEls = textEls;
+        qel::T_MS_MATCHES m = form->ViewPage()->Shown().Matrix;
+        const qel::T_MS_MATCHES r = Record();
+        for (std::size_t w = 1; w < m.Words.size(); ++w) {
+            m.Words[w].Rank = r.Words[w].Rank;
+            m.Words[w].TextCount = r.Words[w].TextCount;
+        }
+        return qel::ComputeStatistics(m, form->ViewPage()->Shown(), Corpus(), o);
+    }
+    // The page's grids and report against `expected`, cell by cell.
+    void CheckShown(const qel::MatrixStatistics& expected) {
+        auto* heb = Find<QTableWidget>("JvStringGrid_StatsHeb");
+        auto* grid = Find<QTableWidget>("JvStringGrid_Stats");
+        const int words = static_cast<int>(expected.Rows.size()) - 1;
+        QCOMPARE(grid->rowCount(), words);
+        QCOMPARE(heb->rowCount(), words);
+        for (int u = 1; u <= words; ++u) {
+            const qel::LegendRow& row = expected.Rows[static_cast<std::size_t>(u)];
+            QCOMPARE(heb->item(u - 1, 0)->text(), qelui::HebrewText(row.Hebrew));
+            QCOMPARE(heb->item(u - 1, 1)->text(), qelui::HebrewText(row.ColourLetter));
+            const std::vector<std::string> texts{row.Translation,  row.Skip,     row.Rank,
+                                                 row.Protocol,     row.Distance, row.BookRFactor,
+                                                 row.MatrixRFactor};
+            for (int c = 0; c < 7; ++c)
+                QCOMPARE(grid->item(u - 1, c)->text(),
+                         QString::fromStdString(texts[static_cast<std::size_t>(c)]));
+        }
+        QStringList lines;
+        for (const std::string& line : expected.Report) lines << QString::fromStdString(line);
+        QCOMPARE(Find<QPlainTextEdit>("RichEdit_MatrixReport")->toPlainText().split(u'\n'), lines);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(root.isValid());
+        QProcess mkbook;
+        mkbook.start(QStringLiteral(QEL_CLI_PATH),
+                     {QStringLiteral("mkbook"), QStringLiteral("--defaults"),
+                      QStringLiteral("--data-root"), root.path()});
+        QVERIFY(mkbook.waitForFinished(60000));
+        QVERIFY2(mkbook.exitCode() == 0, mkbook.readAllStandardError().constData());
+
+        form = std::make_unique<TForm1>();
+        form->SetupDataDirectories(root.path());
+        form->PutTextKeys();
+        form->resize(1024, 600);
+        form->show();
+        auto* init = form->findChild<QTimer*>(QStringLiteral("Timer_Init"));
+        QVERIFY(QTest::qWaitFor([init] { return !init->isActive(); }, 2000));
+        QVERIFY(form->OpenBookNamed(QStringLiteral("BERESHIT")));
+        qel::Session& s = form->State().Session;
+        std::string error;
+        QVERIFY(qel::ApplyRange(s.Corpus, qel::BookFirstLetter(s.Corpus, 1),
+                                qel::BookLastLetter(s.Corpus, 1), "GENESIS", error));
+        uitest::AddTerm(s, "mch", "Moses", 0, -100, 100);
+        uitest::AddTerm(s, "ahrn", "Aaron", 1, -100, 100);
+        uitest::AddTerm(s, "lvy", "Levi", 1, -100, 100);
+        form->State().MatrixParams.L2Auto = false;
+        form->ElsPage()->OnSettingsChanged();
+        form->ElsPage()->Action_SearchExecute();
+        QVERIFY(s.Matrix.MatrixCount() > 20);
+
+        // Before any display the Statistics command does nothing.
+        QVERIFY(!Find<QToolButton>("ToolButton_Stats")->isEnabled());
+        form->ToolButton_StatsClick();
+        QVERIFY(!form->findChild<QTabWidget*>(QStringLiteral("PageControl"))->isTabVisible(4));
+
+        auto* tree =
+            form->MatrixPage()->findChild<QTreeView*>(QStringLiteral("JvTreeView_MatricesByWRR"));
+        shown = s.Matrix.BestDistanceMatrix;
+        QVERIFY(form->MatrixPage()->SelectMatrixNode(tree, shown));
+        Find<QAction>("Action_Display")->trigger();
+    }
+
+    // Display ends with the statistics of the displayed matrix on their page.
+    void displayFillsTheLegendAndReport() {
+        auto* pages = Find<QTabWidget>("PageControl");
+        QCOMPARE(pages->currentWidget(), static_cast<QWidget*>(form->ViewPage()));
+        QVERIFY(pages->isTabVisible(pages->indexOf(Page())));
+        QVERIFY(Find<QToolButton>("ToolButton_Stats")->isEnabled());
+        QVERIFY(Record().WordCount >= 2);
+        const qel::MatrixStatistics expected = Expected(true);
+        QCOMPARE(static_cast<int>(expected.Rows.size()) - 1, Record().WordCount);
+        CheckShown(expected);
+        QCOMPARE(expected.Report.size(), std::size_t{11});
+        QCOMPARE(Find<QTableWidget>("JvStringGrid_Stats")->item(0, 2)->text(),
+                 QStringLiteral("N/A"));
+        // Genesis alone is not a whole text: no simulation.
+        QVERIFY(!Find<QGroupBox>("GroupBox_Simulation")->isVisibleTo(Page()));
+
+        // The tool button shows the page and computes again.
+        Find<QToolButton>("ToolButton_Stats")->click();
+        QCOMPARE(pages->currentWidget(), static_cast<QWidget*>(Page()));
+        CheckShown(expected);
+        // At 1024 × 600 all eleven report lines and the legend's columns stay in view.
+        auto* report = Find<QPlainTextEdit>("RichEdit_MatrixReport");
+        auto* grid = Find<QTableWidget>("JvStringGrid_Stats");
+        QVERIFY(report->verticalScrollBar()->maximum() == 0 ||
+                !report->verticalScrollBar()->isVisible());
+        QVERIFY(form->height() <= 600);
+        QVERIFY(grid->viewport()->width() >= grid->horizontalHeader()->length());
+    }
+
+    // Each check item of the report's menu toggles and runs the statistics again.
+    void checkItemsRecompute() {
+        auto* textEls = Find<QAction>("PM_Stats_InText");
+        QVERIFY(textEls->isChecked());
+        QVERIFY(Find<QAction>("PM_Stats_f2")->isChecked());
+        QVERIFY(!Find<QAction>("PM_Stats_l2sup0")->isChecked());
+        textEls->trigger();
+        QVERIFY(!textEls->isChecked());
+        QVERIFY(!Page()->Options().TextEls);
+        CheckShown(Expected(false));
+        textEls->trigger();
+        QVERIFY(textEls->isChecked());
+        CheckShown(Expected(true));
+        auto* sharing = Find<QAction>("PM_Stats_l2sup0");
+        sharing->trigger();
+        QVERIFY(Page()->Options().DisableSharingLetters);
+        sharing->trigger();
+    }
+
+    // "Compute Rank" is offered only for a word without rank; it fills the cell and the record.
+    void computeRankFillsTheRow() {
+        auto* rank = Find<QAction>("PM_ComputeRank");
+        auto* grid = Find<QTableWidget>("JvStringGrid_Stats");
+        const int u = 2;
+        Page()->SelectRow(u);
+        Page()->PopupMenu_SG_StatsPopup();
+        QVERIFY(rank->isEnabled());
+
+        qel::T_MS_ELS word = Record().Words[u];
+        const qel::RankResult want = qel::ComputeRank(word.TermLetters, word.IsPalindrome,
+                                                      word.Toroidal, word.Skip, Corpus());
+        QVERIFY(want.Rank >= 1);
+        rank->trigger();
+        QCOMPARE(grid->item(u - 1, 2)->text(), QString::number(want.Rank));
+        QCOMPARE(Record().Words[u].Rank, want.Rank);
+        QCOMPARE(Record().Words[u].TextCount, want.TextCount);
+        Page()->PopupMenu_SG_StatsPopup();
+        QVERIFY(!rank->isEnabled());
+
+        // The other rows keep theirs; the next computation uses the new rank.
+        Page()->SelectRow(1);
+        Page()->PopupMenu_SG_StatsPopup();
+        QVERIFY(rank->isEnabled());
+        form->ToolButton_StatsClick();
+        QCOMPARE(grid->item(u - 1, 2)->text(), QString::number(want.Rank));
+        CheckShown(Expected(true));
+    }
+
+    // A new search empties the page and the command waits for the next display.
+    void newSearchClears() {
+        form->ToolButton_NewClick();
+        QVERIFY(!Page()->StatsAvailable());
+        QCOMPARE(Find<QPlainTextEdit>("RichEdit_MatrixReport")->toPlainText(), QString());
+        QVERIFY(!Find<QToolButton>("ToolButton_Stats")->isEnabled());
+    }
+
+    void cleanupTestCase() { form.reset(); }
+};
+
+QTEST_MAIN(TestStatistics)
+#include "tst_statistics.moc"

@@ -1,0 +1,349 @@
+#include "QEL_StatisticsPage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <array>
+
+#include "MatrixRender.h"
+#include "QEL_MatrixViewPage.h"
+#include "QEL_PageText.h"
+#include "QEL_StatusBar.h"
+#include "QEL_SynchroScroll.h"
+#include "stats/Rank.h"
+
+namespace qelui {
+
+namespace {
+
+constexpr QChar kLeftToRightOverride(0x202D);
+constexpr int kRankColumn = 2;
+constexpr int kRowHeight = 22;
+
+// Role holding a word's colours on the swatch cell (cell colour, letter colour).
+constexpr int kCellColourRole = Qt::UserRole + 1;
+constexpr int kFontColourRole = Qt::UserRole + 2;
+
+struct Column {
+    const char* Heading;
+    int Width;
+};
+constexpr std::array<Column, 7> kStatsColumns{{{"Translation", 174},
+                                               {"Skip", 48},
+                                               {"Rank", 48},
+                                               {"Protocol", 60},
+                                               {"d(MW,SW)", 72},
+                                               {"Book R Factor", 84},
+                                               {"Matrix R Factor", 90}}};
+
+// The legend's cells: alternating rows, the MasterWord's row in red, the selected cells in the
+// highlight colour; on the Hebrew grid the words right to left and the colour key.
+class LegendDelegate : public QStyledItemDelegate {
+public:
+    LegendDelegate(bool hebrew, QObject* parent) : QStyledItemDelegate(parent), hebrew_(hebrew) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QPalette& pal = QApplication::palette();
+        const int row = index.row() + 1;  // legend rows count from 1 under the heading
+        QColor background =
+            (row % 2 == 1) ? pal.color(QPalette::Base) : pal.color(QPalette::Midlight);
+        QColor text = row == 1 ? QColor(Qt::red) : QColor(Qt::black);
+        if (hebrew_ && row == 1) background = pal.color(QPalette::Base);
+        if (option.state & QStyle::State_Selected) {
+            background = pal.color(QPalette::Highlight);
+            text = Qt::white;
+        }
+        const QVariant cell = index.data(kCellColourRole);
+        if (hebrew_ && index.column() == 1 && cell.isValid()) {
+            background = qelrender::ToQColor(cell.toInt());
+            text = qelrender::ToQColor(index.data(kFontColourRole).toInt());
+        }
+        painter->save();
+        painter->fillRect(option.rect, background);
+        painter->setFont(option.font);
+        painter->setPen(text);
+        QString s = index.data(Qt::DisplayRole).toString();
+        QRect area = option.rect.adjusted(2, 0, 0, 0);
+        int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+        if (hebrew_) {
+            // The letters are already in display order; right-aligned keeps a long word's
+            // first letters in view.
+            s.prepend(kLeftToRightOverride);
+            area = option.rect.adjusted(0, 0, -2, 0);
+            flags = (index.column() == 1 ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter |
+                    Qt::TextSingleLine;
+        }
+        painter->drawText(area, flags, s);
+        painter->restore();
+    }
+
+private:
+    bool hebrew_;
+};
+
+QTableWidget* NewGrid(const char* name, QWidget* parent) {
+    auto* grid = new QTableWidget(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->setWordWrap(false);
+    return grid;
+}
+
+void SetCell(QTableWidget* grid, int row, int column, const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    grid->setItem(row, column, item);
+}
+
+}  // namespace
+
+StatisticsPage::StatisticsPage(AppState& state, StatusBarPanels& status, const MatrixViewPage& view,
+                               QWidget* parent)
+    : QWidget(parent), state_(state), status_(status), view_(view) {
+    setObjectName(QStringLiteral("TabSheet_Stats"));
+    BuildLayout();
+    BuildMenus();
+    ClearGrids();
+}
+
+void StatisticsPage::BuildLayout() {
+    auto* layout = new QVBoxLayout(this);
+
+    auto* legend = new QGroupBox(QStringLiteral("Matrix Legend"), this);
+    legend->setObjectName(QStringLiteral("GroupBox_MatrixLegend"));
+    auto* legendLayout = new QHBoxLayout(legend);
+    legendLayout->setSpacing(0);
+    JvStringGrid_StatsHeb = NewGrid("JvStringGrid_StatsHeb", legend);
+    JvStringGrid_StatsHeb->setColumnCount(2);
+    JvStringGrid_StatsHeb->setHorizontalHeaderLabels({QStringLiteral("Word"), QString()});
+    JvStringGrid_StatsHeb->setColumnWidth(0, 110);
+    JvStringGrid_StatsHeb->setColumnWidth(1, 17);
+    JvStringGrid_StatsHeb->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    JvStringGrid_StatsHeb->setFont(HebrewFont(16));
+    JvStringGrid_StatsHeb->setItemDelegate(new LegendDelegate(true, JvStringGrid_StatsHeb));
+    JvStringGrid_StatsHeb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    JvStringGrid_StatsHeb->setFixedWidth(110 + 17 + 2 * JvStringGrid_StatsHeb->frameWidth());
+    JvStringGrid_StatsHeb->setFocusPolicy(Qt::NoFocus);
+
+    JvStringGrid_Stats = NewGrid("JvStringGrid_Stats", legend);
+    JvStringGrid_Stats->setColumnCount(static_cast<int>(kStatsColumns.size()));
+    for (int c = 0; c < static_cast<int>(kStatsColumns.size()); ++c) {
+        const Column& col = kStatsColumns[static_cast<std::size_t>(c)];
+        JvStringGrid_Stats->setHorizontalHeaderItem(
+            c, new QTableWidgetItem(QString::fromLatin1(col.Heading)));
+        JvStringGrid_Stats->setColumnWidth(c, col.Width);
+    }
+    JvStringGrid_Stats->setItemDelegate(new LegendDelegate(false, JvStringGrid_Stats));
+    JvStringGrid_Stats->setContextMenuPolicy(Qt::CustomContextMenu);
+    legendLayout->addWidget(JvStringGrid_StatsHeb);
+    legendLayout->addWidget(JvStringGrid_Stats, 1);
+    synchro_ = new TSynchro({JvStringGrid_StatsHeb, JvStringGrid_Stats}, this);
+    synchro_->Hook();
+    connect(JvStringGrid_Stats, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int, int) {
+                if (row < 0 || row >= JvStringGrid_StatsHeb->rowCount()) return;
+                JvStringGrid_StatsHeb->setCurrentCell(row, 0);
+            });
+
+    auto* report = new QGroupBox(QStringLiteral("Matrix Report"), this);
+    report->setObjectName(QStringLiteral("GroupBox_MatrixReport"));
+    auto* reportLayout = new QVBoxLayout(report);
+    RichEdit_MatrixReport = new QPlainTextEdit(report);
+    RichEdit_MatrixReport->setObjectName(QStringLiteral("RichEdit_MatrixReport"));
+    RichEdit_MatrixReport->setReadOnly(true);
+    RichEdit_MatrixReport->setContextMenuPolicy(Qt::CustomContextMenu);
+    RichEdit_MatrixReport->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The report's eleven lines always fit; the legend takes the rest of the page.
+    const int lines = 11;
+    RichEdit_MatrixReport->setMinimumHeight(
+        RichEdit_MatrixReport->fontMetrics().lineSpacing() * lines +
+        2 * RichEdit_MatrixReport->frameWidth() +
+        2 * static_cast<int>(RichEdit_MatrixReport->document()->documentMargin()) + 4);
+    reportLayout->addWidget(RichEdit_MatrixReport);
+
+    GroupBox_Simulation = new QGroupBox(QStringLiteral("Simulation"), this);
+    GroupBox_Simulation->setObjectName(QStringLiteral("GroupBox_Simulation"));
+    GroupBox_Simulation->setMinimumHeight(40);
+
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(report, 1);
+    lower->addWidget(GroupBox_Simulation, 1);
+    layout->addWidget(legend, 1);
+    layout->addLayout(lower, 0);
+}
+
+void StatisticsPage::BuildMenus() {
+    PopupMenu_Stats = new QMenu(this);
+    PopupMenu_Stats->setObjectName(QStringLiteral("PopupMenu_Stats"));
+    auto check = [this](const char* name, const QString& text, bool on) {
+        QAction* a = PopupMenu_Stats->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setCheckable(true);
+        a->setChecked(on);
+        // Qt has toggled the mark already; the command runs again with it.
+        connect(a, &QAction::triggered, this, [this] { emit statisticsRequested(); });
+        return a;
+    };
+    PM_Stats_InText = check("PM_Stats_InText", QStringLiteral("Enable Text ELS"), true);
+    PM_Stats_f2 = check("PM_Stats_f2", QStringLiteral("Enable f² limit"), true);
+    PM_Stats_l2sup0 = check("PM_Stats_l2sup0", QStringLiteral("Disable sharing letters"), false);
+    connect(RichEdit_MatrixReport, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) {
+                PopupMenu_Stats->popup(RichEdit_MatrixReport->viewport()->mapToGlobal(p));
+            });
+
+    PopupMenu_SG_Stats = new QMenu(this);
+    PopupMenu_SG_Stats->setObjectName(QStringLiteral("PopupMenu_SG_Stats"));
+    PM_ComputeRank = PopupMenu_SG_Stats->addAction(QStringLiteral("Compute Rank"));
+    PM_ComputeRank->setObjectName(QStringLiteral("PM_ComputeRank"));
+    connect(PM_ComputeRank, &QAction::triggered, this, &StatisticsPage::PM_ComputeRankClick);
+    connect(PopupMenu_SG_Stats, &QMenu::aboutToShow, this,
+            &StatisticsPage::PopupMenu_SG_StatsPopup);
+    connect(JvStringGrid_Stats, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) {
+                const int row = JvStringGrid_Stats->rowAt(p.y());
+                if (row >= 0) JvStringGrid_Stats->setCurrentCell(row, kRankColumn);
+                PopupMenu_SG_Stats->popup(JvStringGrid_Stats->viewport()->mapToGlobal(p));
+            });
+}
+
+qel::StatisticsOptions StatisticsPage::Options() const {
+    qel::StatisticsOptions o;
+    o.TextEls = PM_Stats_InText->isChecked();
+    o.F2Limit = PM_Stats_f2->isChecked();
+    o.DisableSharingLetters = PM_Stats_l2sup0->isChecked();
+    o.ReverseHebrewWords = state_.Settings.ReverseHebrewWords;
+    o.DecimalSeparator = QLocale().decimalPoint().at(0).toLatin1();
+    if (o.DecimalSeparator == 0) o.DecimalSeparator = '.';
+    return o;
+}
+
+void StatisticsPage::MatrixDisplayed(std::int32_t e) {
+    matrixNumber_ = e;
+    statsAvailable_ = true;
+}
+
+void StatisticsPage::NewSearch() {
+    statsAvailable_ = false;
+    matrixNumber_ = 0;
+    stats_ = {};
+    ClearGrids();
+    RichEdit_MatrixReport->clear();
+}
+
+void StatisticsPage::ClearGrids() {
+    for (QTableWidget* grid : {JvStringGrid_StatsHeb, JvStringGrid_Stats}) {
+        grid->clearContents();
+        grid->setRowCount(1);
+    }
+    JvStringGrid_Stats->setCurrentCell(0, 0);
+}
+
+qel::T_MS_MATCHES StatisticsPage::CurrentRecord() const {
+    qel::T_MS_MATCHES m = view_.Shown().Matrix;
+    if (matrixNumber_ >= 1 && matrixNumber_ <= state_.Matrix.MatrixCount()) {
+        const qel::T_MS_MATCHES stored = state_.Matrix.Matrix(matrixNumber_);
+        for (std::size_t w = 1; w < m.Words.size() && w < stored.Words.size(); ++w) {
+            m.Words[w].Rank = stored.Words[w].Rank;
+            m.Words[w].TextCount = stored.Words[w].TextCount;
+        }
+    }
+    return m;
+}
+
+void StatisticsPage::FillRow(int row, const qel::LegendRow& legend) {
+    SetCell(JvStringGrid_StatsHeb, row, 0, HebrewText(legend.Hebrew));
+    auto* swatch = new QTableWidgetItem(HebrewText(legend.ColourLetter));
+    swatch->setData(kCellColourRole, legend.CellColour);
+    swatch->setData(kFontColourRole, legend.FontColour);
+    JvStringGrid_StatsHeb->setItem(row, 1, swatch);
+    const std::array<const std::string*, 7> texts{
+        &legend.Translation, &legend.Skip,        &legend.Rank,         &legend.Protocol,
+        &legend.Distance,    &legend.BookRFactor, &legend.MatrixRFactor};
+    for (int c = 0; c < static_cast<int>(texts.size()); ++c)
+        SetCell(JvStringGrid_Stats, row, c,
+                QString::fromStdString(*texts[static_cast<std::size_t>(c)]));
+}
+
+void StatisticsPage::ComputeStatistics() {
+    if (!statsAvailable_ || !view_.MatrixViewFilled()) return;
+    const qel::MatrixDisplay& display = view_.Shown();
+    stats_ = qel::ComputeStatistics(CurrentRecord(), display, state_.Corpus, Options());
+
+    GroupBox_Simulation->setVisible(stats_.SimulationAvailable);
+    GroupBox_Simulation->setEnabled(stats_.SimulationAvailable);
+
+    ClearGrids();
+    const int words = static_cast<int>(stats_.Rows.size()) - 1;
+    for (QTableWidget* grid : {JvStringGrid_StatsHeb, JvStringGrid_Stats})
+        grid->setRowCount(std::max(words, 1));
+    for (int u = 1; u <= words; ++u) FillRow(u - 1, stats_.Rows[static_cast<std::size_t>(u)]);
+    SelectRow(1);
+
+    QStringList lines;
+    for (const std::string& line : stats_.Report) lines << QString::fromStdString(line);
+    RichEdit_MatrixReport->setPlainText(lines.join(u'\n'));
+}
+
+void StatisticsPage::SelectRow(int row) {
+    if (row < 1 || row > JvStringGrid_Stats->rowCount()) return;
+    JvStringGrid_Stats->setCurrentCell(row - 1, kRankColumn);
+    JvStringGrid_StatsHeb->setCurrentCell(row - 1, 0);
+}
+
+int StatisticsPage::SelectedWord() const {
+    const int u = JvStringGrid_Stats->currentRow() + 1;
+    const int words = static_cast<int>(stats_.Rows.size()) - 1;
+    return (u >= 1 && u <= words) ? u : 0;
+}
+
+void StatisticsPage::PopupMenu_SG_StatsPopup() {
+    const int u = SelectedWord();
+    bool enable = false;
+    if (u >= 1 && statsAvailable_) {
+        const qel::T_MS_MATCHES m = CurrentRecord();
+        enable =
+            u < static_cast<int>(m.Words.size()) && m.Words[static_cast<std::size_t>(u)].Rank == 0;
+    }
+    PM_ComputeRank->setEnabled(enable);
+}
+
+void StatisticsPage::PM_ComputeRankClick() {
+    const int u = SelectedWord();
+    if (u < 1 || !statsAvailable_) return;
+    qel::T_MS_MATCHES m = CurrentRecord();
+    if (u >= static_cast<int>(m.Words.size())) return;
+    qel::T_MS_ELS& word = m.Words[static_cast<std::size_t>(u)];
+    if (word.Rank == 0) {
+        // One scan of the loaded text; it reports nothing on its way, so the gauge only marks
+        // its start and end.
+        status_.ShowStatus(qel::PanelStatus, "Computing rank...");
+        status_.ProgressStart(1);
+        qel::ComputeRankIfMissing(word, state_.Corpus);
+        status_.ProgressDone();
+        status_.ShowStatus(qel::PanelStatus, "Rank computed");
+        if (matrixNumber_ >= 1 && matrixNumber_ <= state_.Matrix.MatrixCount())
+            state_.Matrix.Matches.SetRank(matrixNumber_, u, word.Rank, word.TextCount);
+    }
+    const QString rank = word.Rank == 0 ? QStringLiteral("N/A") : QString::number(word.Rank);
+    if (QTableWidgetItem* cell = JvStringGrid_Stats->item(u - 1, kRankColumn)) cell->setText(rank);
+    if (u < static_cast<int>(stats_.Rows.size()))
+        stats_.Rows[static_cast<std::size_t>(u)].Rank = rank.toStdString();
+}
+
+}  // namespace qelui

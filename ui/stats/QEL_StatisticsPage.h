@@ -1,0 +1,87 @@
+// The "Statistics" page: the legend of the displayed matrix (one row per word, its colour key
+// and figures, in two grids that scroll together), the matrix report and the simulation group.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+#include "QEL_AppState.h"
+#include "stats/MatrixStatistics.h"
+
+class QAction;
+class QGroupBox;
+class QMenu;
+class QPlainTextEdit;
+class QTableWidget;
+
+namespace qelui {
+
+class MatrixViewPage;
+class StatusBarPanels;
+class TSynchro;
+
+class StatisticsPage : public QWidget {
+    Q_OBJECT
+public:
+    StatisticsPage(AppState& state, StatusBarPanels& status, const MatrixViewPage& view,
+                   QWidget* parent = nullptr);
+
+    // Matrix e (of the current MasterWord) is on display in the view: statistics may be shown.
+    void MatrixDisplayed(std::int32_t e);
+    // A new search or a change of matrix: nothing to describe until the next display.
+    void SetStatsAvailable(bool on) { statsAvailable_ = on; }
+    bool StatsAvailable() const { return statsAvailable_; }
+    // "New search" or a search starting: empty grids and report, no statistics.
+    void NewSearch();
+
+    // Rebuilds the legend grids and the report from the displayed matrix; nothing unless
+    // statistics are available.
+    void ComputeStatistics();
+    // The last computation's results.
+    const qel::MatrixStatistics& Statistics() const { return stats_; }
+    qel::StatisticsOptions Options() const;
+
+    // The legend's pop-up menu is opening: "Compute Rank" only for a word without rank.
+    void PopupMenu_SG_StatsPopup();
+    // The rank of the selected row's word, kept in the matrix record and shown in its cell.
+    void PM_ComputeRankClick();
+    // Selects legend row `row` (1 .. word count) in both grids.
+    void SelectRow(int row);
+
+    QMenu* StatsMenu() const { return PopupMenu_Stats; }
+    QMenu* LegendMenu() const { return PopupMenu_SG_Stats; }
+
+signals:
+    // A check item of the report's menu changed: the Statistics command runs again.
+    void statisticsRequested();
+
+private:
+    void BuildLayout();
+    void BuildMenus();
+    void ClearGrids();
+    void FillRow(int row, const qel::LegendRow& legend);
+    // The displayed matrix with the ranks its record holds now.
+    qel::T_MS_MATCHES CurrentRecord() const;
+    int SelectedWord() const;
+
+    AppState& state_;
+    StatusBarPanels& status_;
+    const MatrixViewPage& view_;
+    std::int32_t matrixNumber_ = 0;
+    bool statsAvailable_ = false;
+    qel::MatrixStatistics stats_;
+
+    QTableWidget* JvStringGrid_StatsHeb = nullptr;
+    QTableWidget* JvStringGrid_Stats = nullptr;
+    QPlainTextEdit* RichEdit_MatrixReport = nullptr;
+    QGroupBox* GroupBox_Simulation = nullptr;
+    TSynchro* synchro_ = nullptr;
+    QMenu* PopupMenu_Stats = nullptr;
+    QAction* PM_Stats_InText = nullptr;
+    QAction* PM_Stats_f2 = nullptr;
+    QAction* PM_Stats_l2sup0 = nullptr;
+    QMenu* PopupMenu_SG_Stats = nullptr;
+    QAction* PM_ComputeRank = nullptr;
+};
+
+}  // namespace qelui

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 #include "MatrixRender.h"
@@ -137,6 +138,7 @@ void StatisticsPage::BuildLayout() {
     JvStringGrid_StatsHeb->setFont(HebrewFont(16));
     JvStringGrid_StatsHeb->setItemDelegate(new LegendDelegate(true, JvStringGrid_StatsHeb));
     JvStringGrid_StatsHeb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    JvStringGrid_StatsHeb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     JvStringGrid_StatsHeb->setFixedWidth(110 + 17 + 2 * JvStringGrid_StatsHeb->frameWidth());
     JvStringGrid_StatsHeb->setFocusPolicy(Qt::NoFocus);
 
@@ -148,6 +150,7 @@ void StatisticsPage::BuildLayout() {
             c, new QTableWidgetItem(QString::fromLatin1(col.Heading)));
         JvStringGrid_Stats->setColumnWidth(c, col.Width);
     }
+    FitColumns();
     JvStringGrid_Stats->setItemDelegate(new LegendDelegate(false, JvStringGrid_Stats));
     JvStringGrid_Stats->setContextMenuPolicy(Qt::CustomContextMenu);
     legendLayout->addWidget(JvStringGrid_StatsHeb);
@@ -293,11 +296,21 @@ void StatisticsPage::ComputeStatistics() {
     for (QTableWidget* grid : {JvStringGrid_StatsHeb, JvStringGrid_Stats})
         grid->setRowCount(std::max(words, 1));
     for (int u = 1; u <= words; ++u) FillRow(u - 1, stats_.Rows[static_cast<std::size_t>(u)]);
+    FitColumns();
     SelectRow(1);
 
     QStringList lines;
     for (const std::string& line : stats_.Report) lines << QString::fromStdString(line);
     RichEdit_MatrixReport->setPlainText(lines.join(u'\n'));
+}
+
+// The set widths, wider where a heading or a cell needs more in the window's font.
+void StatisticsPage::FitColumns() {
+    JvStringGrid_Stats->resizeColumnsToContents();
+    for (int c = 0; c < static_cast<int>(kStatsColumns.size()); ++c)
+        JvStringGrid_Stats->setColumnWidth(
+            c, std::max(kStatsColumns[static_cast<std::size_t>(c)].Width,
+                        JvStringGrid_Stats->columnWidth(c)));
 }
 
 void StatisticsPage::SelectRow(int row) {

@@ -59,6 +59,7 @@ private:
     void BuildLayout();
     void BuildMenus();
     void ClearGrids();
+    void FitColumns();
     void FillRow(int row, const qel::LegendRow& legend);
     // The displayed matrix with the ranks its record holds now.
     qel::T_MS_MATCHES CurrentRecord() const;

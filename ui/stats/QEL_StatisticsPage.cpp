@@ -231,7 +231,8 @@ qel::StatisticsOptions StatisticsPage::Options() const {
     o.F2Limit = PM_Stats_f2->isChecked();
     o.DisableSharingLetters = PM_Stats_l2sup0->isChecked();
     o.ReverseHebrewWords = state_.Settings.ReverseHebrewWords;
-    o.DecimalSeparator = QLocale().decimalPoint().at(0).toLatin1();
+    const QString point = QLocale().decimalPoint();
+    o.DecimalSeparator = point.isEmpty() ? '.' : point.at(0).toLatin1();
     if (o.DecimalSeparator == 0) o.DecimalSeparator = '.';
     return o;
 }

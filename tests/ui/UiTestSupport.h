@@ -2,13 +2,19 @@
 // transliteration scheme with a skip range of their own.
 #pragma once
 
+#include <QProcess>
+#include <QTimer>
 #include <QtTest>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "QEL_Main.h"
 #include "corpus/Alphabet.h"
+#include "corpus/RangeSelection.h"
+#include "corpus/VerseIndex.h"
 #include "corpus/VerseTable.h"
 #include "search/SearchListOps.h"
 #include "session/Session.h"
@@ -54,6 +60,31 @@ inline void AddTerm(qel::Session& s, const std::string& latin, const std::string
     e.FromSkip = from;
     e.ToSkip = to;
     e.DefaultRange = false;
+}
+
+// The main window on the default books, made by qel-cli mkbook in `root`, at the given size,
+// with the Tanach open and Genesis as its range.
+inline void OpenGenesisWindow(const QString& root, QSize size,
+                              std::unique_ptr<qelui::TForm1>& form) {
+    QProcess mkbook;
+    mkbook.start(QStringLiteral(QEL_CLI_PATH),
+                 {QStringLiteral("mkbook"), QStringLiteral("--defaults"),
+                  QStringLiteral("--data-root"), root});
+    QVERIFY(mkbook.waitForFinished(60000));
+    QVERIFY2(mkbook.exitCode() == 0, mkbook.readAllStandardError().constData());
+
+    form = std::make_unique<qelui::TForm1>();
+    form->SetupDataDirectories(root);
+    form->PutTextKeys();
+    form->resize(size);
+    form->show();
+    auto* init = form->findChild<QTimer*>(QStringLiteral("Timer_Init"));
+    QVERIFY(QTest::qWaitFor([init] { return !init->isActive(); }, 2000));
+    QVERIFY(form->OpenBookNamed(QStringLiteral("BERESHIT")));
+    qel::Session& s = form->State().Session;
+    std::string error;
+    QVERIFY(qel::ApplyRange(s.Corpus, qel::BookFirstLetter(s.Corpus, 1),
+                            qel::BookLastLetter(s.Corpus, 1), "GENESIS", error));
 }
 
 }  // namespace uitest

@@ -83,25 +83,9 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(root.isValid());
-        QProcess mkbook;
-        mkbook.start(QStringLiteral(QEL_CLI_PATH),
-                     {QStringLiteral("mkbook"), QStringLiteral("--defaults"),
-                      QStringLiteral("--data-root"), root.path()});
-        QVERIFY(mkbook.waitForFinished(60000));
-        QVERIFY2(mkbook.exitCode() == 0, mkbook.readAllStandardError().constData());
-
-        form = std::make_unique<TForm1>();
-        form->SetupDataDirectories(root.path());
-        form->PutTextKeys();
-        form->resize(1024, 600);
-        form->show();
-        auto* init = form->findChild<QTimer*>(QStringLiteral("Timer_Init"));
-        QVERIFY(QTest::qWaitFor([init] { return !init->isActive(); }, 2000));
-        QVERIFY(form->OpenBookNamed(QStringLiteral("BERESHIT")));
+        uitest::OpenGenesisWindow(root.path(), QSize(1024, 600), form);
+        if (QTest::currentTestFailed()) return;
         qel::Session& s = form->State().Session;
-        std::string error;
-        QVERIFY(qel::ApplyRange(s.Corpus, qel::BookFirstLetter(s.Corpus, 1),
-                                qel::BookLastLetter(s.Corpus, 1), "GENESIS", error));
         uitest::AddTerm(s, "mch", "Moses", 0, -100, 100);
         uitest::AddTerm(s, "ahrn", "Aaron", 1, -100, 100);
         uitest::AddTerm(s, "lvy", "Levi", 1, -100, 100);

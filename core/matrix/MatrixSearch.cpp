@@ -90,6 +90,8 @@ struct RunContext {
     const SimulationHooks& Simulation;
     const StopFlags& Stop;
     UnwrappedLetters Unwrapped;
+    LetterCounts RangeCounts{};  // counted once a run, when the first index is built
+    bool RangeCountsReady = false;
     std::int32_t Columns = 0;
     std::int32_t Rows = 0;
     long double L2Limit = 0;
@@ -745,7 +747,11 @@ void MatrixRun::PrepareMaster(std::int32_t m) {
             widest, MatrixRowLength(els.Skips[i], 1, corpus_.TextLength, params_.Columns));
     }
     const std::int64_t maxSpan = (2 * std::int64_t{params_.Rows} + 1) * widest;
-    const LetterCounts counts = CountRangeLetters(corpus_);
+    if (!run_->RangeCountsReady) {
+        run_->RangeCounts = CountRangeLetters(corpus_);
+        run_->RangeCountsReady = true;
+    }
+    const LetterCounts& counts = run_->RangeCounts;
     mc_.AllIndexed = true;
     for (std::int32_t u = 1; u <= n; ++u) {
         BuildSlaveElsIndex(mc_.Words[u], maxSpan, corpus_, run_->Unwrapped, counts, mc_.Indexes[u]);

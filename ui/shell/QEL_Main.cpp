@@ -191,12 +191,9 @@ void TForm1::BuildToolBar() {
     }
 
     connect(tbNew_, &QToolButton::clicked, this, &TForm1::ToolButton_NewClick);
-    connect(tbLoadProject_, &QToolButton::clicked, this,
-            [this] { ToolNotAvailable(QStringLiteral("Load a project")); });
-    connect(tbSaveProject_, &QToolButton::clicked, this,
-            [this] { ToolNotAvailable(QStringLiteral("Save a project")); });
-    connect(tbTextReader_, &QToolButton::clicked, this,
-            [this] { ToolNotAvailable(QStringLiteral("Text Reader")); });
+    connect(tbLoadProject_, &QToolButton::clicked, this, &TForm1::ToolButton_LoadProjectClick);
+    connect(tbSaveProject_, &QToolButton::clicked, this, &TForm1::ToolButton_SaveProjectClick);
+    connect(tbTextReader_, &QToolButton::clicked, this, &TForm1::ToolButton_TextReaderClick);
     connect(tbStats_, &QToolButton::clicked, this, &TForm1::ToolButton_StatsClick);
     connect(tbExportMatrix_, &QToolButton::clicked, this, &TForm1::MM_File_ExportMatrixClick);
 

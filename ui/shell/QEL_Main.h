@@ -92,6 +92,11 @@ public slots:
     // "Statistics": shows and fills the Statistics page for the displayed matrix.
     void ToolButton_StatsClick();
     void MM_File_ExportMatrixClick();
+    // Projects: "Save a project" / "Load a project" and their menu items.
+    void ToolButton_SaveProjectClick();
+    void ToolButton_LoadProjectClick();
+    // "Text Reader": shows the reader on the displayed matrix's chapter.
+    void ToolButton_TextReaderClick();
     void Action_ExitExecute();
     void ActivateFromAnotherInstance();
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QSplashScreen>
 
 #include "QEL_About.h"
@@ -23,11 +24,23 @@ int main(int argc, char** argv) {
         QStringLiteral("Folder holding Books, Projects, Help and the other data folders."),
         QStringLiteral("DIR"));
     parser.addOption(dataRootOption);
+    const QCommandLineOption bookOption(
+        QStringLiteral("book"), QStringLiteral("Open this book (its descriptor's name) at start."),
+        QStringLiteral("STEM"));
+    parser.addOption(bookOption);
+    parser.addPositionalArgument(QStringLiteral("project"),
+                                 QStringLiteral("A project file (.prj) to load at start."),
+                                 QStringLiteral("[FILE.prj]"));
     parser.process(app);
     const QString dataRoot = qelui::ResolveDataRoot(parser.value(dataRootOption));
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) parser.showHelp(2);
+    const QString project =
+        positional.isEmpty() ? QString() : QFileInfo(positional.constFirst()).absoluteFilePath();
 
     qelui::SingleInstance instance(dataRoot);
-    if (instance.FindRunningInstance()) return 0;  // the running copy comes to the front
+    // The running copy comes to the front, and loads the project when one was named.
+    if (instance.FindRunningInstance(project)) return 0;
 
     QSplashScreen splash(qelui::SplashPicture());
     splash.setObjectName(QStringLiteral("TSplashScreen"));
@@ -37,6 +50,9 @@ int main(int argc, char** argv) {
     qelui::TForm1 form;
     QObject::connect(&instance, &qelui::SingleInstance::activationRequested, &form,
                      &qelui::TForm1::ActivateFromAnotherInstance);
+    QObject::connect(&instance, &qelui::SingleInstance::projectRequested, &form,
+                     &qelui::TForm1::OpenProjectFromAnotherInstance);
+    form.SetStartupRequest(parser.value(bookOption), project);
     (void)instance.Listen();
     form.SetupDataDirectories(dataRoot);
     form.PutTextKeys();

@@ -60,6 +60,8 @@ public:
 
     // Selects the node of matrix e in `tree`; false when the tree does not show it.
     bool SelectMatrixNode(QTreeView* tree, std::int32_t e);
+    // Selects matrix e in the tree by skip (a project going back to its matrix).
+    bool SelectMatrix(std::int32_t e) { return SelectMatrixNode(JvTreeView_MatricesBySkip, e); }
 
     // Handlers of the parameter controls.
     void JvSpinEdit_sMcChange(int value);

@@ -512,6 +512,19 @@ bool MatrixViewPage::Display(std::int32_t e) {
     return true;
 }
 
+QString MatrixViewPage::MatrixTitle() const {
+    return JvEdit_MatrixTitle->text();
+}
+QString MatrixViewPage::MatrixAuthor() const {
+    return JvEdit_MatrixAuthor->text();
+}
+void MatrixViewPage::SetMatrixTitle(const QString& title) {
+    JvEdit_MatrixTitle->setText(title);
+}
+void MatrixViewPage::SetMatrixAuthor(const QString& author) {
+    JvEdit_MatrixAuthor->setText(author);
+}
+
 void MatrixViewPage::Button_RefreshMatrixClick() {
     if (matrixNumber_ == 0) return;
     FillView(JvSpinEdit_MatrixSkip->value());

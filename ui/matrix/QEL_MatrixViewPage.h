@@ -152,6 +152,14 @@ public:
     QImage MatrixPicture() const;
 
     bool MatrixViewFilled() const { return matrixViewFilled_; }
+    // The displayed matrix's number (0: none) and its record with the colours chosen here.
+    std::int32_t DisplayedMatrix() const { return matrixNumber_; }
+    const qel::T_MS_MATCHES& DisplayedRecord() const { return matrix_; }
+    std::int32_t MatrixColour() const { return settings_.MatrixColour; }
+    QString MatrixTitle() const;
+    QString MatrixAuthor() const;
+    void SetMatrixTitle(const QString& title);
+    void SetMatrixAuthor(const QString& author);
     const qel::MatrixDisplay& Shown() const { return display_; }
     const qel::MatrixViewSettings& ViewSettings() const { return settings_; }
     MatrixGrid* Grid() const { return JvStringGrid; }

@@ -69,6 +69,12 @@ public:
     // Receives the matrix trees' node events during Search (none: they are dropped).
     void SetMatrixObserver(qel::MatrixObserver* observer) { matrixObserver_ = observer; }
 
+    // The lists were replaced as a whole (a project was loaded): redraw both grids with
+    // MasterWord 1's SlaveWords and offer the add buttons.
+    void ShowLoadedLists();
+    // How the last Search ended.
+    const qel::SearchReport& LastSearchReport() const { return lastReport_; }
+
     // What the search driver shows while it runs.
     void ShowSortedLists();
     void ShowRowSearching(int m);
@@ -93,6 +99,7 @@ signals:
 
 private:
     enum class EditList { None, Master, Slave };
+    qel::SearchReport lastReport_;
 
     void BuildLayout();
     QGroupBox* BuildElsGroup();

@@ -37,13 +37,17 @@ void ElsSearchPage::Action_SearchExecute() {
     if (state_.SearchRunning || IsEditingWord() || s.MasterWordCount == 0) return;
     if (JvStringGrid_sL->Cell(1, qel::ColMode) != QStringLiteral("ELS")) {
         progress_.ShowStatus(qel::PanelStatus, "PLS search is not available yet");
+        lastReport_ = {};
+        lastReport_.Outcome = qel::SearchOutcome::PlsNotAvailable;
         return;
     }
     LockInterface(true);
     PageDriverObserver driver(*this);
     qel::MatrixObserver& trees = matrixObserver_ ? *matrixObserver_ : qel::SilentMatrixObserver();
+    lastReport_ = {};
     const qel::SearchReport report =
         qel::RunSearch(state_.Session, progress_, trees, driver, /*threads=*/0);
+    lastReport_ = report;
     LockInterface(false);
     if (report.Outcome == qel::SearchOutcome::OutOfMemory) {
         RedrawMasterGrid();
@@ -51,6 +55,15 @@ void ElsSearchPage::Action_SearchExecute() {
         QMessageBox::warning(this, QStringLiteral("QEL"), QString::fromStdString(report.Message));
     }
     // A run stopped by the matrix limit says so in the status panel; its matrices stay.
+}
+
+void ElsSearchPage::ShowLoadedLists() {
+    RedrawMasterGrid();
+    if (state_.Search.MasterWordCount > 0) SelectMasterRow(1);
+    RedrawSlaveGrid();
+    JvImgBtn_AddELS1->show();
+    JvImgBtn_AddELS2->show();
+    emit commandsChanged();
 }
 
 void ElsSearchPage::ShowSortedLists() {

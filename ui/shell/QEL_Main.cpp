@@ -322,7 +322,7 @@ void TForm1::SetPageChildEnabled(const char* name, bool on) {
 void TForm1::Timer_InitTimer() {
     timerInit_->stop();
     QApplication::clipboard()->setText(QString());
-    // Project files of older formats are upgraded by the project loader when it exists.
+    UpdateProjects();
     SelectPage(elsPage_);
     ShowPage(tabMatrixSearch_, true);
     ShowPage(tabWords_, false);
@@ -376,6 +376,17 @@ void TForm1::Timer_InitTimer() {
     mmHebrew_->setEnabled(true);
     mmMatrix_->setEnabled(true);
     mmViewAsEng_->setEnabled(true);
+
+    // The command line's book or project, once the window is in its start state.
+    if (!startupBook_.isEmpty() || !startupProject_.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            if (!startupProject_.isEmpty())
+                (void)LoadProjectNamed(startupProject_);
+            else
+                (void)OpenBookNamed(startupBook_);
+            startupBook_.clear();
+            startupProject_.clear();
+        });
 }
 
 // --- Command groups ---------------------------------------------------------------------
@@ -496,7 +507,7 @@ void TForm1::OnPageCommandsChanged() {
     const bool editing = elsPage_->IsEditingWord();
     EnableOpenBook(!editing);
     EnableLoadProject(!editing);
-    if (editing) EnableSaveProject(false);
+    EnableSaveProject(state_.BookOpen && !editing && state_.Search.MasterWordCount > 0);
 }
 
 void TForm1::ToolButton_NewClick() {

@@ -83,6 +83,16 @@ public:
     // Opens a book by its descriptor's stem; false (and a message box) when it failed.
     bool OpenBookNamed(const QString& bookName);
 
+    // Writes the current search as a project file; false (and a message box) when it failed.
+    bool SaveProjectTo(const QString& file);
+    // Loads a project file: the search is run again and the stored matrix displayed. A file
+    // that cannot be read or names a missing book is reported and the current search stays.
+    bool LoadProjectNamed(const QString& file);
+    // What to do once the window is ready: open a book (descriptor stem) and/or load a project.
+    void SetStartupRequest(const QString& bookStem, const QString& projectFile);
+    // The start-up conversion of the projects folder; its message unless `quiet`.
+    void UpdateProjects(bool quiet = false);
+
 public slots:
     void OpenBook();  // File > "Open a book...": the default descriptor
     void MM_File_OpenAnotherBookClick();
@@ -99,6 +109,8 @@ public slots:
     void ToolButton_TextReaderClick();
     void Action_ExitExecute();
     void ActivateFromAnotherInstance();
+    // Another start of the program asked for this project.
+    void OpenProjectFromAnotherInstance(const QString& file);
 
 protected:
     void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
@@ -150,6 +162,9 @@ private:
     TForm7* dictionary_ = nullptr;
     TForm5* form5_ = nullptr;  // the Virtual Calendar
     int lastPage_ = 0;
+    QString startupBook_;
+    QString startupProject_;
+    QString lastProjectFile_;  // proposed by the next save
 
     // Pages other than "ELS Search".
     QWidget* tabMatrixSearch_ = nullptr;

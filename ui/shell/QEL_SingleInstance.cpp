@@ -6,12 +6,16 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <memory>
 
 namespace qelui {
 
 namespace {
 constexpr int kConnectTimeoutMs = 500;
+constexpr qint64 kMaxRequest = 64 * 1024;  // a path, with room to spare
+// A request is one line: "activate", or "open" and a tab and a UTF-8 path.
 constexpr char kActivate[] = "activate\n";
+constexpr char kOpen[] = "open\t";
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& dataRoot, QObject* parent)
@@ -25,13 +29,18 @@ QString SingleInstance::ServerName(const QString& dataRoot) {
         .arg(QString::fromLatin1(hash.left(16)));
 }
 
-bool SingleInstance::FindRunningInstance() {
+bool SingleInstance::FindRunningInstance(const QString& projectFile) {
     QLocalSocket socket;
     socket.connectToServer(name_);
     if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
-    socket.write(kActivate);
+    if (projectFile.isEmpty())
+        socket.write(kActivate);
+    else
+        socket.write(QByteArray(kOpen) + projectFile.toUtf8() + '\n');
     socket.waitForBytesWritten(kConnectTimeoutMs);
-    socket.abort();  // nothing to wait for: the running copy acts on the connection itself
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(kConnectTimeoutMs);
     return true;
 }
 
@@ -45,8 +54,27 @@ bool SingleInstance::Listen() {
     }
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            // The request is acted on once its line is whole; a silent or overlong one only
+            // brings the window to the front.
+            auto handled = std::make_shared<bool>(false);
+            const auto act = [this, socket, handled] {
+                if (*handled) return;
+                const QByteArray data = socket->peek(kMaxRequest);
+                const qsizetype end = data.indexOf('\n');
+                const bool closed = socket->state() != QLocalSocket::ConnectedState;
+                if (end < 0 && !closed && data.size() < kMaxRequest) return;
+                *handled = true;
+                const QByteArray line = end < 0 ? data : data.left(end);
+                if (line.startsWith(kOpen) && line.size() > qsizetype(sizeof(kOpen) - 1))
+                    emit projectRequested(QString::fromUtf8(line.mid(sizeof(kOpen) - 1)));
+                else
+                    emit activationRequested();
+                socket->abort();
+            };
+            connect(socket, &QLocalSocket::readyRead, this, act);
+            connect(socket, &QLocalSocket::disconnected, this, act);
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            emit activationRequested();
+            if (socket->bytesAvailable() > 0) act();
         }
     });
     return true;

@@ -17,14 +17,17 @@ public:
     // The socket name for this user and data root.
     static QString ServerName(const QString& dataRoot);
 
-    // True when another copy answers; it has then been asked to come to the front.
-    bool FindRunningInstance();
+    // True when another copy answers; it has then been asked to come to the front and, with
+    // a project file (absolute path), to load it.
+    bool FindRunningInstance(const QString& projectFile = QString());
 
-    // Starts answering later copies; each request emits activationRequested.
+    // Starts answering later copies; each request emits activationRequested, or
+    // projectRequested when it names a project file.
     bool Listen();
 
 signals:
     void activationRequested();
+    void projectRequested(const QString& file);
 
 private:
     QString name_;

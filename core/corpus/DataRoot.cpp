@@ -30,7 +30,20 @@ int HexValue(char c) {
 std::string ResolveDataRoot(const std::string& programFolder, const std::string& overrideRoot) {
     if (!overrideRoot.empty()) return WithSlash(overrideRoot);
     if (const char* env = std::getenv("QEL_DATA_ROOT"); env && *env) return WithSlash(env);
-    return WithSlash(programFolder);
+    std::error_code ec;
+    if (std::filesystem::exists(WithSlash(programFolder) + kBuildTreeMarker, ec))
+        return WithSlash(programFolder);
+    const std::string user = UserDataFolder();
+    return user.empty() ? WithSlash(programFolder) : user;
+}
+
+std::string UserDataFolder() {
+    // XDG: an absolute $XDG_DATA_HOME, else ~/.local/share.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        return WithSlash(xdg) + "QEL/";
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return WithSlash(home) + ".local/share/QEL/";
+    return {};
 }
 
 std::string ProgramFolder() {

@@ -21,9 +21,17 @@ struct DataDirectories {
     std::string HelpFile;  // Help + "qel.chm"
 };
 
+// The file a build writes beside its programs: a program folder holding it is a build tree.
+inline constexpr const char* kBuildTreeMarker = "QEL.buildtree";
+
 // The data root: overrideRoot when not empty (--data-root), else $QEL_DATA_ROOT when set
-// and not empty, else programFolder. Returned with a trailing '/'.
+// and not empty, else programFolder when it is a build tree, else the user's data folder
+// (programFolder when there is none). Returned with a trailing '/'.
 std::string ResolveDataRoot(const std::string& programFolder, const std::string& overrideRoot);
+
+// The installed program's data root: $XDG_DATA_HOME/QEL/ or ~/.local/share/QEL/; empty when
+// neither is known.
+std::string UserDataFolder();
 
 // The folder of the running program (from /proc/self/exe), with a trailing '/'; "./" when
 // it cannot be found.

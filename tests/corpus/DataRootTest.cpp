@@ -10,13 +10,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DataRoot, OverrideThenEnvironmentThenProgramFolder) {
+TEST(DataRoot, OverrideThenEnvironmentThenBuildTreeThenUserFolder) {
+    qeltest::TempDir build;
+    qeltest::WriteFileBytes(build.path() / qel::kBuildTreeMarker, "");
+    const std::string buildFolder = build.path().string();
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedXdg = xdg ? xdg : "";
+
     ::unsetenv("QEL_DATA_ROOT");
-    EXPECT_EQ(qel::ResolveDataRoot("/opt/qel", ""), "/opt/qel/");
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(qel::ResolveDataRoot(buildFolder, ""), buildFolder + "/");
+    EXPECT_EQ(qel::ResolveDataRoot("/usr/bin", ""), "/home/someone/.local/share/QEL/");
+    ::setenv("XDG_DATA_HOME", "/data/me", 1);
+    EXPECT_EQ(qel::ResolveDataRoot("/usr/bin/", ""), "/data/me/QEL/");
+    ::setenv("XDG_DATA_HOME", "relative", 1);  // ignored: not absolute
+    EXPECT_EQ(qel::ResolveDataRoot("/usr/bin/", ""), "/home/someone/.local/share/QEL/");
     ::setenv("QEL_DATA_ROOT", "/env/root", 1);
-    EXPECT_EQ(qel::ResolveDataRoot("/opt/qel/", ""), "/env/root/");
-    EXPECT_EQ(qel::ResolveDataRoot("/opt/qel/", "/given"), "/given/");
+    EXPECT_EQ(qel::ResolveDataRoot(buildFolder, ""), "/env/root/");
+    EXPECT_EQ(qel::ResolveDataRoot(buildFolder, "/given"), "/given/");
+
     ::unsetenv("QEL_DATA_ROOT");
+    ::setenv("HOME", savedHome.c_str(), 1);
+    if (savedXdg.empty())
+        ::unsetenv("XDG_DATA_HOME");
+    else
+        ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
 }
 
 TEST(DataRoot, CreatesDirectoriesInOrderAndStopsAtTheFirstFailure) {

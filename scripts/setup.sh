@@ -12,6 +12,7 @@ packages=(
   nlohmann-json3-dev
   culmus fonts-dejavu-core
   xvfb xauth x11-apps imagemagick
+  desktop-file-utils shared-mime-info  # the install check validates the menu entry
 )
 
 missing=()

@@ -14,4 +14,4 @@ if [ ! -f "$root/Books/BERESHIT.Book" ] || [ ! -f "$root/Dictionaries/DICO.IDX" 
   "$bin/qel-cli" mkbook --defaults --data-root "$root"
 fi
 "$bin/qel-cli" info --data-root "$root"
-exec "$bin/qel" --data-root "$root" "$@"
+exec "$bin/qel" --data-root "$root" --book BERESHIT "$@"

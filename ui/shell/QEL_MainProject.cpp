@@ -47,8 +47,7 @@ QString ProjectCaption(const QString& file) {
 
 void TForm1::ToolButton_SaveProjectClick() {
     if (state_.SearchRunning || !state_.BookOpen) return;
-    const QString proposed =
-        lastProjectFile_.isEmpty() ? state_.Paths.Projects : lastProjectFile_;
+    const QString proposed = lastProjectFile_.isEmpty() ? state_.Paths.Projects : lastProjectFile_;
     QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save project"), proposed,
                                                 QString::fromLatin1(kProjectFilter));
     if (file.isEmpty()) return;
@@ -91,9 +90,9 @@ bool TForm1::SaveProjectTo(const QString& file) {
 
     std::string error;
     if (!qel::SaveProjectFile(file.toStdString(), project, error)) {
-        QMessageBox::critical(this, QStringLiteral("QEL"),
-                              QStringLiteral("The project was not saved.\n%1")
-                                  .arg(QString::fromStdString(error)));
+        QMessageBox::critical(
+            this, QStringLiteral("QEL"),
+            QStringLiteral("The project was not saved.\n%1").arg(QString::fromStdString(error)));
         return false;
     }
     lastProjectFile_ = file;
@@ -128,7 +127,8 @@ bool TForm1::LoadProjectNamed(const QString& file) {
     if (!QFileInfo::exists(QDir(state_.Paths.Books).filePath(book + QStringLiteral(".Book")))) {
         QMessageBox::critical(
             this, QStringLiteral("QEL"),
-            QStringLiteral("%1: the project needs the book %2, which is not in the books folder %3.")
+            QStringLiteral(
+                "%1: the project needs the book %2, which is not in the books folder %3.")
                 .arg(QDir::toNativeSeparators(file), book,
                      QDir::toNativeSeparators(state_.Paths.Books)));
         return false;
@@ -190,8 +190,7 @@ bool TForm1::LoadProjectNamed(const QString& file) {
     }
     elsPage_->Action_SearchExecute();
     const qel::SearchOutcome outcome = elsPage_->LastSearchReport().Outcome;
-    if (outcome != qel::SearchOutcome::Done &&
-        outcome != qel::SearchOutcome::MatrixLimitReached) {
+    if (outcome != qel::SearchOutcome::Done && outcome != qel::SearchOutcome::MatrixLimitReached) {
         finish();
         return true;
     }
@@ -204,8 +203,7 @@ bool TForm1::LoadProjectNamed(const QString& file) {
     SelectPage(tabMatrixSearch_);
     if (e > state_.Matrix.MatrixCount() || !matrixPage_->SelectMatrix(e)) {
         statusBar_->SetPanelText(
-            qel::PanelStatus,
-            QStringLiteral("The project's matrix %1 was not found again").arg(e));
+            qel::PanelStatus, QStringLiteral("The project's matrix %1 was not found again").arg(e));
         finish();
         return true;
     }
@@ -250,8 +248,9 @@ void TForm1::UpdateProjects(bool quiet) {
     }
     // A folder that held no project has nothing to tell.
     if (!done.Converted.empty())
-        QMessageBox::information(this, QStringLiteral("QEL"),
-                                 QStringLiteral("Your project files has been successfully updated."));
+        QMessageBox::information(
+            this, QStringLiteral("QEL"),
+            QStringLiteral("Your project files has been successfully updated."));
 }
 
 void TForm1::SetStartupRequest(const QString& bookStem, const QString& projectFile) {

@@ -481,6 +481,19 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
+
+        // A start naming a project hands the project's absolute path over instead.
+        QSignalSpy requested(&first, &qelui::SingleInstance::projectRequested);
+        QProcess third;
+        third.setWorkingDirectory(root_.path());
+        third.start(QStringLiteral(QEL_APP_PATH),
+                    {QStringLiteral("--data-root"), root_.path(), QStringLiteral("my find.prj")});
+        QVERIFY(third.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(requested.count(), 1, 10000);
+        QCOMPARE(requested.at(0).at(0).toString(), root_.path() + QStringLiteral("/my find.prj"));
+        QCOMPARE(activated.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(third.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(third.exitCode(), 0);
     }
 };
 

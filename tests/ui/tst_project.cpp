@@ -1,0 +1,182 @@
+// Projects through the window: a search with a displayed matrix saved, the window cleared and
+// the project loaded again (same range, lists, matrix, colours, title, view position, caption),
+// saved again to the same bytes; files the loader must refuse leave the search as it was.
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+#include "QEL_ElsSearchPage.h"
+#include "QEL_Main.h"
+#include "QEL_MatrixSearchPage.h"
+#include "QEL_MatrixViewPage.h"
+#include "UiTestSupport.h"
+#include "project/ProjectFile.h"
+
+using qelui::TForm1;
+
+namespace {
+
+QByteArray ReadAll(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& file, const QByteArray& bytes) {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Closes the next message box as soon as it is shown and keeps its text.
+class MessageCatcher : public QObject {
+public:
+    MessageCatcher() {
+        timer_.setInterval(20);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        timer_.start();
+    }
+    QString text;
+
+private:
+    QTimer timer_;
+};
+
+}  // namespace
+
+class TestProject : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir root;
+    std::unique_ptr<TForm1> form;
+    std::int32_t shown = 0;
+
+    qel::Session& S() { return form->State().Session; }
+    QString ProjectPath(const QString& name) {
+        return form->State().Paths.Projects + QLatin1Char('/') + name;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(root.isValid());
+        uitest::OpenGenesisWindow(root.path(), QSize(1366, 768), form);
+        if (QTest::currentTestFailed()) return;
+        qel::Session& s = S();
+        uitest::AddTerm(s, "mch", "Moses", 0, -100, 100);
+        uitest::AddTerm(s, "ahrn", "Aaron", 1, -100, 100);
+        uitest::AddTerm(s, "lvy", "Levi", 1, -100, 100);
+        form->ElsPage()->ShowLoadedLists();
+        form->ElsPage()->Action_SearchExecute();
+        QVERIFY(s.Matrix.MatrixCount() > 20);
+        shown = s.Matrix.BestDistanceMatrix;
+        auto* tree =
+            form->MatrixPage()->findChild<QTreeView*>(QStringLiteral("JvTreeView_MatricesByWRR"));
+        QVERIFY(form->MatrixPage()->SelectMatrixNode(tree, shown));
+        form->findChild<QAction*>(QStringLiteral("Action_Display"))->trigger();
+        QVERIFY(form->ViewPage()->MatrixViewFilled());
+    }
+
+    void savedProjectComesBackWhole() {
+        qelui::MatrixViewPage* view = form->ViewPage();
+        // What the researcher changed: a word's colours, the title, the author, the cell.
+        view->Grid()->SelectCell(0, 0);
+        std::int32_t word = 0;
+        const qel::MatrixDisplay& d = view->Shown();
+        for (int r = 0; r <= d.LastRow && word == 0; ++r)
+            for (int c = 0; c <= d.LastCol && word == 0; ++c)
+                if (const std::int32_t w =
+                        qel::WordAtPosition(d.Matrix, d.PositionAt(c, r), S().Corpus);
+                    w >= 2) {
+                    view->Grid()->SelectCell(c, r);
+                    word = w;
+                }
+        QVERIFY(word >= 2);
+        view->ApplyCellColour(0x00FF00);
+        view->SetMatrixTitle(QStringLiteral("Moses and Aaron"));
+        view->SetMatrixAuthor(QStringLiteral("A. Researcher"));
+        const int col = view->Grid()->Col(), row = view->Grid()->Row();
+        const std::string range = S().Corpus.RangeName;
+        const std::int64_t last = S().Corpus.RangeLast;
+
+        const QString first = ProjectPath(QStringLiteral("moses.prj"));
+        QVERIFY(form->SaveProjectTo(first));
+        QCOMPARE(form->windowTitle(), QStringLiteral("QEL [moses]"));
+
+        form->ToolButton_NewClick();
+        QCOMPARE(S().Search.MasterWordCount, 0);
+        QVERIFY(form->LoadProjectNamed(first));
+
+        QCOMPARE(form->windowTitle(), QStringLiteral("QEL [moses]"));
+        QCOMPARE(S().Corpus.RangeName, range);
+        QCOMPARE(S().Corpus.RangeLast, last);
+        QCOMPARE(S().Search.MasterWordCount, 1);
+        QCOMPARE(S().Search.SlaveWordCounts[1], 2);
+        QVERIFY(view->MatrixViewFilled());
+        QCOMPARE(view->DisplayedMatrix(), shown);
+        QCOMPARE(view->DisplayedRecord().Words[static_cast<std::size_t>(word)].CellColour,
+                 0x00FF00);
+        QCOMPARE(view->MatrixTitle(), QStringLiteral("Moses and Aaron"));
+        QCOMPARE(view->MatrixAuthor(), QStringLiteral("A. Researcher"));
+        QCOMPARE(view->Grid()->Col(), col);
+        QCOMPARE(view->Grid()->Row(), row);
+
+        const QString second = ProjectPath(QStringLiteral("again.prj"));
+        QVERIFY(form->SaveProjectTo(second));
+        QCOMPARE(ReadAll(second), ReadAll(first));
+    }
+
+    void refusedFilesLeaveTheSearchAlone() {
+        const QByteArray good = ReadAll(ProjectPath(QStringLiteral("moses.prj")));
+        QVERIFY(!good.isEmpty());
+        const std::int32_t matrices = S().Matrix.MatrixCount();
+
+        struct Case {
+            const char* name;
+            QByteArray bytes;
+            const char* says;
+        };
+        QByteArray missingBook = good;
+        // Field 2 is the book name, "TANACH": make it a book the folder does not hold.
+        missingBook.replace(QByteArray("TANACH"), QByteArray("NOBOOK"));
+        const std::vector<Case> cases = {
+            {"short.prj", good.left(good.size() / 2), "short.prj"},
+            {"empty.prj", QByteArray(), "empty.prj"},
+            {"nobook.prj", missingBook, "NOBOOK"},
+        };
+        for (const Case& c : cases) {
+            const QString file = ProjectPath(QString::fromLatin1(c.name));
+            WriteAll(file, c.bytes);
+            MessageCatcher catcher;
+            QVERIFY2(!form->LoadProjectNamed(file), c.name);
+            QVERIFY2(catcher.text.contains(QString::fromLatin1(c.says)), qPrintable(catcher.text));
+            QCOMPARE(S().Search.MasterWordCount, 1);
+            QCOMPARE(S().Matrix.MatrixCount(), matrices);
+            QVERIFY(form->ViewPage()->MatrixViewFilled());
+        }
+    }
+
+    void unwritableSaveKeepsThePreviousFile() {
+        const QString file = ProjectPath(QStringLiteral("moses.prj"));
+        const QByteArray before = ReadAll(file);
+        MessageCatcher catcher;
+        QVERIFY(!form->SaveProjectTo(root.path() + QStringLiteral("/no/such/folder/x.prj")));
+        QVERIFY(catcher.text.contains(QStringLiteral("x.prj")));
+        QCOMPARE(ReadAll(file), before);
+    }
+
+    void cleanupTestCase() { form.reset(); }
+};
+
+QTEST_MAIN(TestProject)
+#include "tst_project.moc"

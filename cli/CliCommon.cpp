@@ -1,13 +1,19 @@
 #include "CliCommon.h"
 
+#include <QDir>
+#include <QGuiApplication>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
+#include "MatrixRender.h"
 #include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
 #include "corpus/DataRoot.h"
 #include "corpus/RangeSelection.h"
+#include "corpus/VerseIndex.h"
+#include "search/Expected.h"
 
 namespace qelcli {
 namespace {
@@ -20,6 +26,14 @@ static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
 extern "C" void OnInterrupt(int) {
     g_interrupted = 1;
     if (std::atomic<bool>* stop = g_stop.load()) stop->store(true);
+}
+
+std::string Normalized(long double closeness) {
+    return qel::FormatReal(3, 3, 1, closeness);
+}
+
+long long Rounded(long double distance) {
+    return static_cast<long long>(qel::RoundHalfEven(distance));
 }
 
 }  // namespace
@@ -199,6 +213,101 @@ void InterruptGuard::Watch(std::atomic<bool>& stop) {
 
 bool InterruptGuard::Interrupted() {
     return g_interrupted != 0;
+}
+
+std::vector<std::int32_t> MatrixOrder(const qel::MatrixState& state, std::int32_t m,
+                                      std::int32_t splits, bool byDistance) {
+    std::int32_t first = 1;
+    for (std::int32_t before = m - 1; before >= 1; --before) {
+        if (state.MatchLastIndex[before] > 0) {
+            first = state.MatchLastIndex[before] + 1;
+            break;
+        }
+    }
+    const std::int32_t last = state.MatchLastIndex[m];
+    std::vector<std::int32_t> out;
+    if (!byDistance) {
+        for (std::int32_t e = first; e <= last; ++e) out.push_back(e);
+        return out;
+    }
+    for (std::int32_t k = 1; k <= splits; ++k) {
+        const std::vector<std::int32_t> split = qel::DistanceOrder(state.Matches, first, last, k);
+        out.insert(out.end(), split.begin(), split.end());
+    }
+    return out;
+}
+
+std::string PositionReference(const qel::CorpusState& corpus, std::int64_t position) {
+    return qel::VerseReference(corpus, qel::VerseOfPosition(corpus, position, corpus.TextLength));
+}
+
+std::string MatrixWordText(const qel::T_MS_ELS& word) {
+    return qel::HebrewToUtf8(word.HebrewText.empty() ? word.TermLetters : word.HebrewText);
+}
+
+Json MatrixJson(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& mx, std::int32_t e,
+                std::int32_t rowLen) {
+    Json row;
+    row["number"] = e;
+    row["split"] = mx.SplitIndex;
+    row["row_length"] = rowLen;
+    row["skip"] = mx.MatrixSkip;
+    row["distance"] = Rounded(mx.Distance);
+    row["normalized_distance"] = JsonNumber(mx.Closeness);
+    Json& words = row["words"] = Json::array();
+    for (std::size_t w = 1; w < mx.Words.size(); ++w) {
+        const qel::T_MS_ELS& word = mx.Words[w];
+        words.push_back({{"term", MatrixWordText(word)},
+                         {"start", word.Start},
+                         {"skip", word.Skip},
+                         {"verse", PositionReference(corpus, word.Start)}});
+    }
+    return row;
+}
+
+void PrintMatrix(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& mx, std::int32_t e,
+                 std::int32_t rowLen, bool json, bool first) {
+    if (json) {
+        std::printf("%s\n%s", first ? "" : ",",
+                    JsonText(MatrixJson(corpus, mx, e, rowLen)).c_str());
+        return;
+    }
+    std::printf("Matrix %d  split %d  row length %d  distance %lld  normalized distance %s\n", e,
+                mx.SplitIndex, rowLen, Rounded(mx.Distance), Normalized(mx.Closeness).c_str());
+    for (std::size_t w = 1; w < mx.Words.size(); ++w) {
+        const qel::T_MS_ELS& word = mx.Words[w];
+        std::printf("  %-12s %10d %10d  %s\n", MatrixWordText(word).c_str(), word.Start, word.Skip,
+                    PositionReference(corpus, word.Start).c_str());
+    }
+}
+
+int WriteMatrixPicture(const qel::CorpusState& corpus, const qel::MatrixParameters& params,
+                       const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
+                       const std::string& title, const std::string& author,
+                       const std::string& folder, const char* command) {
+    // Fonts need a GUI application; pictures need no screen.
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "qel-cli";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+
+    const std::int32_t skip = qel::DisplaySkip(matrix, corpus);
+    const qel::MatrixDisplay display = qel::BuildMatrixDisplay(matrix, skip, params, corpus);
+    qelrender::MatrixExportTexts texts;
+    texts.Title = QString::fromStdString(title);
+    if (!author.empty()) texts.Author = QString::fromStdString(author);
+    texts.Skip = skip;
+    texts.Split = matrix.SplitIndex;
+    const QImage picture = qelrender::MatrixExportPicture(display, settings, corpus, texts);
+    const QString out = QString::fromStdString(folder);
+    if (!QDir().mkpath(out)) return Failure(command, "cannot create " + folder);
+    QStringList written;
+    QString error;
+    const bool ok = qelrender::WritePictureFiles(
+        picture, out, texts.Title, {QStringLiteral("jpg"), QStringLiteral("png")}, written, error);
+    for (const QString& path : written) std::printf("%s\n", path.toStdString().c_str());
+    return ok ? 0 : Failure(command, error.toStdString());
 }
 
 }  // namespace qelcli

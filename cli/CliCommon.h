@@ -16,9 +16,12 @@
 #include <cstdint>
 #include <string>
 
+#include "CliJson.h"
 #include "Commands.h"
 #include "corpus/Progress.h"
 #include "corpus/QEL_const.h"
+#include "matrix/MatrixDisplay.h"
+#include "matrix/MatrixSearch.h"
 
 namespace qelcli {
 
@@ -116,5 +119,35 @@ public:
 private:
     void (*previous_)(int);
 };
+
+// Matrices as the commands print them.
+
+// Matrix numbers of MasterWord m: in the order found, or split by split closest first.
+std::vector<std::int32_t> MatrixOrder(const qel::MatrixState& state, std::int32_t m,
+                                      std::int32_t splits, bool byDistance);
+
+// The verse reference of a letter position of the range.
+std::string PositionReference(const qel::CorpusState& corpus, std::int64_t position);
+
+// A matrix word as written, final forms included, in UTF-8.
+std::string MatrixWordText(const qel::T_MS_ELS& word);
+
+// Matrix e (row length rowLen) as a JSON row: number, split, row length, skip, distance,
+// normalized distance and each word's term, start, skip and verse.
+Json MatrixJson(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& matrix, std::int32_t e,
+                std::int32_t rowLen);
+
+// Prints matrix e: its JSON row on a line of its own (after a comma unless first) or a
+// heading line and one line per word.
+void PrintMatrix(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& matrix, std::int32_t e,
+                 std::int32_t rowLen, bool json, bool first);
+
+// Draws a matrix as the matrix view first shows it, with title and author (the export's
+// default author when empty) around it, writes it into folder as JPEG and PNG named after the
+// title and prints the paths. Returns the command's exit code.
+int WriteMatrixPicture(const qel::CorpusState& corpus, const qel::MatrixParameters& params,
+                       const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
+                       const std::string& title, const std::string& author,
+                       const std::string& folder, const char* command);
 
 }  // namespace qelcli

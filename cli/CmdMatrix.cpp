@@ -8,17 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <QDir>
-#include <QGuiApplication>
-#include <cstdlib>
-
 #include "CliCommon.h"
 #include "CliJson.h"
 #include "Commands.h"
-#include "MatrixRender.h"
 #include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
-#include "corpus/VerseIndex.h"
 #include "corpus/VerseTable.h"
 #include "matrix/MatrixDisplay.h"
 #include "matrix/MatrixSearch.h"
@@ -240,76 +234,6 @@ bool MakeEntry(const std::string& typed, int scheme, bool toroidal, const qel::C
     return true;
 }
 
-// Matrix numbers of MasterWord m in the order asked for.
-std::vector<std::int32_t> MatrixOrder(const qel::MatrixState& state, std::int32_t m,
-                                      std::int32_t splits, bool byDistance) {
-    std::int32_t first = 1;
-    for (std::int32_t before = m - 1; before >= 1; --before) {
-        if (state.MatchLastIndex[before] > 0) {
-            first = state.MatchLastIndex[before] + 1;
-            break;
-        }
-    }
-    const std::int32_t last = state.MatchLastIndex[m];
-    std::vector<std::int32_t> out;
-    if (!byDistance) {
-        for (std::int32_t e = first; e <= last; ++e) out.push_back(e);
-        return out;
-    }
-    for (std::int32_t k = 1; k <= splits; ++k) {
-        const std::vector<std::int32_t> split = qel::DistanceOrder(state.Matches, first, last, k);
-        out.insert(out.end(), split.begin(), split.end());
-    }
-    return out;
-}
-
-std::string Reference(const qel::CorpusState& corpus, std::int64_t position) {
-    return qel::VerseReference(corpus, qel::VerseOfPosition(corpus, position, corpus.TextLength));
-}
-
-// The word as written, final forms included.
-std::string WordText(const qel::T_MS_ELS& word) {
-    return qel::HebrewToUtf8(word.HebrewText.empty() ? word.TermLetters : word.HebrewText);
-}
-
-std::string Normalized(long double closeness) {
-    return qel::FormatReal(3, 3, 1, closeness);
-}
-
-long long Rounded(long double distance) {
-    return static_cast<long long>(qel::RoundHalfEven(distance));
-}
-
-void PrintMatrix(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& mx, std::int32_t e,
-                 std::int32_t rowLen, bool json, bool first) {
-    if (json) {
-        Json row;
-        row["number"] = e;
-        row["split"] = mx.SplitIndex;
-        row["row_length"] = rowLen;
-        row["skip"] = mx.MatrixSkip;
-        row["distance"] = Rounded(mx.Distance);
-        row["normalized_distance"] = JsonNumber(mx.Closeness);
-        Json& words = row["words"] = Json::array();
-        for (std::size_t w = 1; w < mx.Words.size(); ++w) {
-            const qel::T_MS_ELS& word = mx.Words[w];
-            words.push_back({{"term", WordText(word)},
-                             {"start", word.Start},
-                             {"skip", word.Skip},
-                             {"verse", Reference(corpus, word.Start)}});
-        }
-        std::printf("%s\n%s", first ? "" : ",", JsonText(row).c_str());
-        return;
-    }
-    std::printf("Matrix %d  split %d  row length %d  distance %lld  normalized distance %s\n", e,
-                mx.SplitIndex, rowLen, Rounded(mx.Distance), Normalized(mx.Closeness).c_str());
-    for (std::size_t w = 1; w < mx.Words.size(); ++w) {
-        const qel::T_MS_ELS& word = mx.Words[w];
-        std::printf("  %-12s %10d %10d  %s\n", WordText(word).c_str(), word.Start, word.Skip,
-                    Reference(corpus, word.Start).c_str());
-    }
-}
-
 // False when Ctrl-C stopped the printing.
 bool PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::SearchState& search,
                   const qel::MatrixState& state, const std::string& status) {
@@ -362,33 +286,10 @@ int WritePicture(const Options& o, const qel::Session& session) {
         return Failure(kCommand, "--picture " + std::to_string(o.Picture) + ": there are " +
                                      std::to_string(state.MatchLastIndex[1]) + " matrices");
     }
-    // Fonts need a GUI application; pictures need no screen.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int argc = 1;
-    char name[] = "qel-cli";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
-
-    const qel::CorpusState& corpus = session.Corpus;
     const qel::T_MS_MATCHES matrix = state.Matrix(o.Picture);
-    const std::int32_t skip = qel::DisplaySkip(matrix, corpus);
-    const qel::MatrixDisplay display =
-        qel::BuildMatrixDisplay(matrix, skip, session.MatrixParams, corpus);
-    qelrender::MatrixExportTexts texts;
-    texts.Title = QString::fromStdString(qel::MatrixTitle(matrix));
-    texts.Skip = skip;
-    texts.Split = matrix.SplitIndex;
-    const QImage picture =
-        qelrender::MatrixExportPicture(display, qel::MatrixViewSettings{}, corpus, texts);
-    const QString folder = QString::fromStdString(o.PictureFolder);
-    if (!QDir().mkpath(folder)) return Failure(kCommand, "cannot create " + o.PictureFolder);
-    QStringList written;
-    QString error;
-    const bool ok = qelrender::WritePictureFiles(picture, folder, texts.Title,
-                                                 {QStringLiteral("jpg"), QStringLiteral("png")},
-                                                 written, error);
-    for (const QString& path : written) std::printf("%s\n", path.toStdString().c_str());
-    return ok ? 0 : Failure(kCommand, error.toStdString());
+    return WriteMatrixPicture(session.Corpus, session.MatrixParams, matrix,
+                              qel::MatrixViewSettings{}, qel::MatrixTitle(matrix), "",
+                              o.PictureFolder, kCommand);
 }
 
 void PrintCount(const Options& o, const qel::SearchState& search, std::int64_t count,

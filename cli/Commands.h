@@ -14,5 +14,6 @@ int CmdVerse(const Args& args);
 int CmdEls(const Args& args);
 int CmdMatrix(const Args& args);
 int CmdDate(const Args& args);
+int CmdProject(const Args& args);
 
 }  // namespace qelcli

@@ -21,6 +21,7 @@ const Command kCommands[] = {
     {"els", qelcli::CmdEls, "search terms as equidistant letter sequences"},
     {"matrix", qelcli::CmdMatrix, "search matrices of a MasterWord and its SlaveWords"},
     {"date", qelcli::CmdDate, "the Hebrew date of a civil date and its search terms"},
+    {"project", qelcli::CmdProject, "load a project file, search it again and print its matrices"},
 };
 
 void Usage(std::FILE* out) {

@@ -11,6 +11,7 @@
 #include "corpus/BookBuilder.h"
 #include "corpus/DataRoot.h"
 #include "corpus/FileIO.h"
+#include "project/ProjectFile.h"
 
 namespace fs = std::filesystem;
 
@@ -91,6 +92,43 @@ std::string LittleEndian32(std::size_t n) {
     return out;
 }
 
+// A project of two MasterWords with a SlaveWord each, as the first byte (the folder's stamp)
+// and the file: with a matrix on display, or with MasterWord 1 in PLS mode.
+std::string ProjectSeed(bool pls) {
+    qel::ProjectData p;
+    p.BookName = "TANACH";
+    p.RangeName = "TORAH";
+    p.RangeFirst = 1;
+    p.RangeLast = 304805;
+    p.CurrentTranslation = 1;
+    p.MasterWordCount = 2;
+    p.AndMasterWordCount = 2;
+    p.SlaveWordCounts = {0, 1, 1};
+    p.AndSlaveWordCounts = {0, 1, 0};
+    p.Lists.resize(3);
+    for (std::size_t m = 1; m <= 2; ++m) {
+        for (const char* letters : {"\xEE\xF9\xE4", "\xE0\xE4\xF8\xEF"}) {
+            qel::T_SL_PLS e;
+            e.Transliteration = "MSH";
+            e.HebrewText = letters;
+            e.Translation = "word";
+            e.TermLetters = letters;
+            e.FromSkip = -100;
+            e.ToSkip = 100;
+            e.AndOr = true;
+            e.Expected = 3;
+            p.Lists[m].push_back(e);
+        }
+    }
+    p.Lists[1][0].Mode = pls ? 1 : 0;
+    p.View.CurrentMatrix = 2;
+    p.View.CurrentMasterWord = 1;
+    p.View.Colours = {{0, 0}, {255, 0}};
+    p.View.Title = "title";
+    p.View.Author = "author";
+    return std::string(1, '\x04') + qel::SerializeProject(p);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,7 +201,9 @@ int main(int argc, char** argv) {
         Write(out, "book_roundtrip", "three-books", threeBooks) &&
         Write(out, "personal_dictionary", "words",
               "LIGHT\r\n2\r\n\xE0\xE5\xF8\r\nnoun\r\n\xEE\xE0\xE5\xF8\r\nnoun\r\n"
-              "PEACE\r\n1\r\n\xF9\xEC\xE5\xED\r\nnoun\r\n");
+              "PEACE\r\n1\r\n\xF9\xEC\xE5\xED\r\nnoun\r\n") &&
+        Write(out, "project", "matrix", ProjectSeed(false)) &&
+        Write(out, "project", "pls", ProjectSeed(true));
     fs::remove_all(root, ec);
     return ok ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "corpus/QEL_const.h"
+#include "matrix/MatrixDisplay.h"
 #include "search/SearchLists.h"
 #include "session/Session.h"
 
@@ -77,7 +78,8 @@ struct ProjectData {
     bool DisableSharingLetters = false;
     bool DisableSkipOne = false;
     bool ToroidalMatrix = true;
-    // False when MasterWord 1 is in PLS mode: the file ends after the parameters.
+    // False when MasterWord 1 is in PLS mode: the file ends after the parameters. Set by the
+    // reader; the writer follows Lists[1][0].Mode.
     bool HasMatrixSection = true;
     ProjectMatrixView View;
 };
@@ -98,11 +100,14 @@ struct ProjectData {
 // search lists and the matrix parameters. The matrix section is left as it is in `project`.
 void CaptureProject(const Session& session, ProjectData& project);
 
-// Puts the project's lists and parameters into the session (the book and the range are the
-// caller's, as opening the book needs files): the search lists with each entry's letter count,
-// palindrome flag and default-range flag worked out again, the f²/l² automatic choices off,
+// Puts the project's lists and parameters into the session (the book, the range and the
+// translation are the caller's, as they need files): the search lists with each entry's letter
+// count, palindrome flag and default-range flag worked out again, the f²/l² automatic choices off,
 // every SlaveWord slot given its perturbation and the f² limit, the four check boxes, and the
-// settings and keyboard switches. The ELS results are marked out of date.
+// settings and keyboard switches. The ELS results are marked out of date and the matrices of
+// the last run dropped. Columns, Rows and Split are rounded into their spin edits' bounds. The
+// default-range flags are worked out on the project's range (on the session's text when the
+// project names none, 0..0).
 void ApplyProject(const ProjectData& project, Session& session);
 
 // The stamp of a projects folder: the Int32 in its "Projects.QEL", 0 when there is none (or it
@@ -123,14 +128,15 @@ void ApplyProject(const ProjectData& project, Session& session);
 
 // What the start-up conversion did.
 struct ProjectConversion {
-    bool Ran = false;                     // the stamp differed from the target
-    std::vector<std::string> Converted;   // file names rewritten in format `target`
-    std::vector<std::string> Failed;      // "name: fault" for files left as they were
+    bool Ran = false;                    // the stamp differed from the target
+    std::vector<std::string> Converted;  // file names rewritten in format `target`
+    std::vector<std::string> Failed;     // "name: fault" for files left as they were
 };
 
 // Brings every "*.prj" file of the projects folder to format `target` (4) when the folder's
 // stamp differs from it, then writes the stamp. A file that cannot be read is left untouched
-// and listed in Failed; the others are rewritten atomically.
+// and listed in Failed; the others are rewritten atomically. Files are taken in name order; a
+// stamp that cannot be written is listed in Failed as well.
 ProjectConversion UpdateProjects(const std::string& projectsFolder, std::int32_t target);
 
 }  // namespace qel

@@ -1,0 +1,350 @@
+// qel-cli project: loads a project file, opens its book and range, runs its search again and
+// prints the matrices of every MasterWord, then the matrix the project kept on display with
+// its statistics (or that matrix's picture).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "CliCommon.h"
+#include "CliJson.h"
+#include "Commands.h"
+#include "corpus/Alphabet.h"
+#include "corpus/BookFiles.h"
+#include "corpus/DataRoot.h"
+#include "corpus/RangeSelection.h"
+#include "matrix/MatrixDisplay.h"
+#include "project/ProjectFile.h"
+#include "search/ElsEngine.h"
+#include "session/Session.h"
+#include "stats/MatrixStatistics.h"
+
+namespace qelcli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCommand = "project";
+constexpr std::chrono::milliseconds kFirstPercent{0};
+
+constexpr const char* kHelp =
+    "usage: qel-cli project FILE [--json] [--threads N] [--picture --out DIR]\n"
+    "                       [--data-root DIR] [--quiet]\n"
+    "\n"
+    "Loads a project file (read by the format stamp Projects.QEL of its folder), opens the\n"
+    "project's book and range, searches its lists again with its matrix parameters and prints\n"
+    "the matrices of every MasterWord as `qel-cli matrix` does, then the matrix the project\n"
+    "kept on display with its legend and matrix report.\n"
+    "  --json          machine-readable output\n"
+    "  --threads N     workers sharing each ELS scan (default: one per core)\n"
+    "  --picture --out DIR  write the kept matrix's picture into DIR as JPEG and PNG (named\n"
+    "                  after its title) and print the paths instead\n"
+    "Progress goes to stderr; Ctrl-C stops the search or the list (exit code 130).\n";
+
+struct Options {
+    CommonOptions Common;
+    std::string File;
+    bool Json = false;
+    int Threads = 0;
+    bool Picture = false;
+    std::string PictureFolder;
+};
+
+bool ParseArgs(Args args, Options& o, std::string& error) {
+    if (std::find(args.begin(), args.end(), "--book") != args.end() ||
+        std::any_of(args.begin(), args.end(),
+                    [](const std::string& a) { return a.rfind("--book=", 0) == 0; })) {
+        error = "the book is the project's; --book does not apply";
+        return false;
+    }
+    if (!TakeCommonOptions(args, o.Common, error)) return false;
+    o.Json = TakeFlag(args, "json");
+    std::string text;
+    if (TakeOption(args, "threads", text, error)) {
+        std::int32_t threads = 0;
+        if (!ParseInt(text, threads) || threads < 1 || threads > 256) {
+            error = "--threads takes a whole number from 1 to 256";
+            return false;
+        }
+        o.Threads = threads;
+    }
+    if (!error.empty()) return false;
+    o.Picture = TakeFlag(args, "picture");
+    const bool hasOut = TakeOption(args, "out", o.PictureFolder, error);
+    if (!error.empty()) return false;
+    if (o.Picture != hasOut) {
+        error = o.Picture ? "--picture needs --out DIR" : "--out goes with --picture";
+        return false;
+    }
+    if (!RejectUnknownOptions(args, error)) return false;
+    if (args.empty()) {
+        error = "which project? e.g. qel-cli project Projects/moses.prj";
+        return false;
+    }
+    if (args.size() > 1) {
+        error = "unexpected argument '" + args[1] + "'";
+        return false;
+    }
+    o.File = args.front();
+    return true;
+}
+
+// Opens the project's book and range, and the translation it had chosen.
+bool OpenProjectBook(const Options& o, const qel::ProjectData& project, qel::CorpusState& corpus) {
+    const std::string books = qel::DataDirectoriesOf(DataRootOf(o.Common)).Books;
+    std::error_code ec;
+    if (!qel::IsValidStem(project.BookName) ||
+        !fs::is_regular_file(books + project.BookName + ".Book", ec)) {
+        Failure(kCommand, "The book " + project.BookName + " is not in the books folder " + books);
+        return false;
+    }
+    CommonOptions common = o.Common;
+    common.Book = project.BookName;
+    if (!OpenBook(common, corpus, kCommand)) return false;
+    std::string error;
+    if ((project.RangeFirst != 0 || project.RangeLast != 0) &&
+        !qel::ApplyRange(corpus, project.RangeFirst, project.RangeLast, project.RangeName, error)) {
+        Failure(kCommand, o.File + ": " + error);
+        return false;
+    }
+    const std::int32_t t = project.CurrentTranslation;
+    const std::int32_t choosable = std::min(corpus.TranslationCount, qel::kTranslationSlots);
+    if (t >= 1 && t <= choosable && t != corpus.CurrentTranslation &&
+        !qel::SelectTranslation(corpus, t, error)) {
+        Failure(kCommand, error);
+        return false;
+    }
+    return true;
+}
+
+// The kept matrix as the window shows it again: the search's record with the stored colours
+// of the word indices it has.
+qel::T_MS_MATCHES KeptMatrix(const qel::MatrixState& state, const qel::ProjectMatrixView& view) {
+    qel::T_MS_MATCHES matrix = state.Matrix(view.CurrentMatrix);
+    const std::size_t n = std::min(matrix.Words.size(), view.Colours.size());
+    for (std::size_t v = 0; v < n; ++v) {
+        matrix.Words[v].CellColour = view.Colours[v].CellColour;
+        matrix.Words[v].FontColour = view.Colours[v].FontColour;
+    }
+    return matrix;
+}
+
+std::string TitleOf(const qel::ProjectMatrixView& view, const qel::T_MS_MATCHES& matrix) {
+    return view.Title.empty() ? qel::MatrixTitle(matrix) : view.Title;
+}
+
+// False when Ctrl-C stopped the printing.
+bool PrintMasterWords(const Options& o, const qel::Session& session) {
+    const qel::SearchState& search = session.Search;
+    const qel::MatrixState& state = session.Matrix;
+    for (std::int32_t m = 1; m <= search.MasterWordCount; ++m) {
+        const qel::T_SL_PLS& master = search.SearchLists[static_cast<std::size_t>(m)][0];
+        const std::vector<std::int32_t> order =
+            static_cast<std::size_t>(m) < state.MatchLastIndex.size()
+                ? MatrixOrder(state, m, session.MatrixParams.Split, false)
+                : std::vector<std::int32_t>{};
+        const std::int32_t els = master.Slots[qel::kPlainSlot].Count;
+        if (o.Json) {
+            Json head;
+            head["number"] = m;
+            head["masterword"] = qel::HebrewToUtf8(master.TermLetters);
+            head["masterword_els"] = els;
+            head["matrices_found"] = order.size();
+            std::printf("%s%s", m > 1 ? "," : "", JsonOpenArray(head, "matrices").c_str());
+        } else {
+            std::printf("MasterWord %d %s: %d ELS, %zu matrices\n", m,
+                        qel::HebrewToUtf8(master.TermLetters).c_str(), els, order.size());
+        }
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (InterruptGuard::Interrupted()) return false;
+            const std::int32_t e = order[i];
+            PrintMatrix(session.Corpus, state.Matrix(e), e, state.Matches.Header(e).RowLen, o.Json,
+                        i == 0);
+        }
+        if (o.Json) std::printf("%s]}", order.empty() ? "" : "\n");
+    }
+    return true;
+}
+
+// The kept matrix with its legend and report; null in JSON when the project kept none or the
+// search did not find it again.
+void PrintKeptMatrix(const Options& o, const qel::Session& session,
+                     const qel::ProjectData& project) {
+    const qel::ProjectMatrixView& view = project.View;
+    const qel::MatrixState& state = session.Matrix;
+    const bool kept = project.HasMatrixSection && view.CurrentMatrix > 0;
+    const bool found = kept && view.CurrentMatrix <= state.MatrixCount();
+    if (kept && !found) {
+        std::fprintf(stderr, "The kept matrix %d was not found again (%d matrices)\n",
+                     view.CurrentMatrix, state.MatrixCount());
+    }
+    if (!found) {
+        if (o.Json) std::printf("null");
+        return;
+    }
+    const qel::CorpusState& corpus = session.Corpus;
+    const qel::T_MS_MATCHES matrix = KeptMatrix(state, view);
+    const std::int32_t e = view.CurrentMatrix;
+    const std::int32_t rowLen = state.Matches.Header(e).RowLen;
+    const qel::MatrixDisplay display = qel::BuildMatrixDisplay(
+        matrix, qel::DisplaySkip(matrix, corpus), session.MatrixParams, corpus);
+    qel::StatisticsOptions options;
+    options.ReverseHebrewWords = session.Settings.ReverseHebrewWords;
+    const qel::MatrixStatistics stats = qel::ComputeStatistics(matrix, display, corpus, options);
+
+    const std::string title = TitleOf(view, matrix);
+    if (o.Json) {
+        Json out;
+        out["number"] = e;
+        out["masterword"] = view.CurrentMasterWord;
+        out["title"] = title;
+        out["author"] = view.Author;
+        out["matrix"] = MatrixJson(corpus, matrix, e, rowLen);
+        Json& legend = out["legend"] = Json::array();
+        for (std::size_t u = 1; u < stats.Rows.size() && u < matrix.Words.size(); ++u) {
+            const qel::LegendRow& row = stats.Rows[u];
+            legend.push_back({{"term", MatrixWordText(matrix.Words[u])},
+                              {"translation", row.Translation},
+                              {"skip", row.Skip},
+                              {"rank", row.Rank},
+                              {"protocol", row.Protocol},
+                              {"distance", row.Distance},
+                              {"book_r_factor", row.BookRFactor},
+                              {"matrix_r_factor", row.MatrixRFactor}});
+        }
+        out["report"] = stats.Report;
+        std::printf("%s", JsonText(out).c_str());
+        return;
+    }
+    std::printf("\nKept matrix %d of MasterWord %d: %s\n", e, view.CurrentMasterWord,
+                title.c_str());
+    if (!view.Author.empty()) std::printf("Author: %s\n", view.Author.c_str());
+    PrintMatrix(corpus, matrix, e, rowLen, false, true);
+    std::printf("Legend (word, translation, skip, rank, protocol, d(MW,SW), book R, matrix R)\n");
+    for (std::size_t u = 1; u < stats.Rows.size() && u < matrix.Words.size(); ++u) {
+        const qel::LegendRow& row = stats.Rows[u];
+        std::printf("  %-12s %-16s %8s %6s %-12s %10s %10s %10s\n",
+                    MatrixWordText(matrix.Words[u]).c_str(), row.Translation.c_str(),
+                    row.Skip.c_str(), row.Rank.c_str(), row.Protocol.c_str(), row.Distance.c_str(),
+                    row.BookRFactor.c_str(), row.MatrixRFactor.c_str());
+    }
+    std::printf("Matrix report\n");
+    for (const std::string& line : stats.Report) std::printf("  %s\n", line.c_str());
+}
+
+int WriteKeptPicture(const Options& o, const qel::Session& session,
+                     const qel::ProjectData& project) {
+    const qel::ProjectMatrixView& view = project.View;
+    const qel::MatrixState& state = session.Matrix;
+    if (!project.HasMatrixSection || view.CurrentMatrix <= 0)
+        return Failure(kCommand, o.File + " keeps no matrix on display");
+    if (view.CurrentMatrix > state.MatrixCount()) {
+        return Failure(kCommand, "the kept matrix " + std::to_string(view.CurrentMatrix) +
+                                     " was not found again: there are " +
+                                     std::to_string(state.MatrixCount()) + " matrices");
+    }
+    const qel::T_MS_MATCHES matrix = KeptMatrix(state, view);
+    qel::MatrixViewSettings settings;
+    settings.GridLines = session.Settings.GridLines;
+    settings.HighlightWords = session.Settings.HighlightWords;
+    settings.MatrixColour = view.MatrixColour;
+    return WriteMatrixPicture(session.Corpus, session.MatrixParams, matrix, settings,
+                              TitleOf(view, matrix), view.Author, o.PictureFolder, kCommand);
+}
+
+int LoadAndPrint(const Args& argsIn) {
+    Args args = argsIn;
+    if (TakeHelp(args, kHelp)) return 0;
+    Options o;
+    std::string error;
+    if (!ParseArgs(args, o, error)) return UsageError(kCommand, error);
+
+    const fs::path folder = fs::path(o.File).parent_path();
+    const std::int32_t stamp = qel::ProjectFormatStamp(folder.empty() ? "." : folder.string());
+    qel::ProjectData project;
+    if (!qel::LoadProjectFile(o.File, stamp, project, error)) return Failure(kCommand, error);
+
+    qel::Session session;
+    if (!OpenProjectBook(o, project, session.Corpus)) return 1;
+    qel::ApplyProject(project, session);
+
+    struct StatusCapture : CliProgress {
+        using CliProgress::CliProgress;
+        std::string last;
+        void ShowStatus(int panel, const std::string& text) override {
+            if (panel == qel::PanelStatus) last = text;
+            CliProgress::ShowStatus(panel, text);
+        }
+    } progress(o.Common.Quiet, kFirstPercent);
+    qel::StopFlags& stop = session.Stop;
+    qel::SearchReport report;
+    {
+        InterruptGuard interrupt(stop.ElsSearchAborted);
+        struct PhaseWatch : qel::SearchDriverObserver {
+            InterruptGuard* guard;
+            qel::StopFlags* stop;
+            void MatrixSearchStarting() override { guard->Watch(stop->MatrixSearchAborted); }
+        } phases;
+        phases.guard = &interrupt;
+        phases.stop = &stop;
+        report = qel::RunSearch(session, progress, qel::SilentMatrixObserver(), phases, o.Threads);
+    }
+    switch (report.Outcome) {
+        case qel::SearchOutcome::Done:
+        case qel::SearchOutcome::NothingToSearch:
+            break;
+        case qel::SearchOutcome::MatrixLimitReached:
+            // The lists that follow are not the whole search: say so even when quiet.
+            if (o.Common.Quiet) std::fprintf(stderr, "%s\n", report.Message.c_str());
+            break;
+        case qel::SearchOutcome::PlsNotAvailable:
+            return Failure(kCommand,
+                           "MasterWord 1 is in PLS mode, which this build does not search");
+        case qel::SearchOutcome::OutOfMemory:
+            return report.FailedMasterWord > 0
+                       ? OutOfMemory(kCommand, report.ElsFound, "ELS of the MasterWord")
+                       : OutOfMemory(kCommand, -1, "");
+        case qel::SearchOutcome::ElsAborted:
+        case qel::SearchOutcome::MatrixAborted:
+            return 130;
+    }
+    if (o.Picture) return WriteKeptPicture(o, session, project);
+
+    InterruptGuard printing(stop.MatrixSearchAborted);
+    if (o.Json) {
+        Json head;
+        head["project"] = o.File;
+        head["book"] = session.Corpus.BookName;
+        head["range"] = session.Corpus.RangeName;
+        head["range_first"] = session.Corpus.RangeFirst;
+        head["range_last"] = session.Corpus.RangeLast;
+        head["matrix_limit_reached"] = session.Matrix.MatrixLimitReached;
+        head["status"] = progress.last;
+        std::printf("%s", JsonOpenArray(head, "masterwords").c_str());
+    }
+    if (!PrintMasterWords(o, session)) {
+        std::fprintf(stderr, "Matrix list canceled by user\n");
+        return 130;
+    }
+    if (o.Json) std::printf("],\"kept_matrix\":");
+    PrintKeptMatrix(o, session, project);
+    if (o.Json) std::printf("}\n");
+    return 0;
+}
+
+}  // namespace
+
+int CmdProject(const Args& args) {
+    try {
+        return LoadAndPrint(args);
+    } catch (const qel::ElsOutOfMemory& e) {
+        return OutOfMemory(kCommand, e.Found, "ELS of the MasterWord");
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(kCommand, -1, "");
+    }
+}
+
+}  // namespace qelcli

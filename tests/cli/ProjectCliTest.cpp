@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "corpus/BookFiles.h"
+#include "corpus/RangeSelection.h"
+#include "project/ProjectFile.h"
+#include "search/Expected.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = qeltest::CliOutcome;
+using nlohmann::json;
+
+const std::string kMoshe = "\xEE\xF9\xE4";       // משה
+const std::string kLevi = "\xEC\xE5\xE9";        // לוי
+const std::string kAharon = "\xE0\xE4\xF8\xF0";  // אהרן as searched: no final forms
+
+std::vector<std::string> WithRoot(std::vector<std::string> args) {
+    args.insert(args.end(), {"--data-root", qeltest::DefaultBooksRoot().string()});
+    return args;
+}
+
+// The search `qel-cli matrix` runs with these options, kept as a project of the TANACH book
+// narrowed to Genesis, with matrix 2 on display.
+const std::vector<std::string> kMatrixSearch = {
+    "matrix",  "--master", "משה",     "--from",  "-12",     "--to",    "12",
+    "--slave", "לוי:or",   "--slave", "אהרן:or", "--range", "Genesis", "--columns",
+    "12",      "--rows",   "12",      "--split", "2",       "--l2",    "25"};
+
+class ProjectCli : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        qel::CorpusState corpus;
+        const qel::OpenBookResult opened = qel::OpenBookFiles(
+            corpus, qeltest::DefaultBooksRoot().string() + "/", "TANACH", qel::SilentProgress());
+        ASSERT_TRUE(opened.Ok) << opened.Error;
+        std::string error;
+        ASSERT_TRUE(qel::SelectRange(corpus, "Genesis", error)) << error;
+
+        qel::ProjectData& p = project_;
+        p.BookName = corpus.BookName;
+        p.RangeName = corpus.RangeName;
+        p.RangeFirst = corpus.RangeFirst;
+        p.RangeLast = corpus.RangeLast;
+        p.CurrentTranslation = 1;
+        p.MasterWordCount = 1;
+        p.AndMasterWordCount = 1;
+        p.SlaveWordCounts = {0, 2};
+        p.AndSlaveWordCounts = {0, 0};
+        p.Lists.assign(2, {});
+        for (const std::string& letters : {kMoshe, kLevi, kAharon}) {
+            qel::T_SL_PLS e;
+            e.TermLetters = letters;
+            e.HebrewText = letters == kAharon ? "\xE0\xE4\xF8\xEF" : letters;
+            e.Translation = letters == kMoshe ? "Moses" : letters == kLevi ? "Levi" : "Aaron";
+            const qel::SkipRange range = qel::DefaultSkipRange(letters, false, corpus.TextLength);
+            e.FromSkip = range.Min;
+            e.ToSkip = range.Max;
+            e.AndOr = letters == kMoshe;
+            if (letters == kMoshe) {
+                e.FromSkip = -12;
+                e.ToSkip = 12;
+            }
+            // The search takes the SlaveWords in the order of their expectations.
+            e.Expected = qel::RoundToInt32(
+                qel::ComputeExpectation(letters, false, {e.FromSkip, e.ToSkip}, corpus).Expected);
+            p.Lists[1].push_back(e);
+        }
+        p.Columns = 12;
+        p.Rows = 12;
+        p.Split = 2;
+        p.F2 = 25;
+        p.L2 = 25;
+        p.DisableF2InRows = true;
+        p.ToroidalMatrix = true;
+        p.View.CurrentMatrix = 2;
+        p.View.CurrentMasterWord = 1;
+        p.View.Colours = {{0, 0}, {0xFF, 0}, {0xFFFF, 0}};
+        p.View.Title = "Moses and Levi";
+        p.View.Author = "a tester";
+    }
+
+    // Writes the project into a projects folder stamped 4; its path.
+    std::string Save(const qel::ProjectData& p, const std::string& name = "moses.prj") {
+        const fs::path folder = dir_.path() / "Projects";
+        fs::create_directories(folder);
+        qeltest::WriteFileBytes(folder / "Projects.QEL", std::string("\x04\0\0\0", 4));
+        std::string error;
+        EXPECT_TRUE(qel::SaveProjectFile((folder / name).string(), p, error)) << error;
+        return (folder / name).string();
+    }
+
+    static Outcome Run(std::vector<std::string> args) {
+        return qeltest::RunCli(WithRoot(std::move(args)));
+    }
+
+    static qel::ProjectData project_;
+    qeltest::TempDir dir_;
+};
+
+qel::ProjectData ProjectCli::project_;
+
+TEST_F(ProjectCli, FindsTheMatricesOfTheSameSearchAndShowsTheKeptOne) {
+    const Outcome loaded = Run({"project", Save(project_), "--json"});
+    ASSERT_EQ(loaded.code, 0) << loaded.err;
+    std::vector<std::string> args = kMatrixSearch;
+    args.push_back("--json");
+    const Outcome searched = Run(args);
+    ASSERT_EQ(searched.code, 0) << searched.err;
+
+    const json doc = json::parse(loaded.out);
+    const json expected = json::parse(searched.out);
+    EXPECT_EQ(doc["book"], "TANACH");
+    EXPECT_EQ(doc["range"], project_.RangeName);
+    ASSERT_EQ(doc["masterwords"].size(), 1u);
+    const json& master = doc["masterwords"][0];
+    EXPECT_EQ(master["masterword"], "משה");
+    EXPECT_EQ(master["masterword_els"], expected["masterword_els"]);
+    ASSERT_GT(expected["matrices"].size(), 2u);
+    EXPECT_EQ(master["matrices"].size(), expected["matrices"].size());
+    EXPECT_TRUE(master["matrices"] == expected["matrices"]);
+
+    const json& kept = doc["kept_matrix"];
+    EXPECT_EQ(kept["number"], 2);
+    EXPECT_EQ(kept["title"], "Moses and Levi");
+    EXPECT_EQ(kept["author"], "a tester");
+    EXPECT_EQ(kept["matrix"], expected["matrices"][1]);
+    ASSERT_EQ(kept["legend"].size(), kept["matrix"]["words"].size());
+    EXPECT_EQ(kept["legend"][0]["term"], "משה");
+    EXPECT_EQ(kept["legend"][0]["translation"], "Moses");
+    EXPECT_EQ(kept["report"].size(), 11u);
+
+    // In text, the matrices are the lines `qel-cli matrix` prints, under their MasterWord.
+    args.pop_back();
+    const Outcome text = Run({"project", Save(project_), "--quiet"});
+    ASSERT_EQ(text.code, 0) << text.err;
+    const std::string listed = Run(args).out;
+    const std::string heading = "MasterWord 1 משה: " + master["masterword_els"].dump() + " ELS, " +
+                                std::to_string(expected["matrices"].size()) + " matrices\n";
+    EXPECT_EQ(text.out.rfind(heading + listed, 0), 0u) << text.out.substr(0, 400);
+    EXPECT_NE(text.out.find("\nKept matrix 2 of MasterWord 1: Moses and Levi\n"),
+              std::string::npos);
+}
+
+TEST_F(ProjectCli, KeepsNoMatrixForAnEmptyViewOrOneNotFoundAgain) {
+    qel::ProjectData none = project_;
+    none.View = qel::ProjectMatrixView{};
+    const Outcome o = Run({"project", Save(none), "--json", "--quiet"});
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(json::parse(o.out)["kept_matrix"].is_null());
+
+    qel::ProjectData gone = project_;
+    gone.View.CurrentMatrix = 1000000;
+    const Outcome missing = Run({"project", Save(gone), "--json", "--quiet"});
+    ASSERT_EQ(missing.code, 0) << missing.err;
+    EXPECT_TRUE(json::parse(missing.out)["kept_matrix"].is_null());
+    EXPECT_NE(missing.err.find("The kept matrix 1000000 was not found again"), std::string::npos)
+        << missing.err;
+    const Outcome picture =
+        Run({"project", Save(gone), "--picture", "--out", (dir_.path() / "pics").string()});
+    EXPECT_EQ(picture.code, 1);
+    EXPECT_NE(picture.err.find("the kept matrix 1000000 was not found again"), std::string::npos)
+        << picture.err;
+}
+
+TEST_F(ProjectCli, WritesTheKeptMatrixPicture) {
+    const fs::path out = dir_.path() / "pictures";
+    const Outcome o =
+        Run({"project", Save(project_), "--picture", "--out", out.string(), "--quiet"});
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, (out / "Moses and Levi.jpg").string() + "\n" +
+                         (out / "Moses and Levi.png").string() + "\n");
+    EXPECT_GT(fs::file_size(out / "Moses and Levi.png"), 1000u);
+}
+
+TEST_F(ProjectCli, RefusesWhatItCannotLoad) {
+    qel::ProjectData nowhere = project_;
+    nowhere.BookName = "NOPE";
+    const Outcome noBook = Run({"project", Save(nowhere)});
+    EXPECT_EQ(noBook.code, 1);
+    const std::string books = (qeltest::DefaultBooksRoot() / "Books").string() + "/";
+    EXPECT_NE(noBook.err.find("The book NOPE is not in the books folder " + books),
+              std::string::npos)
+        << noBook.err;
+
+    // Without its folder's stamp a format-4 file reads as format 2, whose first text starts
+    // where the version is: the fault names the file.
+    const std::string path = Save(project_);
+    fs::remove(fs::path(path).parent_path() / "Projects.QEL");
+    const Outcome unstamped = Run({"project", path});
+    EXPECT_EQ(unstamped.code, 1);
+    EXPECT_NE(unstamped.err.find("qel-cli project: " + path + ": "), std::string::npos)
+        << unstamped.err;
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"project"}, "which project?"},
+        {{"project", path, "--picture"}, "--picture needs --out DIR"},
+        {{"project", path, "--book", "KOREN"}, "the book is the project's"},
+        {{"project", path, "--threads", "0"}, "--threads takes a whole number from 1 to 256"},
+        {{"project", path, "other.prj"}, "unexpected argument 'other.prj'"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Run(c.args);
+        EXPECT_EQ(o.code, 2) << c.message << ": " << o.err;
+        EXPECT_NE(o.err.find("qel-cli project: " + c.message), std::string::npos) << o.err;
+    }
+}
+
+}  // namespace

@@ -54,6 +54,11 @@ QFont TranslationFont() {
     return font;
 }
 
+// The space between two verses: half a line of the translation.
+qreal VerseGap() {
+    return std::ceil(QFontMetricsF(TranslationFont()).lineSpacing() / 2);
+}
+
 QTextEdit* NewBox(const char* name, const QFont& font, QWidget* parent) {
     auto* box = new QTextEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
@@ -281,6 +286,7 @@ void TextReaderPage::FillBox(QTextEdit* box, const std::vector<qel::ReaderLine>&
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     QTextBlockFormat blockFormat;
+    blockFormat.setBottomMargin(VerseGap());
     if (hebrew) {
         blockFormat.setLayoutDirection(Qt::RightToLeft);
         blockFormat.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
@@ -369,7 +375,7 @@ void TextReaderPage::Realign() {
     QTextDocument* docs[2] = {RichEdit_Text->document(), RichEdit_xxText->document()};
     if (docs[0]->isEmpty() || docs[1]->isEmpty()) return;
     const int n = std::min(docs[0]->blockCount(), docs[1]->blockCount());
-    const qreal gap = std::ceil(QFontMetricsF(TranslationFont()).lineSpacing() / 2);
+    const qreal gap = VerseGap();
 
     std::vector<qreal> natural[2];
     for (int d = 0; d < 2; ++d) {

@@ -29,6 +29,7 @@
 #include "QEL_MatrixViewPage.h"
 #include "QEL_StatisticsPage.h"
 #include "QEL_StatusBar.h"
+#include "QEL_TextReaderPage.h"
 #include "QEL_VirtualCalendar.h"
 #include "QEL_VirtualKeyboard.h"
 
@@ -45,14 +46,6 @@ QWidget* NewPage(const char* name) {
     auto* page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
     return page;
-}
-
-// Later pages fill these group boxes; until then they show the page's outline.
-QGroupBox* AddGroup(QBoxLayout* layout, const QString& title, const char* name = nullptr) {
-    auto* group = new QGroupBox(title);
-    if (name != nullptr) group->setObjectName(QString::fromLatin1(name));
-    layout->addWidget(group, 1);
-    return group;
 }
 
 }  // namespace
@@ -263,11 +256,7 @@ void TForm1::BuildPages() {
                 SelectPage(elsPage_);
                 elsPage_->PutTerm(transliteration, translation);
             });
-    tabTextReader_ = NewPage("TabSheet_TextReader");
-    {
-        auto* layout = new QHBoxLayout(tabTextReader_);
-        AddGroup(layout, QStringLiteral("TextReader"), "GroupBox_TextReader");
-    }
+    tabTextReader_ = new TextReaderPage(state_, *viewPage_, pageControl_);
     statsPage_ = new StatisticsPage(state_, *statusBar_, *viewPage_, pageControl_);
     tabStats_ = statsPage_;
     connect(statsPage_, &StatisticsPage::statisticsRequested, this, &TForm1::ToolButton_StatsClick);
@@ -518,6 +507,7 @@ void TForm1::ToolButton_NewClick() {
     matrixPage_->NewSearch();
     viewPage_->NewSearch();
     statsPage_->NewSearch();
+    qobject_cast<TextReaderPage*>(tabTextReader_)->NewSearch();
     qel::ClearMatrixResults(state_.Matrix);
     ShowPage(tabMatrixView_, false);
     EnableTextReader(false);

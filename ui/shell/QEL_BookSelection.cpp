@@ -27,6 +27,8 @@ QComboBox* NewCombo(const char* name, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromLatin1(name));
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // A book's 150 chapters open as a scrolled list under the combo, not over the screen.
+    combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     combo->setMaxVisibleItems(20);
     return combo;
 }
@@ -143,6 +145,7 @@ void TForm2::PrepareForBook() {
     std::string ignored;
     RadioButton_Torah->setEnabled(qel::TorahLetters(corpus_, first, last, ignored));
     RadioButton_Tanach->setEnabled(qel::TanachLetters(corpus_, first, last, ignored));
+    adjustSize();
 }
 
 void TForm2::TimerInitTimer() {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -64,6 +65,8 @@ private:
         QTimer::singleShot(0, form.get(), [&] {
             auto* d = form->findChild<TForm2*>(QStringLiteral("TForm2"));
             QVERIFY(d && d->isVisible() && d->isModal());
+            QCOMPARE(d->windowTitle(), QStringLiteral("Books Selection"));
+            QCOMPARE(d->minimumSize(), d->maximumSize());
             d->TimerInitTimer();
             inside(d);
             ran = true;
@@ -183,6 +186,11 @@ private slots:
         qel::ValidateRange(s.Search, s.Corpus, 1, 0, true);
         const std::int32_t wholeExpected = s.Search.SearchLists[1][0].Expected;
         s.Search.ElsResultsCurrent = true;
+        auto* typed =
+            form->ElsPage()->findChild<QLineEdit*>(QStringLiteral("Edit_Transliteration"));
+        auto* expectedLabel = form->ElsPage()->findChild<QLabel*>(QStringLiteral("Label_eELS"));
+        typed->setText(QStringLiteral("ahrn"));
+        const QString wholeLabel = expectedLabel->text();
         const QString wholePanel = Panel(qel::PanelLetters);
 
         RunMenu([](TForm2* d) {
@@ -213,8 +221,12 @@ private slots:
         QCOMPARE(moses.ToSkip,
                  qel::DefaultSkipRange(moses.TermLetters, false, s.Corpus.TextLength).Max);
         auto* grid = form->ElsPage()->findChild<QTableWidget*>(QStringLiteral("JvStringGrid_sL"));
-        QVERIFY(grid);
+        QVERIFY(grid && grid->item(0, qel::ColExpected));
         QCOMPARE(grid->item(0, qel::ColExpected)->text(), QString::number(moses.Expected));
+        QCOMPARE(typed->text(), QStringLiteral("ahrn"));
+        QVERIFY(expectedLabel->text() != wholeLabel);
+        QCOMPARE(expectedLabel->text(),
+                 QString::fromStdString(s.Search.TermEntry.Labels.ExpectedEls));
     }
 
     // Reopening the same book keeps the range; another book starts with its whole text.

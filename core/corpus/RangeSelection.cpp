@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <utility>
 #include <vector>
 
 #include "corpus/BookFiles.h"
@@ -94,6 +95,35 @@ bool TanachLetters(const CorpusState& c, std::int64_t& first, std::int64_t& last
             (c.BookCount == 1 ? " book" : " books") +
             ", a Tanach the 39 books from Genesis to 2 Chronicles";
     return false;
+}
+
+bool VerseRangeLetters(const CorpusState& c, int fromBook, int fromChapter, int fromVerse,
+                       int toBook, int toChapter, int toVerse, std::int64_t& first,
+                       std::int64_t& last, std::string& error) {
+    const std::int32_t from = FindVerse(c, fromBook, fromChapter, fromVerse);
+    const std::int32_t to = FindVerse(c, toBook, toChapter, toVerse);
+    for (const auto& [v, place] : {std::pair{from, BookPlace{fromBook, fromChapter, fromVerse}},
+                                   std::pair{to, BookPlace{toBook, toChapter, toVerse}}}) {
+        if (v >= 1 && v <= c.VerseCount) continue;
+        error = (place.Book >= 1 && place.Book <= c.BookCount
+                     ? Describe(c, place)
+                     : "Book " + std::to_string(place.Book) + " " + std::to_string(place.Chapter) +
+                           ":" + std::to_string(place.Verse)) +
+                " does not exist in " + NameOf(c);
+        return false;
+    }
+    const VerseRecord& a = c.VerseIndex[static_cast<std::size_t>(from)];
+    const VerseRecord& b = c.VerseIndex[static_cast<std::size_t>(to)];
+    const std::int64_t start = a.FirstLetter;
+    const std::int64_t end = std::int64_t{b.FirstLetter} + b.LetterCount - 1;
+    if (end < start) {
+        error = "the range " + VerseReference(c, from) + " - " + VerseReference(c, to) +
+                " ends before it starts";
+        return false;
+    }
+    first = start;
+    last = end;
+    return true;
 }
 
 bool ParsePlace(const CorpusState& c, std::string_view text, BookPlace& place, std::string& error) {

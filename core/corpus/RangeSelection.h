@@ -35,6 +35,17 @@ struct BookPlace {
 [[nodiscard]] bool TanachLetters(const CorpusState& corpus, std::int64_t& first, std::int64_t& last,
                                  std::string& error);
 
+// The name of a range that is neither the whole Torah nor the whole Tanach when it was picked
+// by book, chapter and verse.
+inline constexpr const char* kSelectionRangeName = "Selection";
+
+// From the first letter of verse fromBook fromChapter:fromVerse to the last letter of verse
+// toBook toChapter:toVerse, each verse found as FindVerse finds it. False with error when a
+// verse is not in the index or the range would end before it starts.
+[[nodiscard]] bool VerseRangeLetters(const CorpusState& corpus, int fromBook, int fromChapter,
+                                     int fromVerse, int toBook, int toChapter, int toVerse,
+                                     std::int64_t& first, std::int64_t& last, std::string& error);
+
 // Parses "BOOK", "BOOK:C", "BOOK:C:V", also written "BOOK C" and "BOOK C:V". Book names are
 // found as FindBook finds them: ambiguous ones are refused with their candidates.
 [[nodiscard]] bool ParsePlace(const CorpusState& corpus, std::string_view text, BookPlace& place,

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "TestSupport.h"
+#include "corpus/BookFiles.h"
 #include "corpus/RangeSelection.h"
+#include "corpus/VerseIndex.h"
 
 namespace {
 
@@ -110,6 +115,102 @@ TEST(RangeSelection, TorahNeedsTheFiveBooksOfMoses) {
     EXPECT_EQ(last, 36);
     EXPECT_FALSE(qel::PlaceLetters(c, {40, 0, 0}, first, last));
     EXPECT_FALSE(qel::ApplyRange(c, 400, 500, "Selection", error));
+}
+
+// The default books as the window opens them: the WLC Tanach and the Koren Torah.
+class RealBookRange : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        for (auto [stem, book] : {std::pair{"BERESHIT", &tanach_}, std::pair{"KOREN", &koren_}}) {
+            *book = std::make_unique<qel::CorpusState>();
+            const auto r = qel::OpenBookFiles(**book, qeltest::DefaultBooksRoot().string(), stem,
+                                              qel::SilentProgress());
+            ASSERT_TRUE(r.Ok) << r.Error;
+        }
+    }
+    static void TearDownTestSuite() {
+        tanach_.reset();
+        koren_.reset();
+    }
+
+    // The verse's record found by its numbers, without the look-ups under test.
+    static const qel::VerseRecord& Record(const qel::CorpusState& c, int b, int ch, int v) {
+        for (const qel::VerseRecord& r : c.VerseIndex)
+            if (r.Book == b && r.Chapter == ch && r.Verse == v) return r;
+        ADD_FAILURE() << "no verse " << b << " " << ch << ":" << v;
+        return c.VerseIndex[0];
+    }
+
+    static inline std::unique_ptr<qel::CorpusState> tanach_;
+    static inline std::unique_ptr<qel::CorpusState> koren_;
+};
+
+TEST_F(RealBookRange, VerseToVerseCoversTheirLetters) {
+    qel::CorpusState c = *tanach_;
+    std::int64_t first = 0, last = 0;
+    std::string error;
+    ASSERT_TRUE(qel::VerseRangeLetters(c, 1, 2, 4, 2, 3, 1, first, last, error)) << error;
+    const qel::VerseRecord& from = Record(c, 1, 2, 4);
+    const qel::VerseRecord& to = Record(c, 2, 3, 1);
+    EXPECT_EQ(first, from.FirstLetter);
+    EXPECT_EQ(last, std::int64_t{to.FirstLetter} + to.LetterCount - 1);
+
+    ASSERT_TRUE(qel::ApplyRange(c, first, last, qel::kSelectionRangeName, error)) << error;
+    EXPECT_EQ(c.RangeName, "Selection");
+    EXPECT_EQ(c.TextLength, last - first + 1);
+    std::int64_t alefs = 0;
+    for (std::int64_t i = first; i <= last; ++i) alefs += c.Letters[i] == 0xE0;
+    EXPECT_EQ(c.LetterCounts[0xE0], alefs);
+
+    // One verse is a range; a verse not in the book or an end before the start is none.
+    ASSERT_TRUE(qel::VerseRangeLetters(c, 1, 2, 4, 1, 2, 4, first, last, error));
+    EXPECT_EQ(last - first + 1, from.LetterCount);
+    EXPECT_FALSE(qel::VerseRangeLetters(c, 1, 51, 1, 2, 1, 1, first, last, error));
+    EXPECT_NE(error.find("Genesis 51:1 does not exist"), std::string::npos) << error;
+    EXPECT_FALSE(qel::VerseRangeLetters(c, 2, 1, 1, 1, 50, 26, first, last, error));
+    EXPECT_NE(error.find("ends before it starts"), std::string::npos) << error;
+}
+
+// TORAH and TANACH follow the book boundaries of each book, picked by preset or by hand;
+// the WLC Torah and the Koren Torah differ in length.
+TEST_F(RealBookRange, PresetsAndHandPickedWholeBooks) {
+    struct Case {
+        const char* book;
+        int toBook;  // from Genesis 1:1 to this book's last verse
+        std::int64_t last;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"BERESHIT", 5, 304850, "TORAH"},
+        {"BERESHIT", 39, 1197042, "TANACH"},
+        {"BERESHIT", 4, 0, "Selection"},
+        {"KOREN", 5, 304805, "TORAH"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.book) + " to book " + std::to_string(k.toBook));
+        qel::CorpusState c = std::string(k.book) == "KOREN" ? *koren_ : *tanach_;
+        const int chapter = qel::ChapterCount(c, k.toBook);
+        std::int64_t first = 0, last = 0;
+        std::string error;
+        ASSERT_TRUE(qel::VerseRangeLetters(c, 1, 1, 1, k.toBook, chapter,
+                                           qel::VersesInChapter(c, k.toBook, chapter), first, last,
+                                           error))
+            << error;
+        ASSERT_TRUE(qel::ApplyRange(c, first, last, qel::kSelectionRangeName, error)) << error;
+        EXPECT_EQ(c.RangeFirst, 1);
+        if (k.last != 0) {
+            EXPECT_EQ(c.RangeLast, k.last);
+        }
+        EXPECT_EQ(c.RangeName, k.name);
+    }
+
+    std::int64_t first = 0, last = 0;
+    std::string error;
+    ASSERT_TRUE(qel::TorahLetters(*koren_, first, last, error)) << error;
+    EXPECT_EQ(last - first + 1, 304805);
+    ASSERT_TRUE(qel::TanachLetters(*tanach_, first, last, error)) << error;
+    EXPECT_EQ(last - first + 1, 1197042);
+    EXPECT_FALSE(qel::TanachLetters(*koren_, first, last, error));
 }
 
 }  // namespace

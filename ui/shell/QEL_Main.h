@@ -23,6 +23,7 @@ class MatrixViewPage;
 class StatisticsPage;
 class StatusBarPanels;
 class TAboutBox;
+class TForm2;
 class TForm4;
 class TForm5;
 class TForm7;
@@ -96,6 +97,9 @@ public:
 public slots:
     void OpenBook();  // File > "Open a book...": the default descriptor
     void MM_File_OpenAnotherBookClick();
+    // File > "Books selection...": the Books Selection dialog; "Select" makes its choice the
+    // range, closing it otherwise keeps the range.
+    void MM_File_BooksSelectionClick();
     void ToolButton_NewClick();
     void Action_StopSearchExecute();
     void Action_DisplayExecute();
@@ -158,6 +162,7 @@ private:
     QTimer* timerInit_ = nullptr;
     QFileDialog* openDialogBook_ = nullptr;
     TAboutBox* aboutBox_ = nullptr;
+    TForm2* form2_ = nullptr;  // the Books Selection, made when first needed
     TForm4* keyboard_ = nullptr;
     TForm7* dictionary_ = nullptr;
     TForm5* form5_ = nullptr;  // the Virtual Calendar
@@ -182,6 +187,7 @@ private:
 
     QAction* mmOpenBook_ = nullptr;
     QAction* mmOpenAnotherBook_ = nullptr;
+    QAction* mmBooksSelection_ = nullptr;
     QAction* mmLoadProject_ = nullptr;
     QAction* mmSaveProject_ = nullptr;
     QAction* mmExportMatrix_ = nullptr;

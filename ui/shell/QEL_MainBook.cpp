@@ -6,12 +6,15 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include "QEL_BookSelection.h"
 #include "QEL_ElsSearchPage.h"
 #include "QEL_Help.h"
 #include "QEL_Main.h"
 #include "QEL_StatusBar.h"
 #include "corpus/BookFiles.h"
 #include "corpus/DataRoot.h"
+#include "corpus/RangeSelection.h"
+#include "search/SearchListOps.h"
 
 namespace qelui {
 
@@ -24,6 +27,31 @@ QString Folder(const std::string& path) {
     QString folder = QString::fromStdString(path);
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     return folder;
+}
+
+bool WholeText(const qel::CorpusState& corpus) {
+    return corpus.RangeFirst == 1 &&
+           corpus.RangeLast == static_cast<std::int64_t>(corpus.Letters.size()) - 1;
+}
+
+void ShowRange(StatusBarPanels& status, const qel::CorpusState& corpus) {
+    status.SetPanelText(qel::PanelRange, QString::fromStdString(corpus.RangeName));
+    status.SetPanelText(qel::PanelLetters, QString::number(corpus.TextLength));
+}
+
+// The terms' default skip ranges and expectations follow the text's length and letter counts;
+// a range the user set is kept as far as the new text allows.
+void FitTermsToRange(qel::SearchState& search, const qel::CorpusState& corpus) {
+    for (int m = 1; m <= search.MasterWordCount; ++m) {
+        for (int k = 0; k <= search.SlaveWordCounts[static_cast<std::size_t>(m)]; ++k) {
+            const qel::T_SL_PLS& e = qel::EntryAt(search, m, k);
+            if (e.Mode == 1)
+                qel::RangeFromExpected(search, corpus, m, k, e.Expected);
+            else
+                qel::ValidateRange(search, corpus, m, k, e.DefaultRange);
+        }
+    }
+    search.ElsResultsCurrent = false;
 }
 
 }  // namespace
@@ -70,6 +98,13 @@ void TForm1::MM_File_OpenAnotherBookClick() {
 
 bool TForm1::OpenBookNamed(const QString& bookName) {
     SelectPage(elsPage_);
+    // Reopening the same book keeps a range chosen in the Books Selection.
+    const bool keepRange =
+        state_.BookOpen && !state_.Corpus.ProjectLoading && !WholeText(state_.Corpus);
+    const std::string previousBook = state_.Corpus.BookName;
+    const std::int64_t previousFirst = state_.Corpus.RangeFirst;
+    const std::int64_t previousLast = state_.Corpus.RangeLast;
+    const std::string previousName = state_.Corpus.RangeName;
     // The loader drives the gauge and the status panels itself.
     const qel::OpenBookResult result = qel::OpenBookFiles(
         state_.Corpus, state_.DataRoot.toStdString(), bookName.toStdString(), *statusBar_);
@@ -83,6 +118,12 @@ bool TForm1::OpenBookNamed(const QString& bookName) {
                                  QStringLiteral("Opening %1 failed; %2").arg(bookName, kept));
         QMessageBox::critical(this, QStringLiteral("QEL"), QString::fromStdString(result.Error));
         return false;
+    }
+
+    if (keepRange && state_.Corpus.BookName == previousBook) {
+        std::string ignored;  // a book rebuilt shorter keeps its whole text
+        if (qel::ApplyRange(state_.Corpus, previousFirst, previousLast, previousName, ignored))
+            ShowRange(*statusBar_, state_.Corpus);
     }
 
     const qel::CorpusState& corpus = state_.Corpus;
@@ -102,10 +143,28 @@ bool TForm1::OpenBookNamed(const QString& bookName) {
         mmTranslations_[static_cast<std::size_t>(corpus.CurrentTranslation)]->setChecked(true);
 
     state_.BookOpen = true;
+    mmBooksSelection_->setEnabled(mmOpenAnotherBook_->isEnabled());
     EnableTools(true);
     elsPage_->OnBookOpened();
     ToolButton_NewClick();
     return true;
+}
+
+void TForm1::MM_File_BooksSelectionClick() {
+    if (!state_.BookOpen || state_.SearchRunning) return;
+    if (form2_ == nullptr) form2_ = new TForm2(state_.Corpus, this);
+    if (form2_->exec() != QDialog::Accepted || !form2_->SelectionDone) return;
+    std::string error;
+    if (!qel::ApplyRange(state_.Corpus, form2_->SelectedFirst(), form2_->SelectedLast(),
+                         form2_->SelectedName(), error)) {
+        QMessageBox::critical(this, QStringLiteral("QEL"), QString::fromStdString(error));
+        return;
+    }
+    ShowRange(*statusBar_, state_.Corpus);
+    statusBar_->SetPanelText(qel::PanelStatistics, QStringLiteral("Statistics loaded"));
+    FitTermsToRange(state_.Search, state_.Corpus);
+    // Redraws the term's labels and both lists' rows from the entries.
+    elsPage_->OnSettingsChanged();
 }
 
 void TForm1::SelectTranslation(int t) {

@@ -55,6 +55,9 @@ void TForm1::BuildMenus() {
     mmOpenBook_ = AddItem(file, "MM_File_OpenBook", QStringLiteral("Open a book..."));
     mmOpenAnotherBook_ =
         AddItem(file, "MM_File_OpenAnotherBook", QStringLiteral("Open another book..."));
+    mmBooksSelection_ =
+        AddItem(file, "MM_File_BooksSelection", QStringLiteral("Books selection..."));
+    mmBooksSelection_->setEnabled(false);
     file->addSeparator();
     mmLoadProject_ = AddItem(file, "MM_File_LoadProject", QStringLiteral("Load project..."));
     mmSaveProject_ = AddItem(file, "MM_File_SaveProject", QStringLiteral("Save project..."));
@@ -68,6 +71,10 @@ void TForm1::BuildMenus() {
     mmExit_->setShortcut(QKeySequence::Quit);
     connect(mmOpenBook_, &QAction::triggered, this, &TForm1::OpenBook);
     connect(mmOpenAnotherBook_, &QAction::triggered, this, &TForm1::MM_File_OpenAnotherBookClick);
+    connect(mmBooksSelection_, &QAction::triggered, this, &TForm1::MM_File_BooksSelectionClick);
+    // The range may change whenever another book could be opened, once there is a book.
+    connect(mmOpenAnotherBook_, &QAction::enabledChanged, this,
+            [this](bool on) { mmBooksSelection_->setEnabled(on && state_.BookOpen); });
     connect(mmLoadProject_, &QAction::triggered, tbLoadProject_, &QToolButton::click);
     connect(mmSaveProject_, &QAction::triggered, tbSaveProject_, &QToolButton::click);
     connect(mmExportMatrix_, &QAction::triggered, this, &TForm1::MM_File_ExportMatrixClick);

@@ -1,0 +1,279 @@
+// The Books Selection dialog on the default books, alone and through File > "Books
+// selection..." of the main window.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "QEL_BookSelection.h"
+#include "QEL_ElsSearchPage.h"
+#include "QEL_Main.h"
+#include "QEL_StatusBar.h"
+#include "UiTestSupport.h"
+#include "corpus/RangeSelection.h"
+#include "corpus/VerseIndex.h"
+
+using qelui::TForm1;
+using qelui::TForm2;
+
+class TestBookRange : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir root;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm2> dialog;  // on its own, over the window's corpus
+
+    const qel::CorpusState& Corpus() { return form->State().Corpus; }
+    QComboBox* Combo(const char* name) {
+        auto* combo = dialog->findChild<QComboBox*>(QString::fromLatin1(name));
+        if (!combo) qFatal("no combo %s", name);
+        return combo;
+    }
+    QRadioButton* Radio(const char* name) {
+        return dialog->findChild<QRadioButton*>(QString::fromLatin1(name));
+    }
+    // Chooses item number n (1-based) as the user does: the item, then its handler.
+    void Choose(const char* combo, int n, void (TForm2::*handler)()) {
+        Combo(combo)->setCurrentIndex(n - 1);
+        (dialog.get()->*handler)();
+    }
+    // Where the combos stand, as book, chapter, verse numbers.
+    QList<int> Shown() {
+        QList<int> out;
+        for (const char* name : {"ComboBox_FromB", "ComboBox_FromC", "ComboBox_FromV",
+                                 "ComboBox_ToB", "ComboBox_ToC", "ComboBox_ToV"})
+            out << Combo(name)->currentIndex() + 1;
+        return out;
+    }
+    QList<int> State() {
+        return {dialog->FromBook, dialog->FromChapter, dialog->FromVerse,
+                dialog->ToBook,   dialog->ToChapter,   dialog->ToVerse};
+    }
+    // Runs File > "Books selection..." with `inside` acting on the dialog while it is open.
+    void RunMenu(const std::function<void(TForm2*)>& inside) {
+        bool ran = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            auto* d = form->findChild<TForm2*>(QStringLiteral("TForm2"));
+            QVERIFY(d && d->isVisible() && d->isModal());
+            QCOMPARE(d->windowTitle(), QStringLiteral("Books Selection"));
+            QCOMPARE(d->minimumSize(), d->maximumSize());
+            d->TimerInitTimer();
+            inside(d);
+            ran = true;
+            if (d->isVisible()) d->reject();
+        });
+        form->findChild<QAction*>(QStringLiteral("MM_File_BooksSelection"))->trigger();
+        QVERIFY(ran);
+    }
+    std::int64_t Whole() { return static_cast<std::int64_t>(Corpus().Letters.size()) - 1; }
+    QString Panel(int panel) { return form->Status()->PanelText(panel); }
+
+private slots:
+    void initTestCase() {
+        QProcess mkbook;
+        mkbook.start(QStringLiteral(QEL_CLI_PATH),
+                     {QStringLiteral("mkbook"), QStringLiteral("--defaults"),
+                      QStringLiteral("--data-root"), root.path()});
+        QVERIFY(mkbook.waitForFinished(120000));
+        QVERIFY2(mkbook.exitCode() == 0, mkbook.readAllStandardError().constData());
+        form = std::make_unique<TForm1>();
+        form->SetupDataDirectories(root.path());
+        form->PutTextKeys();
+        form->show();
+        auto* init = form->findChild<QTimer*>(QStringLiteral("Timer_Init"));
+        QVERIFY(QTest::qWaitFor([init] { return !init->isActive(); }, 2000));
+        auto* item = form->findChild<QAction*>(QStringLiteral("MM_File_BooksSelection"));
+        QVERIFY(item && !item->isEnabled());  // no book yet
+        QVERIFY(form->OpenBookNamed(QStringLiteral("BERESHIT")));
+        QVERIFY(item->isEnabled());
+        dialog = std::make_unique<TForm2>(form->State().Corpus);
+    }
+
+    void init() { dialog->TimerInitTimer(); }
+
+    void fromBookSelectsThatWholeBook() {
+        QCOMPARE(Combo("ComboBox_FromB")->count(), Corpus().BookCount);
+        QCOMPARE(Combo("ComboBox_ToB")->count(), 0);
+        Choose("ComboBox_FromB", 3, &TForm2::ComboBox_FromBChange);
+        const int lastChapter = qel::ChapterCount(Corpus(), 3);
+        const int lastVerse = qel::VersesInChapter(Corpus(), 3, lastChapter);
+        const QList<int> expected{3, 1, 1, 3, lastChapter, lastVerse};
+        QCOMPARE(Shown(), expected);
+        QCOMPARE(State(), expected);
+        QCOMPARE(Combo("ComboBox_ToC")->count(), lastChapter);
+        QCOMPARE(Combo("ComboBox_FromV")->count(), qel::VersesInChapter(Corpus(), 3, 1));
+    }
+
+    // The To side never ends before the From side, at any of the three levels.
+    void toSideNeverBeforeFrom() {
+        Choose("ComboBox_FromB", 3, &TForm2::ComboBox_FromBChange);
+        Choose("ComboBox_ToB", 1, &TForm2::ComboBox_ToBChange);
+        QCOMPARE(Shown()[3], 3);
+        QCOMPARE(dialog->ToBook, 3);
+
+        Choose("ComboBox_ToC", 4, &TForm2::ComboBox_ToCChange);
+        Choose("ComboBox_FromC", 6, &TForm2::ComboBox_FromCChange);  // past the To chapter
+        QCOMPARE(Shown().mid(1, 2), (QList<int>{6, 1}));
+        QCOMPARE(Shown()[4], 6);
+        QCOMPARE(Shown()[5], qel::VersesInChapter(Corpus(), 3, 6));
+        Choose("ComboBox_ToC", 2, &TForm2::ComboBox_ToCChange);
+        QCOMPARE(Shown()[4], 6);
+
+        Choose("ComboBox_FromV", 5, &TForm2::ComboBox_FromVChange);
+        Choose("ComboBox_ToV", 3, &TForm2::ComboBox_ToVChange);
+        QCOMPARE(Shown(), (QList<int>{3, 6, 5, 3, 6, 5}));
+        QCOMPARE(State(), Shown());
+        Choose("ComboBox_ToV", 7, &TForm2::ComboBox_ToVChange);
+        QCOMPARE(dialog->ToVerse, 7);
+    }
+
+    // Each preset fills the combos and checks only itself; a change by hand clears it. A
+    // hand-picked Torah is known as "TORAH" by its book boundaries.
+    void presetsAndTheirNames() {
+        dialog->RadioButton_TanachClick();
+        const int books = Corpus().BookCount;
+        const int lastChapter = qel::ChapterCount(Corpus(), books);
+        QCOMPARE(Shown(), (QList<int>{1, 1, 1, books, lastChapter,
+                                      qel::VersesInChapter(Corpus(), books, lastChapter)}));
+        QVERIFY(Radio("RadioButton_Tanach")->isChecked());
+        dialog->RadioButton_TorahClick();
+        QVERIFY(Radio("RadioButton_Torah")->isChecked());
+        QVERIFY(!Radio("RadioButton_Tanach")->isChecked());
+        QCOMPARE(Shown()[3], 5);
+        Choose("ComboBox_FromV", 2, &TForm2::ComboBox_FromVChange);
+        QVERIFY(!Radio("RadioButton_Torah")->isChecked());
+        dialog->Button_BookSelectClick();
+        QCOMPARE(dialog->SelectedName(), std::string("Selection"));
+        QCOMPARE(dialog->SelectedFirst(),
+                 qel::BookFirstLetter(Corpus(), 1) + Corpus().VerseIndex[1].LetterCount);
+
+        dialog->TimerInitTimer();
+        Choose("ComboBox_FromB", 1, &TForm2::ComboBox_FromBChange);
+        Choose("ComboBox_ToB", 5, &TForm2::ComboBox_ToBChange);  // Deuteronomy's last verse
+        QVERIFY(!Radio("RadioButton_Torah")->isChecked());
+        dialog->Button_BookSelectClick();
+        QVERIFY(dialog->SelectionDone);
+        QVERIFY(Radio("RadioButton_Torah")->isChecked());
+        QCOMPARE(dialog->SelectedName(), std::string("TORAH"));
+        QCOMPARE(dialog->SelectedLast(), qel::BookLastLetter(Corpus(), 5));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("Label_ToV"))->text(),
+                 QString::number(qel::BookLastLetter(Corpus(), 5)));
+    }
+
+    void selectNeedsAllSixCombos() {
+        Choose("ComboBox_FromB", 2, &TForm2::ComboBox_FromBChange);
+        Combo("ComboBox_ToV")->setCurrentIndex(-1);
+        dialog->Button_BookSelectClick();
+        QVERIFY(!dialog->SelectionDone);
+    }
+
+    // Through the window: an empty Select keeps the dialog open and closing it keeps the
+    // range; Select makes the choice the range, recounts the letters, redoes the terms'
+    // expectations and shows the range in panels 0 and 1.
+    void selectSetsTheWindowsRange() {
+        qel::Session& s = form->State().Session;
+        uitest::AddTerm(s, "mch", "Moses", 0, 0, 0);
+        qel::ValidateRange(s.Search, s.Corpus, 1, 0, true);
+        const std::int32_t wholeExpected = s.Search.SearchLists[1][0].Expected;
+        s.Search.ElsResultsCurrent = true;
+        auto* typed =
+            form->ElsPage()->findChild<QLineEdit*>(QStringLiteral("Edit_Transliteration"));
+        auto* expectedLabel = form->ElsPage()->findChild<QLabel*>(QStringLiteral("Label_eELS"));
+        typed->setText(QStringLiteral("ahrn"));
+        const QString wholeLabel = expectedLabel->text();
+        const QString wholePanel = Panel(qel::PanelLetters);
+
+        RunMenu([](TForm2* d) {
+            d->Button_BookSelectClick();
+            QVERIFY(d->isVisible());
+        });
+        QCOMPARE(Panel(qel::PanelLetters), wholePanel);
+        QCOMPARE(s.Corpus.RangeName, std::string("TANACH"));
+
+        RunMenu([](TForm2* d) {
+            auto* from = d->findChild<QComboBox*>(QStringLiteral("ComboBox_FromB"));
+            from->setCurrentIndex(0);
+            d->ComboBox_FromBChange();
+            d->Button_BookSelectClick();
+            QVERIFY(!d->isVisible());
+        });
+        QCOMPARE(s.Corpus.RangeFirst, 1);
+        QCOMPARE(s.Corpus.RangeLast, qel::BookLastLetter(s.Corpus, 1));
+        QCOMPARE(s.Corpus.RangeName, std::string("Selection"));
+        QCOMPARE(Panel(qel::PanelRange), QStringLiteral("Selection"));
+        QCOMPARE(Panel(qel::PanelLetters), QString::number(s.Corpus.TextLength));
+        std::int64_t shins = 0;
+        for (std::int64_t i = 1; i <= s.Corpus.RangeLast; ++i) shins += s.Corpus.Letters[i] == 0xF9;
+        QCOMPARE(s.Corpus.LetterCounts[0xF9], shins);
+        QVERIFY(!s.Search.ElsResultsCurrent);
+        const qel::T_SL_PLS& moses = s.Search.SearchLists[1][0];
+        QVERIFY(moses.Expected < wholeExpected);
+        QCOMPARE(moses.ToSkip,
+                 qel::DefaultSkipRange(moses.TermLetters, false, s.Corpus.TextLength).Max);
+        auto* grid = form->ElsPage()->findChild<QTableWidget*>(QStringLiteral("JvStringGrid_sL"));
+        QVERIFY(grid && grid->item(0, qel::ColExpected));
+        QCOMPARE(grid->item(0, qel::ColExpected)->text(), QString::number(moses.Expected));
+        QCOMPARE(typed->text(), QStringLiteral("ahrn"));
+        QVERIFY(expectedLabel->text() != wholeLabel);
+        QCOMPARE(expectedLabel->text(),
+                 QString::fromStdString(s.Search.TermEntry.Labels.ExpectedEls));
+    }
+
+    // Reopening the same book keeps the range; another book starts with its whole text.
+    void reloadKeepsTheRange() {
+        const std::int64_t last = Corpus().RangeLast;
+        QVERIFY(last < Whole());
+        form->OpenBook();
+        QCOMPARE(Corpus().RangeLast, last);
+        QCOMPARE(Panel(qel::PanelRange), QStringLiteral("Selection"));
+        QCOMPARE(Panel(qel::PanelLetters), QString::number(last));
+    }
+
+    // The Koren Torah: no Tanach to offer, and its Torah is its 304805 letters.
+    void korenTorah() {
+        QVERIFY(form->OpenBookNamed(QStringLiteral("KOREN")));
+        QCOMPARE(Corpus().RangeLast, Whole());
+        RunMenu([](TForm2* d) {
+            auto* from = d->findChild<QComboBox*>(QStringLiteral("ComboBox_FromB"));
+            from->setCurrentIndex(1);
+            d->ComboBox_FromBChange();
+            d->Button_BookSelectClick();
+        });
+        QCOMPARE(Corpus().RangeName, std::string("Selection"));
+        RunMenu([](TForm2* d) {
+            QVERIFY(
+                !d->findChild<QRadioButton*>(QStringLiteral("RadioButton_Tanach"))->isEnabled());
+            d->RadioButton_TorahClick();
+            d->Button_BookSelectClick();
+        });
+        QCOMPARE(Corpus().RangeName, std::string("TORAH"));
+        QCOMPARE(Corpus().TextLength, 304805);
+        QCOMPARE(Panel(qel::PanelLetters), QStringLiteral("304805"));
+    }
+
+    void menuItemFollowsTheSearchLock() {
+        auto* item = form->findChild<QAction*>(QStringLiteral("MM_File_BooksSelection"));
+        emit form->ElsPage()->searchRunningChanged(true);
+        QVERIFY(!item->isEnabled());
+        emit form->ElsPage()->searchRunningChanged(false);
+        QVERIFY(item->isEnabled());
+    }
+
+    void cleanupTestCase() {
+        dialog.reset();
+        form.reset();
+    }
+};
+
+QTEST_MAIN(TestBookRange)
+#include "tst_bookrange.moc"

@@ -748,6 +748,10 @@ QImage MatrixViewPage::MatrixPicture() const {
     return qelrender::MatrixExportPicture(display_, settings_, state_.Corpus, texts);
 }
 
+QString MatrixViewPage::MatrixTitle() const {
+    return JvEdit_MatrixTitle->text();
+}
+
 bool MatrixViewPage::ExportMatrixFiles(const QString& folder, const QString& stem,
                                        const QString& kind, QStringList& written, QString& error) {
     if (!viewReady_) {

@@ -150,6 +150,8 @@ public:
     // message box (false).
     bool ExportMatrixToFile(const QString& file, int filterIndex);
     QImage MatrixPicture() const;
+    // The title edit's text: the exports' file names.
+    QString MatrixTitle() const;
 
     bool MatrixViewFilled() const { return matrixViewFilled_; }
     const qel::MatrixDisplay& Shown() const { return display_; }

@@ -123,6 +123,8 @@ void StatisticsPage::BuildLayout() {
     // The grids and the report take the fonts their pictures are drawn with.
     const qelrender::LegendLook look = qelrender::DefaultLegendLook();
     JvStringGrid_StatsHeb->setColumnCount(2);
+    // The colour key is narrower than a heading section would be by default.
+    JvStringGrid_StatsHeb->horizontalHeader()->setMinimumSectionSize(1);
     JvStringGrid_StatsHeb->setHorizontalHeaderLabels(qelrender::LegendHebrewHeadings());
     JvStringGrid_StatsHeb->setColumnWidth(0, look.HebrewWidths[0]);
     JvStringGrid_StatsHeb->setColumnWidth(1, look.HebrewWidths[1]);
@@ -341,7 +343,9 @@ void StatisticsPage::PM_ComputeRankClick() {
         // "N/A". The window holds every command that could change the text or the matrices.
         rankRunning_ = true;
         emit rankScanRunning(true);
-        status_.ShowStatus(qel::PanelStatus, "Computing rank...");
+        // Set without letting events run: an "Abort search" click is only taken once the scan
+        // has started (it clears a request left over from an earlier search).
+        status_.SetPanelText(qel::PanelStatus, QStringLiteral("Computing rank..."));
         const bool done = qel::ComputeRankIfMissing(word, state_.Corpus, status_, state_.Stop);
         status_.ProgressDone();
         status_.ShowStatus(qel::PanelStatus, done ? "Rank computed" : "Rank canceled by user");
@@ -369,6 +373,8 @@ qelrender::LegendLook StatisticsPage::Look() const {
     look.HebrewFont = JvStringGrid_StatsHeb->font();
     look.Font = JvStringGrid_Stats->font();
     // A column the user widened stays wide in the picture.
+    for (std::size_t c = 0; c < look.HebrewWidths.size(); ++c)
+        look.HebrewWidths[c] = JvStringGrid_StatsHeb->columnWidth(static_cast<int>(c));
     for (std::size_t c = 0; c < look.StatsWidths.size(); ++c)
         look.StatsWidths[c] = JvStringGrid_Stats->columnWidth(static_cast<int>(c));
     return look;

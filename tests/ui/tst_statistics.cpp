@@ -249,7 +249,6 @@ private slots:
     void saveCurrentMatrixWritesSixFiles() {
         auto* pages = Find<QTabWidget>("PageControl");
         pages->setCurrentWidget(form->ElsPage());
-        Page()->SetStatsAvailable(true);
         QCOMPARE(ClickAndAnswer(Find<QToolButton>("ToolButton_ExportMatrix")), QString());
         QCOMPARE(pages->currentWidget(), static_cast<QWidget*>(form->ViewPage()));
         const QString t = Title();

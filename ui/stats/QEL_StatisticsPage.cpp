@@ -364,6 +364,8 @@ void StatisticsPage::PM_ComputeRankClick() {
 
 // --- Export legend and report ------------------------------------------------------------
 
+// Until the statistics are available again (another matrix selected, not yet displayed) the
+// pictures show the grids as they stand.
 void StatisticsPage::EnsureStatistics() {
     if (stats_.Rows.size() < 2 || computedFor_ != matrixNumber_) ComputeStatistics();
 }
@@ -405,14 +407,14 @@ bool StatisticsPage::WritePicture(const QImage& picture, const QString& stem, co
 }
 
 bool StatisticsPage::MM_File_ExportLegendClick() {
-    if (!statsAvailable_ || rankRunning_) return false;
+    if (!view_.MatrixViewFilled() || rankRunning_) return false;
     EnsureStatistics();
     return WritePicture(LegendPicture(), qelrender::LegendFileStem(view_.MatrixTitle()),
                         QStringLiteral("Export legend"));
 }
 
 bool StatisticsPage::MM_File_ExportReportClick() {
-    if (!statsAvailable_ || rankRunning_) return false;
+    if (!view_.MatrixViewFilled() || rankRunning_) return false;
     EnsureStatistics();
     return WritePicture(ReportPicture(), qelrender::ReportFileStem(view_.MatrixTitle()),
                         QStringLiteral("Export report"));

@@ -281,33 +281,63 @@ void PrintMatrix(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& mx, st
     }
 }
 
+std::unique_ptr<QGuiApplication> PictureApplication() {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "qel-cli";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+qel::MatrixDisplay FirstDisplay(const qel::CorpusState& corpus, const qel::MatrixParameters& params,
+                                const qel::T_MS_MATCHES& matrix) {
+    return qel::BuildMatrixDisplay(matrix, qel::DisplaySkip(matrix, corpus), params, corpus);
+}
+
+QImage MatrixPictureOf(const qel::CorpusState& corpus, const qel::MatrixDisplay& display,
+                       const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
+                       const std::string& title, const std::string& author) {
+    qelrender::MatrixExportTexts texts;
+    texts.Title = QString::fromStdString(title);
+    if (!author.empty()) texts.Author = QString::fromStdString(author);
+    texts.Skip = display.Skip;
+    texts.Split = matrix.SplitIndex;
+    return qelrender::MatrixExportPicture(display, settings, corpus, texts);
+}
+
+bool WritePictures(const std::vector<std::pair<QImage, QString>>& pictures,
+                   const std::string& folder, std::vector<std::string>& paths, std::string& error) {
+    const QString dir = QString::fromStdString(folder);
+    if (!QDir().mkpath(dir)) {
+        error = "cannot create " + folder;
+        return false;
+    }
+    for (const auto& [picture, stem] : pictures) {
+        QStringList written;
+        QString why;
+        const bool ok = qelrender::WritePictureFiles(
+            picture, dir, stem, {QStringLiteral("jpg"), QStringLiteral("png")}, written, why);
+        for (const QString& path : written) paths.push_back(path.toStdString());
+        if (!ok) {
+            error = why.toStdString();
+            return false;
+        }
+    }
+    return true;
+}
+
 int WriteMatrixPicture(const qel::CorpusState& corpus, const qel::MatrixParameters& params,
                        const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
                        const std::string& title, const std::string& author,
                        const std::string& folder, const char* command) {
-    // Fonts need a GUI application; pictures need no screen.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int argc = 1;
-    char name[] = "qel-cli";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
-
-    const std::int32_t skip = qel::DisplaySkip(matrix, corpus);
-    const qel::MatrixDisplay display = qel::BuildMatrixDisplay(matrix, skip, params, corpus);
-    qelrender::MatrixExportTexts texts;
-    texts.Title = QString::fromStdString(title);
-    if (!author.empty()) texts.Author = QString::fromStdString(author);
-    texts.Skip = skip;
-    texts.Split = matrix.SplitIndex;
-    const QImage picture = qelrender::MatrixExportPicture(display, settings, corpus, texts);
-    const QString out = QString::fromStdString(folder);
-    if (!QDir().mkpath(out)) return Failure(command, "cannot create " + folder);
-    QStringList written;
-    QString error;
-    const bool ok = qelrender::WritePictureFiles(
-        picture, out, texts.Title, {QStringLiteral("jpg"), QStringLiteral("png")}, written, error);
-    for (const QString& path : written) std::printf("%s\n", path.toStdString().c_str());
-    return ok ? 0 : Failure(command, error.toStdString());
+    const auto app = PictureApplication();
+    const qel::MatrixDisplay display = FirstDisplay(corpus, params, matrix);
+    const QImage picture = MatrixPictureOf(corpus, display, matrix, settings, title, author);
+    std::vector<std::string> paths;
+    std::string error;
+    const bool ok = WritePictures({{picture, QString::fromStdString(title)}}, folder, paths, error);
+    for (const std::string& path : paths) std::printf("%s\n", path.c_str());
+    return ok ? 0 : Failure(command, error);
 }
 
 }  // namespace qelcli

@@ -11,10 +11,16 @@
 //     if (!OpenBook(common, corpus, "els")) return 1;
 #pragma once
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QString>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CliJson.h"
 #include "Commands.h"
@@ -142,9 +148,26 @@ Json MatrixJson(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& matrix,
 void PrintMatrix(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& matrix, std::int32_t e,
                  std::int32_t rowLen, bool json, bool first);
 
-// Draws a matrix as the matrix view first shows it, with title and author (the export's
-// default author when empty) around it, writes it into folder as JPEG and PNG named after the
-// title and prints the paths. Returns the command's exit code.
+// Fonts need a GUI application; pictures need no screen. Keep it while drawing.
+std::unique_ptr<QGuiApplication> PictureApplication();
+
+// A matrix laid out as the matrix view first shows it.
+qel::MatrixDisplay FirstDisplay(const qel::CorpusState& corpus, const qel::MatrixParameters& params,
+                                const qel::T_MS_MATCHES& matrix);
+
+// The matrix export's picture of a display: title and author (the export's default author
+// when empty) around the matrix.
+QImage MatrixPictureOf(const qel::CorpusState& corpus, const qel::MatrixDisplay& display,
+                       const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
+                       const std::string& title, const std::string& author);
+
+// Writes each picture as folder/stem.jpg and .png, in order, and collects the paths.
+bool WritePictures(const std::vector<std::pair<QImage, QString>>& pictures,
+                   const std::string& folder, std::vector<std::string>& paths, std::string& error);
+
+// Draws a matrix as the matrix view first shows it, with title and author around it, writes it
+// into folder as JPEG and PNG named after the title and prints the paths. Returns the
+// command's exit code.
 int WriteMatrixPicture(const qel::CorpusState& corpus, const qel::MatrixParameters& params,
                        const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
                        const std::string& title, const std::string& author,

@@ -1,16 +1,20 @@
 // qel-cli matrix: searches a MasterWord's ELS in the open book and the matrices around them
-// holding its SlaveWords, and prints the matrices sorted by skip or by distance.
+// holding its SlaveWords, and prints the matrices sorted by skip or by distance, or one
+// matrix's legend and report.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CliCommon.h"
 #include "CliJson.h"
 #include "Commands.h"
+#include "StatsRender.h"
 #include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
 #include "corpus/VerseTable.h"
@@ -20,6 +24,8 @@
 #include "search/Expected.h"
 #include "search/SearchListOps.h"
 #include "session/Session.h"
+#include "stats/MatrixStatistics.h"
+#include "stats/Rank.h"
 
 namespace qelcli {
 namespace {
@@ -36,6 +42,7 @@ constexpr const char* kHelp =
     "                      [--no-skip-one] [--f2-in-rows | --no-f2-in-rows]\n"
     "                      [--sort skip|distance] [--tree] [--json] [--limit N]\n"
     "                      [--max-matrices N] [--count-only] [--picture N --out DIR]\n"
+    "                      [--statistics [--matrix N] [--ranks]]\n"
     "                      [--scheme CO|MC] [--book STEM] [--data-root DIR] [--quiet]\n"
     "\n"
     "Finds the ELS of the MasterWord in the book (default BERESHIT), then around each of them\n"
@@ -63,6 +70,12 @@ constexpr const char* kHelp =
     "  --count-only    count the matrices the search finds, keeping none, and print the count\n"
     "  --picture N --out DIR  write the picture of matrix N into DIR as JPEG and PNG (named\n"
     "                  after its title) and print the paths instead of the list\n"
+    "  --statistics    print the legend (one row per word) and the matrix report of matrix\n"
+    "                  --matrix N (default 1) or of the --picture matrix, instead of the list;\n"
+    "                  with --picture also write \"<title> Analysis\" and \"<title> Stats\"\n"
+    "                  (the report and legend pictures) as JPEG and PNG before the matrix\n"
+    "  --ranks         with --statistics: compute each word's rank first (one scan of the\n"
+    "                  text per word); otherwise the Rank column shows N/A\n"
     "Prints per matrix: number, split, row length, distance, normalized distance, and for each\n"
     "word its letters, start, skip and verse. Progress goes to stderr; Ctrl-C stops the search\n"
     "or the list (exit code 130).\n";
@@ -90,6 +103,9 @@ struct Options {
     bool CountOnly = false;
     std::int32_t Picture = 0;  // matrix number to draw; 0: none
     std::string PictureFolder;
+    bool Statistics = false;
+    std::int32_t StatsMatrix = 0;  // the matrix described by --statistics
+    bool Ranks = false;
     int Scheme = qel::SchemeCO;
 };
 
@@ -194,6 +210,19 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
         error = hasPicture ? "--picture needs --out DIR" : "--out goes with --picture N";
         return false;
     }
+    o.Statistics = TakeFlag(args, "statistics");
+    o.Ranks = TakeFlag(args, "ranks");
+    bool hasMatrix = false;
+    if (!TakeNumber(args, "matrix", 1, 2147483647, o.StatsMatrix, hasMatrix, error)) return false;
+    if ((hasMatrix || o.Ranks) && !o.Statistics) {
+        error = std::string(hasMatrix ? "--matrix" : "--ranks") + " goes with --statistics";
+        return false;
+    }
+    if (hasMatrix && hasPicture && o.StatsMatrix != o.Picture) {
+        error = "--matrix and --picture name different matrices";
+        return false;
+    }
+    if (!hasMatrix) o.StatsMatrix = hasPicture ? o.Picture : 1;
     if (!RejectUnknownOptions(args, error)) return false;
     if (!args.empty()) error = "unexpected argument '" + args.front() + "'";
     return error.empty();
@@ -279,17 +308,109 @@ bool PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::S
     return true;
 }
 
+int CheckMatrixNumber(const qel::MatrixState& state, const char* option, std::int32_t e) {
+    if (e <= state.MatchLastIndex[1]) return 0;
+    return Failure(kCommand, std::string(option) + " " + std::to_string(e) + ": there are " +
+                                 std::to_string(state.MatchLastIndex[1]) + " matrices");
+}
+
 // Draws matrix o.Picture as the matrix view shows it first and writes it as JPEG and PNG.
 int WritePicture(const Options& o, const qel::Session& session) {
-    const qel::MatrixState& state = session.Matrix;
-    if (o.Picture > state.MatchLastIndex[1]) {
-        return Failure(kCommand, "--picture " + std::to_string(o.Picture) + ": there are " +
-                                     std::to_string(state.MatchLastIndex[1]) + " matrices");
-    }
-    const qel::T_MS_MATCHES matrix = state.Matrix(o.Picture);
+    if (const int bad = CheckMatrixNumber(session.Matrix, "--picture", o.Picture)) return bad;
+    const qel::T_MS_MATCHES matrix = session.Matrix.Matrix(o.Picture);
     return WriteMatrixPicture(session.Corpus, session.MatrixParams, matrix,
                               qel::MatrixViewSettings{}, qel::MatrixTitle(matrix), "",
                               o.PictureFolder, kCommand);
+}
+
+Json LegendJson(const qel::LegendRow& row) {
+    // R factors that cannot be computed (shown " ~ ") and the MasterWord's matrix R factor
+    // are null.
+    auto factor = [](long double r) { return r == -1 ? Json(nullptr) : JsonNumber(r); };
+    Json j;
+    j["word"] = qel::HebrewToUtf8(row.Hebrew);
+    j["translation"] = row.Translation;
+    j["skip"] = row.Skip;
+    j["rank"] = row.Rank;
+    j["protocol"] = row.Protocol;
+    j["distance"] = row.Distance;
+    j["book_r_factor"] = row.BookRFactor;
+    j["matrix_r_factor"] = row.MatrixRFactor;
+    j["book_r"] = factor(row.BookR);
+    j["matrix_r"] = factor(row.MatrixR);
+    j["adds_to_r"] = row.AddsToR;
+    j["cell_colour"] = row.CellColour;
+    j["font_colour"] = row.FontColour;
+    return j;
+}
+
+void PrintStatistics(const Options& o, std::int32_t e, const qel::MatrixStatistics& stats,
+                     const std::vector<std::string>& paths) {
+    if (o.Json) {
+        Json j;
+        j["matrix"] = e;
+        Json& legend = j["legend"] = Json::array();
+        for (std::size_t u = 1; u < stats.Rows.size(); ++u)
+            legend.push_back(LegendJson(stats.Rows[u]));
+        j["r_factor"] = JsonNumber(stats.R);
+        j["report"] = stats.Report;
+        if (o.Picture > 0) j["pictures"] = paths;
+        std::printf("%s\n", JsonText(j).c_str());
+        return;
+    }
+    std::printf("Legend of matrix %d\n", e);
+    std::printf(
+        "Word\tTranslation\tSkip\tRank\tProtocol\td(MW,SW)\tBook R Factor\t"
+        "Matrix R Factor\n");
+    for (std::size_t u = 1; u < stats.Rows.size(); ++u) {
+        const qel::LegendRow& r = stats.Rows[u];
+        std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", qel::HebrewToUtf8(r.Hebrew).c_str(),
+                    r.Translation.c_str(), r.Skip.c_str(), r.Rank.c_str(), r.Protocol.c_str(),
+                    r.Distance.c_str(), r.BookRFactor.c_str(), r.MatrixRFactor.c_str());
+    }
+    std::printf("\nMatrix Report\n");
+    for (const std::string& line : stats.Report) std::printf("%s\n", line.c_str());
+    for (const std::string& path : paths) std::printf("%s\n", path.c_str());
+}
+
+// --statistics: the legend and report of one matrix; with --picture the report, legend and
+// matrix pictures too.
+int WriteStatistics(const Options& o, qel::Session& session) {
+    const std::int32_t e = o.StatsMatrix;
+    if (const int bad =
+            CheckMatrixNumber(session.Matrix, o.Picture > 0 ? "--picture" : "--matrix", e))
+        return bad;
+    qel::T_MS_MATCHES matrix = session.Matrix.Matrix(e);
+    if (o.Ranks) {
+        for (std::size_t w = 1; w < matrix.Words.size(); ++w)
+            qel::ComputeRank(matrix.Words[w], session.Corpus);
+    }
+    const qel::MatrixDisplay display = FirstDisplay(session.Corpus, session.MatrixParams, matrix);
+    qel::StatisticsOptions options;
+    options.ReverseHebrewWords = false;  // a terminal lays Hebrew out by itself
+    const qel::MatrixStatistics stats =
+        qel::ComputeStatistics(matrix, display, session.Corpus, options);
+    std::vector<std::string> paths;
+    std::string error;
+    bool ok = true;
+    if (o.Picture > 0) {
+        const auto app = PictureApplication();
+        const QString title = QString::fromStdString(qel::MatrixTitle(matrix));
+        // The pictures show the Hebrew words in display order, as the window's legend does.
+        options.ReverseHebrewWords = true;
+        const qel::MatrixStatistics shown =
+            qel::ComputeStatistics(matrix, display, session.Corpus, options);
+        ok = WritePictures({{qelrender::ReportPicture(shown.Report, qelrender::ReportFont()),
+                             qelrender::ReportFileStem(title)},
+                            {qelrender::LegendPicture(shown.Rows, qelrender::DefaultLegendLook()),
+                             qelrender::LegendFileStem(title)},
+                            {MatrixPictureOf(session.Corpus, display, matrix,
+                                             qel::MatrixViewSettings{}, title.toStdString(), ""),
+                             title}},
+                           o.PictureFolder, paths, error);
+    }
+    PrintStatistics(o, e, stats, paths);
+    return ok ? 0 : Failure(kCommand, error);
 }
 
 void PrintCount(const Options& o, const qel::SearchState& search, std::int64_t count,
@@ -382,6 +503,7 @@ int SearchAndPrint(const Args& argsIn) {
     } else if (report.Outcome != qel::SearchOutcome::Done || !state.MatricesAvailable) {
         return 130;
     }
+    if (o.Statistics) return WriteStatistics(o, session);
     if (o.Picture > 0) return WritePicture(o, session);
     InterruptGuard printing(stop.MatrixSearchAborted);
     if (!PrintResults(o, session.Corpus, search, state, progress.last)) {

@@ -21,6 +21,29 @@ struct Tally {
     }
 };
 
+// Reports each first-anchor occurrence scanned and tells when a stop was asked for.
+class Pacer {
+public:
+    Pacer(Progress& progress, StopFlags& stop) : progress_(progress), stop_(stop) {}
+    // False once a stop is requested; the occurrence is then not scanned.
+    bool Next() {
+        progress_.ProgressStep(++done_);
+        stopped_ = stopped_ || stop_.ElsSearchAborted.load(std::memory_order_relaxed);
+        return !stopped_;
+    }
+    bool Stopped() const { return stopped_; }
+    // A scan that ends early without a stop (nothing left to find) still fills the gauge.
+    void Finish(std::int64_t total) {
+        if (!stopped_ && done_ < total) progress_.ProgressStep(total);
+    }
+
+private:
+    Progress& progress_;
+    StopFlags& stop_;
+    std::int64_t done_ = 0;
+    bool stopped_ = false;
+};
+
 bool AllMatch(const ElsAnchorLists& lists, std::int64_t anchor, std::int64_t y, std::size_t from) {
     for (std::size_t c = from; c < lists.Checks.size(); ++c) {
         if (!TestBit(lists.Checks[c].Bits, anchor + lists.Checks[c].Rel * y)) return false;
@@ -29,10 +52,11 @@ bool AllMatch(const ElsAnchorLists& lists, std::int64_t anchor, std::int64_t y, 
 }
 
 void CountLinear(const ElsLetterPlan& plan, const ElsAnchorLists& lists, bool palindrome,
-                 const CorpusState& corpus, Tally& tally) {
+                 const CorpusState& corpus, Tally& tally, Pacer& pacer) {
     const std::int64_t d = plan.D;
     const auto length = static_cast<std::int32_t>(plan.R.size());
     for (const std::int32_t z : lists.FirstAnchorList) {
+        if (!pacer.Next()) return;
         const SkipLimits b =
             SkipBounds(plan.A, corpus.RangeFirst + z, length, corpus.RangeFirst, corpus.RangeLast);
         const std::int64_t lo = std::max<std::int64_t>(b.MinSkip, palindrome ? 1 : -tally.M);
@@ -68,7 +92,7 @@ void CountLinear(const ElsLetterPlan& plan, const ElsAnchorLists& lists, bool pa
 }
 
 void CountToroidal(const ElsAnchorLists& lists, std::int64_t length, const CorpusState& corpus,
-                   Tally& tally) {
+                   Tally& tally, Pacer& pacer) {
     const std::int64_t n = corpus.TextLength;
     const std::int64_t hi = std::min<std::int64_t>(tally.M, n - 1);
     const auto& seconds = lists.SecondAnchorList[0];
@@ -81,6 +105,7 @@ void CountToroidal(const ElsAnchorLists& lists, std::int64_t length, const Corpu
         return fast ? mod(static_cast<std::uint32_t>(x + bias)) : ((x % n) + n) % n;
     };
     for (const std::int32_t z : lists.FirstAnchorList) {
+        if (!pacer.Next()) return;
         // Occurrences at circular distance 1..hi after z, in increasing order.
         std::int64_t x0 = z + 1;
         std::int64_t lap = 0;
@@ -115,20 +140,34 @@ void CountToroidal(const ElsAnchorLists& lists, std::int64_t length, const Corpu
 
 RankResult ComputeRank(std::string_view letters, bool isPalindrome, bool toroidal,
                        std::int32_t skip, const CorpusState& corpus) {
+    StopFlags never;
+    return ComputeRank(letters, isPalindrome, toroidal, skip, corpus, SilentProgress(), never);
+}
+
+RankResult ComputeRank(std::string_view letters, bool isPalindrome, bool toroidal,
+                       std::int32_t skip, const CorpusState& corpus, Progress& progress,
+                       StopFlags& stop) {
+    stop.ElsSearchAborted = false;
     Tally tally;
+    Pacer pacer(progress, stop);
     tally.M = std::abs(std::int64_t{skip});
     if (letters.size() >= 2 && corpus.TextLength > 0 && tally.M > 0) {
         const ElsLetterPlan plan =
             PlanElsLetters(letters, corpus,
                            toroidal ? LetterOrderRule::RankToroidal : LetterOrderRule::RankLinear);
         const ElsAnchorLists lists = BuildAnchorLists(plan, corpus);
+        progress.ProgressStart(static_cast<std::int64_t>(lists.FirstAnchorList.size()));
         if (toroidal) {
-            CountToroidal(lists, static_cast<std::int64_t>(letters.size()), corpus, tally);
+            CountToroidal(lists, static_cast<std::int64_t>(letters.size()), corpus, tally, pacer);
         } else {
-            CountLinear(plan, lists, isPalindrome, corpus, tally);
+            CountLinear(plan, lists, isPalindrome, corpus, tally, pacer);
         }
+        pacer.Finish(static_cast<std::int64_t>(lists.FirstAnchorList.size()));
+    } else {
+        progress.ProgressStart(0);
     }
-    return {tally.Smaller + 1, tally.TextCount};
+    if (pacer.Stopped()) return {0, 0, true};
+    return {tally.Smaller + 1, tally.TextCount, false};
 }
 
 }  // namespace qel

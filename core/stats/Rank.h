@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "corpus/Progress.h"
 #include "corpus/QEL_const.h"
 
 namespace qel {
 
 struct RankResult {
-    std::int32_t Rank = 0;       // 1 + ELS with |skip| < M
+    std::int32_t Rank = 0;       // 1 + ELS with |skip| < M; 0 when the scan was stopped
     std::int32_t TextCount = 0;  // ELS with |skip| = 1
+    bool Stopped = false;        // a stop request ended the scan: nothing was computed
 };
 
 // Counts the ELS of `letters` ('?' matches any letter) with skip Y, M = |skip|:
@@ -21,16 +23,37 @@ struct RankResult {
 RankResult ComputeRank(std::string_view letters, bool isPalindrome, bool toroidal,
                        std::int32_t skip, const CorpusState& corpus);
 
-// On a matrix word (TermLetters, IsPalindrome, Toroidal, Skip in; Rank, TextCount out).
+// The same scan, stoppable: ProgressStart(first-anchor occurrences), then one ProgressStep per
+// occurrence scanned (the last step reaches the maximum). Clears stop.ElsSearchAborted on
+// entry, so a request left over from an earlier search does not cut it short; a request made
+// during the scan ends it with Rank = TextCount = 0 and Stopped set.
+RankResult ComputeRank(std::string_view letters, bool isPalindrome, bool toroidal,
+                       std::int32_t skip, const CorpusState& corpus, Progress& progress,
+                       StopFlags& stop);
+
+// On a matrix word (TermLetters, IsPalindrome, Toroidal, Skip in; Rank, TextCount out). A
+// stopped scan leaves the word as it was. Returns false when stopped.
 template <class Word>
-void ComputeRank(Word& word, const CorpusState& corpus) {
-    const RankResult r =
-        ComputeRank(word.TermLetters, word.IsPalindrome, word.Toroidal, word.Skip, corpus);
+bool ComputeRank(Word& word, const CorpusState& corpus, Progress& progress, StopFlags& stop) {
+    const RankResult r = ComputeRank(word.TermLetters, word.IsPalindrome, word.Toroidal, word.Skip,
+                                     corpus, progress, stop);
+    if (r.Stopped) return false;
     word.Rank = r.Rank;
     word.TextCount = r.TextCount;
+    return true;
+}
+template <class Word>
+void ComputeRank(Word& word, const CorpusState& corpus) {
+    StopFlags never;
+    (void)ComputeRank(word, corpus, SilentProgress(), never);
 }
 
 // The same, only for a word whose rank has not been computed yet (Rank = 0).
+template <class Word>
+bool ComputeRankIfMissing(Word& word, const CorpusState& corpus, Progress& progress,
+                          StopFlags& stop) {
+    return word.Rank != 0 || ComputeRank(word, corpus, progress, stop);
+}
 template <class Word>
 void ComputeRankIfMissing(Word& word, const CorpusState& corpus) {
     if (word.Rank == 0) ComputeRank(word, corpus);

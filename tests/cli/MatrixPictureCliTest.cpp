@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,6 +94,85 @@ TEST(MatrixPictureCli, ErrorsNameWhatWentWrong) {
         qeltest::RunCli(PictureArgs({"--picture", "1", "--out", blocked.string()}));
     EXPECT_NE(cannot.code, 0);
     EXPECT_NE(cannot.err.find(blocked.string()), std::string::npos) << cannot.err;
+}
+
+// The README's find in Genesis, small enough to search in a moment: משה at skips -12..12 with
+// אהרן and לוי; matrix 1177 holds all three words.
+std::vector<std::string> StatisticsArgs(std::vector<std::string> extra) {
+    std::vector<std::string> args = PictureArgs({"--slave", "אהרן:or", "--statistics"});
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+TEST(MatrixStatisticsCli, PrintsTheLegendAndReportAsTextAndJson) {
+    const Outcome text = qeltest::RunCli(StatisticsArgs({"--matrix", "1177"}));
+    ASSERT_EQ(text.code, 0) << text.err;
+    const std::vector<std::string> lines = Lines(text.out);
+    ASSERT_EQ(lines.size(), 2u + 3u + 2u + 11u) << text.out;
+    EXPECT_EQ(lines[0], "Legend of matrix 1177");
+    EXPECT_EQ(lines[1],
+              "Word\tTranslation\tSkip\tRank\tProtocol\td(MW,SW)\tBook R Factor\t"
+              "Matrix R Factor");
+    // The MasterWord first, in logical order; no rank computed, no distance, no matrix R.
+    EXPECT_EQ(lines[2].rfind("משה\tמשה\t-9\tN/A\t", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 4), "\tN/A") << lines[2];
+    EXPECT_EQ(lines[3].rfind("אהרן\t", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4].rfind("לוי\t", 0), 0u) << lines[4];
+    EXPECT_EQ(lines[6], "Matrix Report");
+    EXPECT_EQ(lines[7], "Description of the matrix :");
+    EXPECT_EQ(lines[11], "The distance is 15");
+
+    const Outcome json = qeltest::RunCli(StatisticsArgs({"--matrix", "1177", "--json"}));
+    ASSERT_EQ(json.code, 0) << json.err;
+    const nlohmann::json j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(j["matrix"], 1177);
+    ASSERT_EQ(j["legend"].size(), 3u);
+    EXPECT_EQ(j["legend"][0]["word"], "משה");
+    EXPECT_EQ(j["legend"][0]["skip"], "-9");
+    EXPECT_TRUE(j["legend"][0]["matrix_r"].is_null());
+    EXPECT_TRUE(j["legend"][1]["matrix_r"].is_number());
+    // The same eleven report lines as the text.
+    ASSERT_EQ(j["report"].size(), 11u);
+    for (std::size_t i = 0; i < 11; ++i) EXPECT_EQ(j["report"][i], lines[7 + i]);
+    EXPECT_NE(lines[15].find("R Factor"), std::string::npos);
+
+    // --ranks fills the Rank column.
+    const Outcome ranked =
+        qeltest::RunCli(StatisticsArgs({"--matrix", "1177", "--json", "--ranks"}));
+    ASSERT_EQ(ranked.code, 0) << ranked.err;
+    const nlohmann::json r = nlohmann::json::parse(ranked.out);
+    for (const auto& row : r["legend"]) EXPECT_NE(row["rank"], "N/A") << row.dump();
+}
+
+TEST(MatrixStatisticsCli, PictureAddsTheReportAndLegendPictures) {
+    qeltest::TempDir dir;
+    const fs::path out = dir.path() / "pics";
+    const Outcome run =
+        qeltest::RunCli(StatisticsArgs({"--picture", "1177", "--out", out.string(), "--json"}));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const nlohmann::json j = nlohmann::json::parse(run.out);
+    EXPECT_EQ(j["matrix"], 1177);
+    const auto& paths = j["pictures"];
+    ASSERT_EQ(paths.size(), 6u) << run.out;
+    const std::string title = fs::path(paths[4].get<std::string>()).stem().string();
+    const std::vector<std::string> names = {title + " Analysis.jpg", title + " Analysis.png",
+                                            title + " Stats.jpg",    title + " Stats.png",
+                                            title + ".jpg",          title + ".png"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(fs::path(paths[i].get<std::string>()), out / names[i]);
+    }
+    // The report is 216 pixels wide; the legend is three word rows under the headings.
+    const std::string report = qeltest::ReadFileBytes(paths[1].get<std::string>());
+    EXPECT_EQ(BigEndian(report, 16), 216u);
+    const std::string legend = qeltest::ReadFileBytes(paths[3].get<std::string>());
+    EXPECT_EQ(BigEndian(legend, 20), 4u * 23 + 1);
+
+    const Outcome stray = qeltest::RunCli(PictureArgs({"--matrix", "2"}));
+    EXPECT_NE(stray.code, 0);
+    EXPECT_NE(stray.err.find("--matrix goes with --statistics"), std::string::npos) << stray.err;
+    const Outcome tooFar = qeltest::RunCli(StatisticsArgs({"--matrix", "999999"}));
+    EXPECT_NE(tooFar.code, 0);
+    EXPECT_NE(tooFar.err.find("--matrix 999999"), std::string::npos) << tooFar.err;
 }
 
 }  // namespace

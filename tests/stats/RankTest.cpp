@@ -111,6 +111,66 @@ TEST(Rank, SmallestSkipPlainTextAndPalindromes) {
     }
 }
 
+// Records the gauge; asks for a stop at step `stopAt` (0: never), as a click on "Abort search"
+// handled while the step lets events run.
+struct RecordingProgress : qel::Progress {
+    qel::StopFlags* stop = nullptr;
+    std::int64_t stopAt = 0;
+    std::int64_t maximum = -1;
+    std::int64_t steps = 0;
+    std::int64_t last = 0;
+    void ProgressStart(std::int64_t m) override { maximum = m; }
+    void ProgressStep(std::int64_t position) override {
+        ++steps;
+        last = position;
+        if (steps == stopAt) stop->ElsSearchAborted = true;
+    }
+};
+
+TEST(Rank, StopLeavesTheRankUncomputedAndAFullScanFillsTheGauge) {
+    std::mt19937 rng(7);
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        text.push_back(static_cast<char>(0xE0 + std::uniform_int_distribution<int>(0, 3)(rng)));
+    }
+    const auto corpus = MakeCorpus(text);
+    const std::string term = {A, B, G, D};
+    for (const bool toroidal : {false, true}) {
+        SCOPED_TRACE(toroidal ? "toroidal" : "linear");
+        const auto plain = qel::ComputeRank(term, false, toroidal, 200, corpus);
+        ASSERT_GT(plain.Rank, 1);
+
+        // A request left over from an earlier search does not cut the scan short.
+        qel::StopFlags stop;
+        stop.ElsSearchAborted = true;
+        RecordingProgress full;
+        full.stop = &stop;
+        const auto done = qel::ComputeRank(term, false, toroidal, 200, corpus, full, stop);
+        EXPECT_FALSE(done.Stopped);
+        EXPECT_EQ(done.Rank, plain.Rank);
+        EXPECT_EQ(done.TextCount, plain.TextCount);
+        ASSERT_GT(full.maximum, 10);
+        EXPECT_EQ(full.last, full.maximum);
+
+        struct Word {
+            std::string TermLetters;
+            bool IsPalindrome = false;
+            bool Toroidal = false;
+            std::int32_t Skip = 200;
+            std::int32_t Rank = 0;
+            std::int32_t TextCount = 0;
+        } word{term, false, toroidal};
+        RecordingProgress stopping;
+        stopping.stop = &stop;
+        stopping.stopAt = 3;
+        EXPECT_FALSE(qel::ComputeRankIfMissing(word, corpus, stopping, stop));
+        EXPECT_EQ(word.Rank, 0);
+        EXPECT_EQ(word.TextCount, 0);
+        EXPECT_EQ(stopping.steps, 3);
+        EXPECT_LT(stopping.last, stopping.maximum);
+    }
+}
+
 TEST(Rank, OnlyMissingRanksAreComputed) {
     struct Word {
         std::string TermLetters;

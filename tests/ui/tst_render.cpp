@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "MatrixRender.h"
+#include "StatsRender.h"
 #include "matrix/MatrixDisplay.h"
 
 namespace {
@@ -101,6 +102,9 @@ private slots:
     void writesPictureFiles();
     void exportedMatrixHasItsParts();
     void simulationSnapshotsAreNumberedBitmaps();
+    void legendPicture();
+    void reportPicture();
+    void statisticsPictureNames();
 };
 
 void TestRender::matrixPixelsFollowTheRules() {
@@ -337,6 +341,128 @@ void TestRender::simulationSnapshotsAreNumberedBitmaps() {
     QVERIFY(qelrender::WriteSimulationSnapshot(picture, missing, counter, error).isEmpty());
     QVERIFY2(error.contains(QDir(missing).filePath(QStringLiteral("43.bmp"))), qPrintable(error));
     QCOMPARE(counter, 43);
+}
+
+namespace {
+
+// Legend rows for two words: the MasterWord (red cell) and a SlaveWord (yellow cell).
+std::vector<qel::LegendRow> LegendRows() {
+    std::vector<qel::LegendRow> rows(3);
+    const std::string alef(1, static_cast<char>(kAlef));
+    for (std::size_t u = 1; u <= 2; ++u) {
+        rows[u].Hebrew = alef + alef;
+        rows[u].ColourLetter = alef;
+        rows[u].Translation = u == 1 ? "Moses" : "Aaron";
+        rows[u].Skip = "12";
+        rows[u].Rank = "N/A";
+        rows[u].Protocol = "in row";
+        rows[u].Distance = u == 1 ? " N/A" : "  3.000";
+        rows[u].BookRFactor = " ~ ";
+        rows[u].MatrixRFactor = u == 1 ? "N/A" : "  0.421";
+    }
+    rows[1].CellColour = qel::kRed;
+    rows[1].FontColour = qel::kWhite;
+    rows[2].CellColour = kYellow;
+    rows[2].FontColour = qel::kWindowTextColour;
+    return rows;
+}
+
+// True when some pixel of the rectangle is clearly red (antialiased text included).
+bool HasRed(const QImage& image, const QRect& rect) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// The words grid (130 wide: 110 and 17 plus lines) joined to the figures grid; rows of 22 + 1.
+void TestRender::legendPicture() {
+    const std::vector<qel::LegendRow> rows = LegendRows();
+    qelrender::LegendLook look = qelrender::DefaultLegendLook();
+    look.StatsWidths = {174, 48, 48, 60, 72, 84, 200};  // the last wide enough for its heading
+    const std::vector<std::int32_t> widths = qelrender::LegendColumnWidths(rows, look);
+    QCOMPARE(widths.size(), std::size_t{7});
+    QCOMPARE(widths[6], 200);
+    std::int32_t stats = 1;
+    for (const std::int32_t w : widths) stats += w + 1;
+    const QImage picture = qelrender::LegendPicture(rows, look);
+    const int words = 110 + 1 + 17 + 1 + 1;
+    QCOMPARE(picture.width(), words + stats);
+    QCOMPARE(picture.height(), 3 * 23 + 1);
+
+    // Heading row on the matrix colour; the swatches in each word's cell colour.
+    QCOMPARE(Pixel(picture, 60, 1), qel::kDefaultMatrixColour);
+    QCOMPARE(Pixel(picture, words + 60, 1), qel::kDefaultMatrixColour);
+    QCOMPARE(Pixel(picture, 112, 24), qel::kRed);
+    QCOMPARE(Pixel(picture, 112, 47), kYellow);
+    // Row 1 on the window colour with red text, row 2 on the light 3-D colour in black.
+    const QRect translation1(words + 1, 24, 172, 21);
+    const QRect translation2(words + 1, 47, 172, 21);
+    QCOMPARE(Pixel(picture, words + 150, 25), qel::kWhite);
+    QCOMPARE(Pixel(picture, words + 150, 48), 0xE3E3E3);
+    QVERIFY(HasRed(picture, translation1));
+    QVERIFY(!HasRed(picture, translation2));
+    QVERIFY(!HasRed(picture, QRect(words + 1, 1, 172, 21)));
+    // Lines between the cells are silver.
+    QCOMPARE(Pixel(picture, words + 175, 30), qel::kSilver);
+}
+
+// "Matrix Report" over eleven lines, each 216 wide and 1.5 text heights high.
+void TestRender::reportPicture() {
+    const QFont font = qelrender::ReportFont();
+    const int strip = static_cast<int>(std::lround(QFontMetrics(font).height() * 1.5));
+    std::vector<std::string> lines(11);
+    lines[0] = "Description of the matrix :";
+    lines[1] = "7 columns, 5 rows,";
+    const QImage picture = qelrender::ReportPicture(lines, font);
+    QCOMPARE(picture.width(), 216);
+    QCOMPARE(picture.height(), 12 * strip);
+    QCOMPARE(Pixel(picture, 200, strip / 2), qel::kDefaultMatrixColour);
+    QCOMPARE(Pixel(picture, 200, strip + strip / 2), qel::kWhite);
+    // The heading and the first line have text; an empty line is blank.
+    auto inked = [&picture, strip](int row) {
+        for (int y = row * strip; y < (row + 1) * strip; ++y)
+            for (int x = 0; x < 150; ++x)
+                if (picture.pixelColor(x, y).lightness() < 100) return true;
+        return false;
+    };
+    QVERIFY(inked(0));
+    QVERIFY(inked(1));
+    QVERIFY(!inked(4));
+    // Fewer lines than eleven: the rest are blank, the size stays.
+    QCOMPARE(qelrender::ReportPicture({"x"}, font).size(), picture.size());
+}
+
+// "<title> Stats" / "<title> Analysis"; in a simulation the report advances the counter and the
+// legend takes it as it stands, both BMP only.
+void TestRender::statisticsPictureNames() {
+    QCOMPARE(qelrender::LegendFileStem(QStringLiteral("Moses(3)")),
+             QStringLiteral("Moses(3) Stats"));
+    QCOMPARE(qelrender::ReportFileStem(QStringLiteral("a/b")), QStringLiteral("a_b Analysis"));
+    std::int32_t counter = 6;
+    QCOMPARE(qelrender::SimulationReportStem(counter), QStringLiteral("7 Analysis"));
+    QCOMPARE(counter, 7);
+    QCOMPARE(qelrender::SimulationLegendStem(counter), QStringLiteral("7 Stats"));
+    QCOMPARE(counter, 7);
+
+    QTemporaryDir dir;
+    QString error;
+    const QImage picture = qelrender::ReportPicture({}, qelrender::ReportFont());
+    const QString path = qelrender::WriteSimulationBitmap(
+        picture, dir.path(), qelrender::SimulationReportStem(counter), error);
+    QCOMPARE(path, dir.filePath(QStringLiteral("8 Analysis.bmp")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             QStringList{QStringLiteral("8 Analysis.bmp")});
+    QCOMPARE(QImage(path).size(), picture.size());
+    const QString missing = dir.filePath(QStringLiteral("gone"));
+    QVERIFY(qelrender::WriteSimulationBitmap(picture, missing, QStringLiteral("8 Stats"), error)
+                .isEmpty());
+    QVERIFY2(error.contains(QStringLiteral("8 Stats.bmp")), qPrintable(error));
 }
 
 QTEST_MAIN(TestRender)

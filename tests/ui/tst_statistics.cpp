@@ -1,9 +1,14 @@
 // The "Statistics" page driven through the window: a real find in Genesis (משה with אהרן and
-// לוי) displayed, its legend and report, the report menu's check items and "Compute Rank".
+// לוי) displayed, its legend and report, the report menu's check items, "Compute Rank" with
+// its abort, and the legend, report and "Save current matrix" exports.
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
@@ -21,6 +26,8 @@
 #include "QEL_MatrixViewPage.h"
 #include "QEL_PageText.h"
 #include "QEL_StatisticsPage.h"
+#include "QEL_StatusBar.h"
+#include "StatsRender.h"
 #include "UiTestSupport.h"
 #include "corpus/RangeSelection.h"
 #include "corpus/VerseIndex.h"
@@ -78,6 +85,29 @@ private:
         QStringList lines;
         for (const std::string& line : expected.Report) lines << QString::fromStdString(line);
         QCOMPARE(Find<QPlainTextEdit>("RichEdit_MatrixReport")->toPlainText().split(u'\n'), lines);
+    }
+
+    // Sum of a grid's column widths, each with its line, and the closing line.
+    static int PictureWidth(QTableWidget* grid) {
+        int width = 1;
+        for (int c = 0; c < grid->columnCount(); ++c) width += grid->columnWidth(c) + 1;
+        return width;
+    }
+    QString MatrixFolder() { return form->State().Paths.Matrix; }
+    QString Title() { return qelrender::PictureFileStem(form->ViewPage()->MatrixTitle()); }
+    // Clicks `button` and answers the first message box; returns its text (empty: none came).
+    QString ClickAndAnswer(QAbstractButton* button) {
+        QString text;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&text] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                box->accept();
+            }
+        });
+        poll.start(20);
+        button->click();
+        return text;
     }
 
 private slots:
@@ -154,6 +184,37 @@ private slots:
         sharing->trigger();
     }
 
+    // "Abort search" during the scan: the window held its commands and offered Abort; the rank
+    // stays "N/A", the item stays offered, the commands come back.
+    void abortedRankStaysUncomputed() {
+        auto* rank = Find<QAction>("PM_ComputeRank");
+        auto* stop = Find<QAction>("Action_StopSearch");
+        auto* grid = Find<QTableWidget>("JvStringGrid_Stats");
+        QVERIFY(!stop->isEnabled());
+        const int u = 2;
+        Page()->SelectRow(u);
+        bool stopOffered = false;
+        bool searchHeld = false;
+        QTimer::singleShot(0, this, [&] {
+            stopOffered = stop->isEnabled();
+            searchHeld = !Find<QToolButton>("ToolButton_ExportMatrix")->isEnabled() &&
+                         !Find<QToolButton>("ToolButton_New")->isEnabled() && Page()->RankRunning();
+            stop->trigger();
+        });
+        rank->trigger();
+        QVERIFY(stopOffered);
+        QVERIFY(searchHeld);
+        QCOMPARE(grid->item(u - 1, 2)->text(), QStringLiteral("N/A"));
+        QCOMPARE(Record().Words[u].Rank, 0);
+        QCOMPARE(form->Status()->PanelText(qel::PanelStatus),
+                 QStringLiteral("Rank canceled by user"));
+        QVERIFY(!stop->isEnabled());
+        QVERIFY(Find<QToolButton>("ToolButton_ExportMatrix")->isEnabled());
+        QVERIFY(Find<QToolButton>("ToolButton_Stats")->isEnabled());
+        Page()->PopupMenu_SG_StatsPopup();
+        QVERIFY(rank->isEnabled());
+    }
+
     // "Compute Rank" is offered only for a word without rank; it fills the cell and the record.
     void computeRankFillsTheRow() {
         auto* rank = Find<QAction>("PM_ComputeRank");
@@ -181,6 +242,62 @@ private slots:
         form->ToolButton_StatsClick();
         QCOMPARE(grid->item(u - 1, 2)->text(), QString::number(want.Rank));
         CheckShown(Expected(true));
+    }
+
+    // "Save current matrix": report, legend and matrix as BMP and JPEG under the title, each
+    // picture as the page and the view draw it; the Matrix View page ends active.
+    void saveCurrentMatrixWritesSixFiles() {
+        auto* pages = Find<QTabWidget>("PageControl");
+        pages->setCurrentWidget(form->ElsPage());
+        QCOMPARE(ClickAndAnswer(Find<QToolButton>("ToolButton_ExportMatrix")), QString());
+        QCOMPARE(pages->currentWidget(), static_cast<QWidget*>(form->ViewPage()));
+        const QString t = Title();
+        const QStringList names{
+            t + QStringLiteral(" Analysis.bmp"), t + QStringLiteral(" Analysis.jpg"),
+            t + QStringLiteral(" Stats.bmp"),    t + QStringLiteral(" Stats.jpg"),
+            t + QStringLiteral(".bmp"),          t + QStringLiteral(".jpg")};
+        QDir folder(MatrixFolder());
+        QStringList found = folder.entryList(QDir::Files);
+        QStringList want = names;
+        found.sort();
+        want.sort();
+        QCOMPARE(found, want);
+
+        const int words = Record().WordCount;
+        const QSize legend(PictureWidth(Find<QTableWidget>("JvStringGrid_StatsHeb")) +
+                               PictureWidth(Find<QTableWidget>("JvStringGrid_Stats")),
+                           (words + 1) * 23 + 1);
+        const QFont font = Find<QPlainTextEdit>("RichEdit_MatrixReport")->font();
+        const QSize report(216,
+                           12 * static_cast<int>(std::lround(QFontMetrics(font).height() * 1.5)));
+        const QSize matrix = form->ViewPage()->MatrixPicture().size();
+        const std::array<QSize, 3> sizes{report, legend, matrix};
+        for (int i = 0; i < names.size(); ++i) {
+            const QImage image(folder.filePath(names[i]));
+            QVERIFY2(!image.isNull(), qPrintable(names[i]));
+            QCOMPARE(image.size(), sizes[static_cast<std::size_t>(i / 2)]);
+        }
+        // The BMP holds the picture exactly.
+        QCOMPARE(QImage(folder.filePath(names[2])).convertToFormat(QImage::Format_RGB32),
+                 Page()->LegendPicture().convertToFormat(QImage::Format_RGB32));
+    }
+
+    // The menu items make the Statistics page active; a file that cannot be written is named in
+    // an error box and ends "Save current matrix" there.
+    void exportsFromTheMenuAndUnwritableFiles() {
+        auto* pages = Find<QTabWidget>("PageControl");
+        QDir folder(MatrixFolder());
+        for (const QString& f : folder.entryList(QDir::Files)) QVERIFY(folder.remove(f));
+        Find<QAction>("MM_File_ExportReport")->trigger();
+        QCOMPARE(pages->currentWidget(), static_cast<QWidget*>(Page()));
+        QCOMPARE(folder.entryList(QDir::Files).size(), 2);
+
+        const QString blocked = Title() + QStringLiteral(" Stats.bmp");
+        QVERIFY(folder.mkdir(blocked));
+        const QString text = ClickAndAnswer(Find<QToolButton>("ToolButton_ExportMatrix"));
+        QVERIFY2(text.contains(folder.filePath(blocked)), qPrintable(text));
+        QVERIFY(!folder.exists(Title() + QStringLiteral(".bmp")));
+        QVERIFY(folder.rmdir(blocked));
     }
 
     // A new search empties the page and the command waits for the next display.

@@ -150,13 +150,14 @@ public:
     // message box (false).
     bool ExportMatrixToFile(const QString& file, int filterIndex);
     QImage MatrixPicture() const;
+    // The title edit's text: the exports' file names.
+    QString MatrixTitle() const;
 
     bool MatrixViewFilled() const { return matrixViewFilled_; }
     // The displayed matrix's number (0: none) and its record with the colours chosen here.
     std::int32_t DisplayedMatrix() const { return matrixNumber_; }
     const qel::T_MS_MATCHES& DisplayedRecord() const { return matrix_; }
     std::int32_t MatrixColour() const { return settings_.MatrixColour; }
-    QString MatrixTitle() const;
     QString MatrixAuthor() const;
     void SetMatrixTitle(const QString& title);
     void SetMatrixAuthor(const QString& author);

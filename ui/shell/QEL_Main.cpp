@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "MatrixRender.h"
 #include "QEL_About.h"
 #include "QEL_Dictionary.h"
 #include "QEL_ElsSearchPage.h"
@@ -188,7 +190,19 @@ void TForm1::BuildToolBar() {
     connect(tbSaveProject_, &QToolButton::clicked, this, &TForm1::ToolButton_SaveProjectClick);
     connect(tbTextReader_, &QToolButton::clicked, this, &TForm1::ToolButton_TextReaderClick);
     connect(tbStats_, &QToolButton::clicked, this, &TForm1::ToolButton_StatsClick);
-    connect(tbExportMatrix_, &QToolButton::clicked, this, &TForm1::MM_File_ExportMatrixClick);
+    // "Save current matrix": report, legend and matrix, each as BMP and JPEG, into the Matrix
+    // folder under the title; an export that fails ends the run (its error box named the file).
+    connect(tbExportMatrix_, &QToolButton::clicked, this, [this] {
+        if (!viewPage_->MatrixViewFilled() || state_.SearchRunning) return;
+        ShowPage(tabStats_, true);
+        SelectPage(tabStats_);
+        if (!statsPage_->MM_File_ExportReportClick() || !statsPage_->MM_File_ExportLegendClick())
+            return;
+        SelectPage(tabMatrixView_);
+        const QString stem = qelrender::PictureFileStem(viewPage_->MatrixTitle());
+        (void)viewPage_->ExportMatrixToFile(
+            QDir(state_.Paths.Matrix).filePath(stem + QStringLiteral(".bmp")), 0);
+    });
 
     const std::array<QWidget*, 24> order{
         tbOpenBook_,   tbNew_,          tbLoadProject_, tbSaveProject_, nullptr,       tbSearch_,
@@ -260,6 +274,21 @@ void TForm1::BuildPages() {
     statsPage_ = new StatisticsPage(state_, *statusBar_, *viewPage_, pageControl_);
     tabStats_ = statsPage_;
     connect(statsPage_, &StatisticsPage::statisticsRequested, this, &TForm1::ToolButton_StatsClick);
+    // A rank scan holds the commands a search holds, except that the pages stay as they are.
+    connect(statsPage_, &StatisticsPage::rankScanRunning, this, [this](bool running) {
+        state_.SearchRunning = running;
+        state_.PageChangeAllowed = !running;
+        EnableOpenBook(!running);
+        EnableLoadProject(!running);
+        EnableSaveProject(!running);
+        EnableNewSearch(!running);
+        EnableSearch(!running);
+        EnableExit(!running);
+        EnableExports(!running);
+        tbStats_->setEnabled(!running);
+        EnableStopSearch(running);
+        if (!running) OnPageCommandsChanged();
+    });
     tabWords_ = NewPage("TabSheet_Words");
 
     pageControl_->addTab(elsPage_, QStringLiteral("ELS Search"));

@@ -16,6 +16,7 @@
 #include "QEL_Help.h"
 #include "QEL_Main.h"
 #include "QEL_MatrixViewPage.h"
+#include "QEL_StatisticsPage.h"
 #include "QEL_StatusBar.h"
 #include "QEL_VirtualKeyboard.h"
 
@@ -78,8 +79,19 @@ void TForm1::BuildMenus() {
     connect(mmLoadProject_, &QAction::triggered, tbLoadProject_, &QToolButton::click);
     connect(mmSaveProject_, &QAction::triggered, tbSaveProject_, &QToolButton::click);
     connect(mmExportMatrix_, &QAction::triggered, this, &TForm1::MM_File_ExportMatrixClick);
-    for (QAction* item : {mmExportLegend_, mmExportReport_})
-        connect(item, &QAction::triggered, this, [this, item] { ToolNotAvailable(item->text()); });
+    // Export legend and Export report write into the Matrix folder from the Statistics page.
+    connect(mmExportLegend_, &QAction::triggered, this, [this] {
+        if (!viewPage_->MatrixViewFilled() || state_.SearchRunning) return;
+        ShowPage(tabStats_, true);
+        SelectPage(tabStats_);
+        (void)statsPage_->MM_File_ExportLegendClick();
+    });
+    connect(mmExportReport_, &QAction::triggered, this, [this] {
+        if (!viewPage_->MatrixViewFilled() || state_.SearchRunning) return;
+        ShowPage(tabStats_, true);
+        SelectPage(tabStats_);
+        (void)statsPage_->MM_File_ExportReportClick();
+    });
     connect(mmExit_, &QAction::triggered, this, &TForm1::Action_ExitExecute);
 
     QMenu* tools = bar->addMenu(QStringLiteral("Tools"));

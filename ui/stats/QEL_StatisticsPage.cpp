@@ -2,11 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
@@ -34,18 +36,6 @@ constexpr int kRowHeight = 22;
 // Role holding a word's colours on the swatch cell (cell colour, letter colour).
 constexpr int kCellColourRole = Qt::UserRole + 1;
 constexpr int kFontColourRole = Qt::UserRole + 2;
-
-struct Column {
-    const char* Heading;
-    int Width;
-};
-constexpr std::array<Column, 7> kStatsColumns{{{"Translation", 174},
-                                               {"Skip", 48},
-                                               {"Rank", 48},
-                                               {"Protocol", 60},
-                                               {"d(MW,SW)", 72},
-                                               {"Book R Factor", 84},
-                                               {"Matrix R Factor", 90}}};
 
 // The legend's cells: alternating rows, the MasterWord's row in red, the selected cells in the
 // highlight colour; on the Hebrew grid the words right to left and the colour key.
@@ -130,26 +120,28 @@ void StatisticsPage::BuildLayout() {
     auto* legendLayout = new QHBoxLayout(legend);
     legendLayout->setSpacing(0);
     JvStringGrid_StatsHeb = NewGrid("JvStringGrid_StatsHeb", legend);
+    // The grids and the report take the fonts their pictures are drawn with.
+    const qelrender::LegendLook look = qelrender::DefaultLegendLook();
     JvStringGrid_StatsHeb->setColumnCount(2);
-    JvStringGrid_StatsHeb->setHorizontalHeaderLabels({QStringLiteral("Word"), QString()});
-    JvStringGrid_StatsHeb->setColumnWidth(0, 110);
-    JvStringGrid_StatsHeb->setColumnWidth(1, 17);
+    // The colour key is narrower than a heading section would be by default.
+    JvStringGrid_StatsHeb->horizontalHeader()->setMinimumSectionSize(1);
+    JvStringGrid_StatsHeb->setHorizontalHeaderLabels(qelrender::LegendHebrewHeadings());
+    JvStringGrid_StatsHeb->setColumnWidth(0, look.HebrewWidths[0]);
+    JvStringGrid_StatsHeb->setColumnWidth(1, look.HebrewWidths[1]);
     JvStringGrid_StatsHeb->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    JvStringGrid_StatsHeb->setFont(HebrewFont(16));
+    JvStringGrid_StatsHeb->setFont(look.HebrewFont);
     JvStringGrid_StatsHeb->setItemDelegate(new LegendDelegate(true, JvStringGrid_StatsHeb));
     JvStringGrid_StatsHeb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     JvStringGrid_StatsHeb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    JvStringGrid_StatsHeb->setFixedWidth(110 + 17 + 2 * JvStringGrid_StatsHeb->frameWidth());
+    JvStringGrid_StatsHeb->setFixedWidth(look.HebrewWidths[0] + look.HebrewWidths[1] +
+                                         2 * JvStringGrid_StatsHeb->frameWidth());
     JvStringGrid_StatsHeb->setFocusPolicy(Qt::NoFocus);
 
     JvStringGrid_Stats = NewGrid("JvStringGrid_Stats", legend);
-    JvStringGrid_Stats->setColumnCount(static_cast<int>(kStatsColumns.size()));
-    for (int c = 0; c < static_cast<int>(kStatsColumns.size()); ++c) {
-        const Column& col = kStatsColumns[static_cast<std::size_t>(c)];
-        JvStringGrid_Stats->setHorizontalHeaderItem(
-            c, new QTableWidgetItem(QString::fromLatin1(col.Heading)));
-        JvStringGrid_Stats->setColumnWidth(c, col.Width);
-    }
+    JvStringGrid_Stats->setFont(look.Font);
+    const QStringList headings = qelrender::LegendStatsHeadings();
+    JvStringGrid_Stats->setColumnCount(static_cast<int>(headings.size()));
+    JvStringGrid_Stats->setHorizontalHeaderLabels(headings);
     FitColumns();
     JvStringGrid_Stats->setItemDelegate(new LegendDelegate(false, JvStringGrid_Stats));
     JvStringGrid_Stats->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -169,6 +161,7 @@ void StatisticsPage::BuildLayout() {
     RichEdit_MatrixReport = new QPlainTextEdit(report);
     RichEdit_MatrixReport->setObjectName(QStringLiteral("RichEdit_MatrixReport"));
     RichEdit_MatrixReport->setReadOnly(true);
+    RichEdit_MatrixReport->setFont(qelrender::ReportFont());
     RichEdit_MatrixReport->setContextMenuPolicy(Qt::CustomContextMenu);
     RichEdit_MatrixReport->setLineWrapMode(QPlainTextEdit::NoWrap);
     // The report's eleven lines always fit; the legend takes the rest of the page.
@@ -285,9 +278,10 @@ void StatisticsPage::FillRow(int row, const qel::LegendRow& legend) {
 }
 
 void StatisticsPage::ComputeStatistics() {
-    if (!statsAvailable_ || !view_.MatrixViewFilled()) return;
+    if (!statsAvailable_ || !view_.MatrixViewFilled() || rankRunning_) return;
     const qel::MatrixDisplay& display = view_.Shown();
     stats_ = qel::ComputeStatistics(CurrentRecord(), display, state_.Corpus, Options());
+    computedFor_ = matrixNumber_;
 
     GroupBox_Simulation->setVisible(stats_.SimulationAvailable);
     GroupBox_Simulation->setEnabled(stats_.SimulationAvailable);
@@ -305,13 +299,13 @@ void StatisticsPage::ComputeStatistics() {
     RichEdit_MatrixReport->setPlainText(lines.join(u'\n'));
 }
 
-// The set widths, wider where a heading or a cell needs more in the window's font.
+// The set widths, wider where a heading or a cell needs more: the widths the legend picture
+// takes.
 void StatisticsPage::FitColumns() {
-    JvStringGrid_Stats->resizeColumnsToContents();
-    for (int c = 0; c < static_cast<int>(kStatsColumns.size()); ++c)
-        JvStringGrid_Stats->setColumnWidth(
-            c, std::max(kStatsColumns[static_cast<std::size_t>(c)].Width,
-                        JvStringGrid_Stats->columnWidth(c)));
+    const std::vector<std::int32_t> widths =
+        qelrender::LegendColumnWidths(stats_.Rows, qelrender::DefaultLegendLook());
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c)
+        JvStringGrid_Stats->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
 }
 
 void StatisticsPage::SelectRow(int row) {
@@ -334,23 +328,31 @@ void StatisticsPage::PopupMenu_SG_StatsPopup() {
         enable =
             u < static_cast<int>(m.Words.size()) && m.Words[static_cast<std::size_t>(u)].Rank == 0;
     }
-    PM_ComputeRank->setEnabled(enable);
+    PM_ComputeRank->setEnabled(enable && !rankRunning_);
 }
 
 void StatisticsPage::PM_ComputeRankClick() {
     const int u = SelectedWord();
-    if (u < 1 || !statsAvailable_) return;
+    if (u < 1 || !statsAvailable_ || rankRunning_) return;
     qel::T_MS_MATCHES m = CurrentRecord();
     if (u >= static_cast<int>(m.Words.size())) return;
+    const std::int32_t matrix = matrixNumber_;
     qel::T_MS_ELS& word = m.Words[static_cast<std::size_t>(u)];
     if (word.Rank == 0) {
-        // One scan of the loaded text; it reports nothing on its way, so the gauge only marks
-        // its start and end.
-        status_.ShowStatus(qel::PanelStatus, "Computing rank...");
-        status_.ProgressStart(1);
-        qel::ComputeRankIfMissing(word, state_.Corpus);
+        // One scan of the loaded text, on the gauge; "Abort search" stops it and the rank stays
+        // "N/A". The window holds every command that could change the text or the matrices.
+        rankRunning_ = true;
+        emit rankScanRunning(true);
+        // Set without letting events run: an "Abort search" click is only taken once the scan
+        // has started (it clears a request left over from an earlier search).
+        status_.SetPanelText(qel::PanelStatus, QStringLiteral("Computing rank..."));
+        const bool done = qel::ComputeRankIfMissing(word, state_.Corpus, status_, state_.Stop);
         status_.ProgressDone();
-        status_.ShowStatus(qel::PanelStatus, "Rank computed");
+        status_.ShowStatus(qel::PanelStatus, done ? "Rank computed" : "Rank canceled by user");
+        rankRunning_ = false;
+        emit rankScanRunning(false);
+        // The matrix may no longer be on display (a new search was asked for meanwhile).
+        if (!done || matrix != matrixNumber_ || !statsAvailable_) return;
         if (matrixNumber_ >= 1 && matrixNumber_ <= state_.Matrix.MatrixCount())
             state_.Matrix.Matches.SetRank(matrixNumber_, u, word.Rank, word.TextCount);
     }
@@ -358,6 +360,64 @@ void StatisticsPage::PM_ComputeRankClick() {
     if (QTableWidgetItem* cell = JvStringGrid_Stats->item(u - 1, kRankColumn)) cell->setText(rank);
     if (u < static_cast<int>(stats_.Rows.size()))
         stats_.Rows[static_cast<std::size_t>(u)].Rank = rank.toStdString();
+}
+
+// --- Export legend and report ------------------------------------------------------------
+
+// Until the statistics are available again (another matrix selected, not yet displayed) the
+// pictures show the grids as they stand.
+void StatisticsPage::EnsureStatistics() {
+    if (stats_.Rows.size() < 2 || computedFor_ != matrixNumber_) ComputeStatistics();
+}
+
+qelrender::LegendLook StatisticsPage::Look() const {
+    qelrender::LegendLook look = qelrender::DefaultLegendLook();
+    look.HebrewFont = JvStringGrid_StatsHeb->font();
+    look.Font = JvStringGrid_Stats->font();
+    // A column the user widened stays wide in the picture.
+    for (std::size_t c = 0; c < look.HebrewWidths.size(); ++c)
+        look.HebrewWidths[c] = JvStringGrid_StatsHeb->columnWidth(static_cast<int>(c));
+    for (std::size_t c = 0; c < look.StatsWidths.size(); ++c)
+        look.StatsWidths[c] = JvStringGrid_Stats->columnWidth(static_cast<int>(c));
+    return look;
+}
+
+QImage StatisticsPage::LegendPicture() const {
+    return qelrender::LegendPicture(stats_.Rows, Look());
+}
+
+QImage StatisticsPage::ReportPicture() const {
+    return qelrender::ReportPicture(stats_.Report, RichEdit_MatrixReport->font());
+}
+
+bool StatisticsPage::WritePicture(const QImage& picture, const QString& stem, const QString& what) {
+    QStringList written;
+    QString error;
+    if (!QDir().mkpath(state_.Paths.Matrix)) {
+        error = QStringLiteral("cannot create ") + state_.Paths.Matrix;
+    } else if (qelrender::WritePictureFiles(picture, state_.Paths.Matrix, stem,
+                                            {QStringLiteral("bmp"), QStringLiteral("jpg")}, written,
+                                            error)) {
+        return true;
+    }
+    QMessageBox box(QMessageBox::Warning, what, error, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("MessageBox_Export"));
+    box.exec();
+    return false;
+}
+
+bool StatisticsPage::MM_File_ExportLegendClick() {
+    if (!view_.MatrixViewFilled() || rankRunning_) return false;
+    EnsureStatistics();
+    return WritePicture(LegendPicture(), qelrender::LegendFileStem(view_.MatrixTitle()),
+                        QStringLiteral("Export legend"));
+}
+
+bool StatisticsPage::MM_File_ExportReportClick() {
+    if (!view_.MatrixViewFilled() || rankRunning_) return false;
+    EnsureStatistics();
+    return WritePicture(ReportPicture(), qelrender::ReportFileStem(view_.MatrixTitle()),
+                        QStringLiteral("Export report"));
 }
 
 }  // namespace qelui

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "QEL_AppState.h"
+#include "StatsRender.h"
 #include "stats/MatrixStatistics.h"
 
 class QAction;
@@ -47,6 +48,17 @@ public:
     void PM_ComputeRankClick();
     // Selects legend row `row` (1 .. word count) in both grids.
     void SelectRow(int row);
+    bool RankRunning() const { return rankRunning_; }
+
+    // The statistics of the displayed matrix, computed unless they already describe it.
+    void EnsureStatistics();
+    // The legend and the report as pictures, from the grids' rows and the report's lines.
+    QImage LegendPicture() const;
+    QImage ReportPicture() const;
+    // Export legend / Export report: "<title> Stats" and "<title> Analysis" as BMP and JPEG in
+    // the Matrix folder. A file that cannot be written is named in a message box (false).
+    bool MM_File_ExportLegendClick();
+    bool MM_File_ExportReportClick();
 
     QMenu* StatsMenu() const { return PopupMenu_Stats; }
     QMenu* LegendMenu() const { return PopupMenu_SG_Stats; }
@@ -54,6 +66,8 @@ public:
 signals:
     // A check item of the report's menu changed: the Statistics command runs again.
     void statisticsRequested();
+    // A rank scan starts (true) or ends: the window holds its commands and offers Abort.
+    void rankScanRunning(bool running);
 
 private:
     void BuildLayout();
@@ -64,12 +78,16 @@ private:
     // The displayed matrix with the ranks its record holds now.
     qel::T_MS_MATCHES CurrentRecord() const;
     int SelectedWord() const;
+    qelrender::LegendLook Look() const;
+    bool WritePicture(const QImage& picture, const QString& stem, const QString& what);
 
     AppState& state_;
     StatusBarPanels& status_;
     const MatrixViewPage& view_;
     std::int32_t matrixNumber_ = 0;
     bool statsAvailable_ = false;
+    bool rankRunning_ = false;
+    std::int32_t computedFor_ = 0;  // the matrix the statistics were computed for
     qel::MatrixStatistics stats_;
 
     QTableWidget* JvStringGrid_StatsHeb = nullptr;

@@ -32,10 +32,16 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error, bool sync,
                      unsigned mode) {
+    // A temporary name another writer holds is passed over for a fresh one.
     std::random_device rd;
-    const std::string temp = path + ".tmp" + std::to_string(rd() % 1000000);
-    const int fd =
-        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = path + ".tmp" + std::to_string(rd() % 1000000);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    static_cast<mode_t>(mode));
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
@@ -52,8 +58,11 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
         }
         done += static_cast<std::size_t>(n);
     }
-    if ((sync && ::fsync(fd) != 0) || ::close(fd) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+    const bool synced = !sync || ::fsync(fd) == 0;
+    const int syncError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!synced || !closed) {
+        error = "cannot write " + path + ": " + std::strerror(synced ? errno : syncError);
         ::unlink(temp.c_str());
         return false;
     }

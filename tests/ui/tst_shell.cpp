@@ -484,6 +484,9 @@ private slots:
 
         // A start naming a project hands the project's absolute path over instead.
         QSignalSpy requested(&first, &qelui::SingleInstance::projectRequested);
+        // Loading a project lets events through for a long time, as this wait does.
+        QObject::connect(&first, &qelui::SingleInstance::projectRequested, &form,
+                         [] { QTest::qWait(300); });
         QProcess third;
         third.setWorkingDirectory(root_.path());
         third.start(QStringLiteral(QEL_APP_PATH),

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <memory>
 
 namespace qelui {
@@ -65,11 +66,15 @@ bool SingleInstance::Listen() {
                 if (end < 0 && !closed && data.size() < kMaxRequest) return;
                 *handled = true;
                 const QByteArray line = end < 0 ? data : data.left(end);
-                if (line.startsWith(kOpen) && line.size() > qsizetype(sizeof(kOpen) - 1))
-                    emit projectRequested(QString::fromUtf8(line.mid(sizeof(kOpen) - 1)));
-                else
-                    emit activationRequested();
                 socket->abort();
+                // Loading a project runs a search that lets events through: it must not run
+                // inside the socket's own signal.
+                if (line.startsWith(kOpen) && line.size() > qsizetype(sizeof(kOpen) - 1)) {
+                    const QString file = QString::fromUtf8(line.mid(sizeof(kOpen) - 1));
+                    QTimer::singleShot(0, this, [this, file] { emit projectRequested(file); });
+                } else {
+                    QTimer::singleShot(0, this, [this] { emit activationRequested(); });
+                }
             };
             connect(socket, &QLocalSocket::readyRead, this, act);
             connect(socket, &QLocalSocket::disconnected, this, act);

@@ -69,6 +69,8 @@ void TForm1::BuildMenus() {
     file->addSeparator();
     mmExit_ = AddItem(file, "MM_File_Exit", QStringLiteral("Exit"));
     mmOpenBook_->setShortcut(QKeySequence::Open);
+    mmLoadProject_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    mmSaveProject_->setShortcut(QKeySequence::Save);
     mmExit_->setShortcut(QKeySequence::Quit);
     connect(mmOpenBook_, &QAction::triggered, this, &TForm1::OpenBook);
     connect(mmOpenAnotherBook_, &QAction::triggered, this, &TForm1::MM_File_OpenAnotherBookClick);

@@ -181,6 +181,7 @@ bool TForm1::LoadProjectNamed(const QString& file) {
     // The search runs again; the stored matrix is found among its results.
     const auto finish = [this] {
         state_.Corpus.ProjectLoading = false;
+        statusBar_->ProgressDone();  // the book's gauge was left for the search
         OnPageCommandsChanged();
     };
     SelectPage(elsPage_);

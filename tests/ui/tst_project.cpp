@@ -149,10 +149,18 @@ private slots:
         QByteArray missingBook = good;
         // Field 2 is the book name, "TANACH": make it a book the folder does not hold.
         missingBook.replace(QByteArray("TANACH"), QByteArray("NOBOOK"));
+        // A range the book does not have.
+        qel::ProjectData beyond;
+        std::string error;
+        QVERIFY(qel::ParseProject(std::string_view(good.constData(), std::size_t(good.size())),
+                                  qel::kProjectFormat, beyond, error));
+        beyond.RangeLast = 5'000'000;
+        const std::string beyondBytes = qel::SerializeProject(beyond);
         const std::vector<Case> cases = {
             {"short.prj", good.left(good.size() / 2), "short.prj"},
             {"empty.prj", QByteArray(), "empty.prj"},
             {"nobook.prj", missingBook, "NOBOOK"},
+            {"range.prj", QByteArray::fromStdString(beyondBytes), "range.prj"},
         };
         for (const Case& c : cases) {
             const QString file = ProjectPath(QString::fromLatin1(c.name));

@@ -81,8 +81,9 @@ public:
     void SelectPage(QWidget* page);
     bool PageControlChanging() const { return state_.PageChangeAllowed; }
 
-    // Opens a book by its descriptor's stem; false (and a message box) when it failed.
-    bool OpenBookNamed(const QString& bookName);
+    // Opens a book by its descriptor's stem; false (and a message box, its text after
+    // `failureContext` when one is given) when it failed.
+    bool OpenBookNamed(const QString& bookName, const QString& failureContext = QString());
 
     // Writes the current search as a project file; false (and a message box) when it failed.
     bool SaveProjectTo(const QString& file);

@@ -96,7 +96,7 @@ void TForm1::MM_File_OpenAnotherBookClick() {
     (void)OpenBookNamed(chosen.completeBaseName());
 }
 
-bool TForm1::OpenBookNamed(const QString& bookName) {
+bool TForm1::OpenBookNamed(const QString& bookName, const QString& failureContext) {
     SelectPage(elsPage_);
     // Reopening the same book keeps a range chosen in the Books Selection.
     const bool keepRange =
@@ -116,7 +116,9 @@ bool TForm1::OpenBookNamed(const QString& bookName) {
                                              : QStringLiteral("no book is open");
         statusBar_->SetPanelText(qel::PanelStatus,
                                  QStringLiteral("Opening %1 failed; %2").arg(bookName, kept));
-        QMessageBox::critical(this, QStringLiteral("QEL"), QString::fromStdString(result.Error));
+        QString message = QString::fromStdString(result.Error);
+        if (!failureContext.isEmpty()) message = failureContext + QLatin1Char('\n') + message;
+        QMessageBox::critical(this, QStringLiteral("QEL"), message);
         return false;
     }
 

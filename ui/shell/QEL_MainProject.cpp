@@ -133,16 +133,13 @@ bool TForm1::LoadProjectNamed(const QString& file) {
                      QDir::toNativeSeparators(state_.Paths.Books)));
         return false;
     }
-    lastProjectFile_ = file;
-
     qel::CorpusState& corpus = state_.Corpus;
     corpus.ProjectLoading = true;
     SelectPage(elsPage_);
-    ToolButton_NewClick();
     const QString caption = ProjectCaption(file);
-    setWindowTitle(caption);
 
-    // The book, with the project's range kept by the loader.
+    // The book, with the project's range kept by the loader; once it is open the search is
+    // a new one. A book that does not open leaves the current search as it was.
     const std::string keptBook = corpus.BookName;
     const std::int64_t keptFirst = corpus.RangeFirst, keptLast = corpus.RangeLast;
     const std::string keptName = corpus.RangeName;
@@ -150,15 +147,16 @@ bool TForm1::LoadProjectNamed(const QString& file) {
     corpus.RangeName = project.RangeName;
     corpus.RangeFirst = project.RangeFirst;
     corpus.RangeLast = project.RangeLast;
-    if (!OpenBookNamed(book)) {
+    if (!OpenBookNamed(book, QStringLiteral("The project could not be loaded: %1")
+                                 .arg(QDir::toNativeSeparators(file)))) {
         corpus.BookName = keptBook;
         corpus.RangeFirst = keptFirst;
         corpus.RangeLast = keptLast;
         corpus.RangeName = keptName;
         corpus.ProjectLoading = false;
-        setWindowTitle(QStringLiteral("QEL"));
         return false;
     }
+    lastProjectFile_ = file;
     statusBar_->SetPanelText(qel::PanelRange, QString::fromStdString(corpus.RangeName));
 
     qel::ApplyProject(project, state_.Session);

@@ -276,17 +276,9 @@ void TForm1::BuildPages() {
     connect(statsPage_, &StatisticsPage::statisticsRequested, this, &TForm1::ToolButton_StatsClick);
     // A rank scan holds the commands a search holds, except that the pages stay as they are.
     connect(statsPage_, &StatisticsPage::rankScanRunning, this, [this](bool running) {
-        state_.SearchRunning = running;
-        state_.PageChangeAllowed = !running;
-        EnableOpenBook(!running);
-        EnableLoadProject(!running);
-        EnableSaveProject(!running);
-        EnableNewSearch(!running);
-        EnableSearch(!running);
-        EnableExit(!running);
+        HoldCommands(running);
         EnableExports(!running);
         tbStats_->setEnabled(!running);
-        EnableStopSearch(running);
         if (!running) OnPageCommandsChanged();
     });
     tabWords_ = NewPage("TabSheet_Words");
@@ -495,7 +487,7 @@ void TForm1::EnableStatistics(bool on) {
 
 // --- Search lock, New search, Abort, close rule ----------------------------------------
 
-void TForm1::OnSearchRunningChanged(bool running) {
+void TForm1::HoldCommands(bool running) {
     state_.SearchRunning = running;
     state_.PageChangeAllowed = !running;
     EnableOpenBook(!running);
@@ -505,6 +497,10 @@ void TForm1::OnSearchRunningChanged(bool running) {
     EnableSearch(!running);
     EnableExit(!running);
     EnableStopSearch(running);
+}
+
+void TForm1::OnSearchRunningChanged(bool running) {
+    HoldCommands(running);
     EnableDisplay(false);
     if (!running) OnPageCommandsChanged();  // "Search" only where the lists allow it
     if (running) {

@@ -127,6 +127,9 @@ private slots:
     void PageControlChanged(int index);
 
 private:
+    // A search or a rank scan holds (true) or gives back (false) the commands that could
+    // start another one or change the text, the lists or the window's state.
+    void HoldCommands(bool running);
     void BuildActions();
     void BuildToolBar();
     void BuildMenus();

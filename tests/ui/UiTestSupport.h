@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "QEL_ElsSearchPage.h"
 #include "QEL_Main.h"
 #include "corpus/Alphabet.h"
 #include "corpus/RangeSelection.h"
@@ -85,6 +86,22 @@ inline void OpenGenesisWindow(const QString& root, QSize size,
     std::string error;
     QVERIFY(qel::ApplyRange(s.Corpus, qel::BookFirstLetter(s.Corpus, 1),
                             qel::BookLastLetter(s.Corpus, 1), "GENESIS", error));
+}
+
+// The window of OpenGenesisWindow after a search for משה with the SlaveWords אהרן and לוי,
+// all at skips -100..100, with a fixed l² limit.
+inline void SearchMosesInGenesis(const QString& root, QSize size,
+                                 std::unique_ptr<qelui::TForm1>& form) {
+    OpenGenesisWindow(root, size, form);
+    if (QTest::currentTestFailed()) return;
+    qel::Session& s = form->State().Session;
+    AddTerm(s, "mch", "Moses", 0, -100, 100);
+    AddTerm(s, "ahrn", "Aaron", 1, -100, 100);
+    AddTerm(s, "lvy", "Levi", 1, -100, 100);
+    form->State().MatrixParams.L2Auto = false;
+    form->ElsPage()->OnSettingsChanged();
+    form->ElsPage()->Action_SearchExecute();
+    QVERIFY(s.Matrix.MatrixCount() > 20);
 }
 
 }  // namespace uitest

@@ -34,14 +34,6 @@
 using qelui::MatrixViewPage;
 using qelui::TForm1;
 
-namespace {
-
-void AddTerm(qel::Session& s, const std::string& latin, const std::string& translation, int m) {
-    uitest::AddTerm(s, latin, translation, m, -100, 100);
-}
-
-}  // namespace
-
 class TestMatrixView : public QObject {
     Q_OBJECT
 
@@ -86,16 +78,9 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(root.isValid());
-        uitest::OpenGenesisWindow(root.path(), QSize(1366, 768), form);
+        uitest::SearchMosesInGenesis(root.path(), QSize(1366, 768), form);
         if (QTest::currentTestFailed()) return;
         qel::Session& s = form->State().Session;
-        AddTerm(s, "mch", "Moses", 0);
-        AddTerm(s, "ahrn", "Aaron", 1);
-        AddTerm(s, "lvy", "Levi", 1);
-        form->State().MatrixParams.L2Auto = false;
-        form->ElsPage()->OnSettingsChanged();
-        form->ElsPage()->Action_SearchExecute();
-        QVERIFY(s.Matrix.MatrixCount() > 20);
         view = form->ViewPage();
 
         // The best matrix by distance, displayed from the tool button.

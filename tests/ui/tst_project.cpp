@@ -70,15 +70,9 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(root.isValid());
-        uitest::OpenGenesisWindow(root.path(), QSize(1366, 768), form);
+        uitest::SearchMosesInGenesis(root.path(), QSize(1366, 768), form);
         if (QTest::currentTestFailed()) return;
         qel::Session& s = S();
-        uitest::AddTerm(s, "mch", "Moses", 0, -100, 100);
-        uitest::AddTerm(s, "ahrn", "Aaron", 1, -100, 100);
-        uitest::AddTerm(s, "lvy", "Levi", 1, -100, 100);
-        form->ElsPage()->ShowLoadedLists();
-        form->ElsPage()->Action_SearchExecute();
-        QVERIFY(s.Matrix.MatrixCount() > 20);
         shown = s.Matrix.BestDistanceMatrix;
         auto* tree =
             form->MatrixPage()->findChild<QTreeView*>(QStringLiteral("JvTreeView_MatricesByWRR"));

@@ -81,16 +81,8 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(root.isValid());
-        uitest::OpenGenesisWindow(root.path(), QSize(1366, 768), form);
+        uitest::SearchMosesInGenesis(root.path(), QSize(1366, 768), form);
         if (QTest::currentTestFailed()) return;
-        qel::Session& s = form->State().Session;
-        uitest::AddTerm(s, "mch", "Moses", 0, -100, 100);
-        uitest::AddTerm(s, "ahrn", "Aaron", 1, -100, 100);
-        uitest::AddTerm(s, "lvy", "Levi", 1, -100, 100);
-        form->State().MatrixParams.L2Auto = false;
-        form->ElsPage()->OnSettingsChanged();
-        form->ElsPage()->Action_SearchExecute();
-        QVERIFY(s.Matrix.MatrixCount() > 20);
         reader = form->findChild<TextReaderPage*>();
         QVERIFY(reader);
     }

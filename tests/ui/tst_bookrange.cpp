@@ -186,6 +186,7 @@ private slots:
         qel::ValidateRange(s.Search, s.Corpus, 1, 0, true);
         const std::int32_t wholeExpected = s.Search.SearchLists[1][0].Expected;
         s.Search.ElsResultsCurrent = true;
+        s.Matrix.MatricesAvailable = true;  // matrices of the whole text
         auto* typed =
             form->ElsPage()->findChild<QLineEdit*>(QStringLiteral("Edit_Transliteration"));
         auto* expectedLabel = form->ElsPage()->findChild<QLabel*>(QStringLiteral("Label_eELS"));
@@ -216,6 +217,7 @@ private slots:
         for (std::int64_t i = 1; i <= s.Corpus.RangeLast; ++i) shins += s.Corpus.Letters[i] == 0xF9;
         QCOMPARE(s.Corpus.LetterCounts[0xF9], shins);
         QVERIFY(!s.Search.ElsResultsCurrent);
+        QVERIFY(!s.Matrix.MatricesAvailable);
         const qel::T_SL_PLS& moses = s.Search.SearchLists[1][0];
         QVERIFY(moses.Expected < wholeExpected);
         QCOMPARE(moses.ToSkip,

@@ -529,6 +529,11 @@ void TForm1::ToolButton_NewClick() {
     SelectPage(elsPage_);
     setWindowTitle(QStringLiteral("QEL"));
     elsPage_->NewSearch();
+    DropMatrixResults();
+    EnableNewSearch(false);
+}
+
+void TForm1::DropMatrixResults() {
     matrixPage_->NewSearch();
     viewPage_->NewSearch();
     statsPage_->NewSearch();
@@ -538,7 +543,7 @@ void TForm1::ToolButton_NewClick() {
     EnableTextReader(false);
     EnableStatistics(false);
     EnableExports(false);
-    EnableNewSearch(false);
+    EnableDisplay(false);
 }
 
 void TForm1::Action_StopSearchExecute() {

@@ -165,6 +165,8 @@ void TForm1::MM_File_BooksSelectionClick() {
     ShowRange(*statusBar_, state_.Corpus);
     statusBar_->SetPanelText(qel::PanelStatistics, QStringLiteral("Statistics loaded"));
     FitTermsToRange(state_.Search, state_.Corpus);
+    // Matrices found in another range would be laid out on the wrong text.
+    DropMatrixResults();
     // Redraws the term's labels and both lists' rows from the entries.
     elsPage_->OnSettingsChanged();
 }

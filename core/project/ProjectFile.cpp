@@ -310,6 +310,12 @@ bool ParseProject(std::string_view bytes, std::int32_t stamp, ProjectData& out,
     }
     p.Version = version;
     p.BookName = in.Text();
+    // The book name is looked up as a file of the books folder; a path would lead elsewhere.
+    if (!in.Failed() &&
+        (p.BookName == "." || p.BookName == ".." ||
+         p.BookName.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)) {
+        in.Fail("the book name \"" + p.BookName + "\" is not a book's file name");
+    }
     p.RangeName = in.Text();
     p.RangeFirst = in.Int64();
     p.RangeLast = in.Int64();

@@ -85,11 +85,12 @@ struct Fixture {
     std::int32_t Matrix = 3;
     std::int32_t MatrixMasterWord = 1;
     std::string Trailing;
+    std::string Book = "TORAH";
 
     std::string Write() const {
         Bytes w;
         if (Version >= 3) w.I32(VersionField);
-        w.Text("TORAH").Text("Genesis").I64(1).I64(78064);
+        w.Text(Book).Text("Genesis").I64(1).I64(78064);
         w.U8(1).U8(0).U8(1);  // QWERTY, scheme CO, Hebrew keys
         if (Version == 1) {
             w.U8(1);
@@ -334,6 +335,10 @@ TEST(ProjectFile, RejectsImpossibleValues) {
         {"a text in the matrix section claims 100000 bytes, more than the file holds",
          [](Fixture& f) { f.TitleLength = 100000; }},
         {"2 bytes follow the end of the project", [](Fixture& f) { f.Trailing = "ab"; }},
+        // The book name becomes a file name in the books folder: no other folder may be named.
+        {"the book name \"../Keys/QEL\" is not a book's file name",
+         [](Fixture& f) { f.Book = "../Keys/QEL"; }},
+        {"the book name \"..\" is not a book's file name", [](Fixture& f) { f.Book = ".."; }},
         // A version-2 file read as format 4: its book name's length is taken for the version.
         {"unknown format version 5",
          [](Fixture& f) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "corpus/Alphabet.h"
+#include "corpus/BookFiles.h"
 #include "corpus/FileIO.h"
 #include "matrix/MatrixStore.h"
 #include "search/Expected.h"
@@ -311,9 +312,8 @@ bool ParseProject(std::string_view bytes, std::int32_t stamp, ProjectData& out,
     p.Version = version;
     p.BookName = in.Text();
     // The book name is looked up as a file of the books folder; a path would lead elsewhere.
-    if (!in.Failed() &&
-        (p.BookName == "." || p.BookName == ".." ||
-         p.BookName.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)) {
+    // An empty name is a project made without a book, which no books folder holds.
+    if (!in.Failed() && !p.BookName.empty() && !IsValidStem(p.BookName)) {
         in.Fail("the book name \"" + p.BookName + "\" is not a book's file name");
     }
     p.RangeName = in.Text();

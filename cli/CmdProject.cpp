@@ -94,17 +94,15 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
 
 // Opens the project's book and range, and the translation it had chosen.
 bool OpenProjectBook(const Options& o, const qel::ProjectData& project, qel::CorpusState& corpus) {
-    const std::string books = qel::DataDirectoriesOf(DataRootOf(o.Common)).Books;
-    std::error_code ec;
-    if (!qel::IsValidStem(project.BookName) ||
-        !fs::is_regular_file(books + project.BookName + ".Book", ec)) {
-        Failure(kCommand, "The book " + project.BookName + " is not in the books folder " + books);
+    std::string error;
+    if (!qel::ProjectBookPresent(qel::DataDirectoriesOf(DataRootOf(o.Common)).Books, project,
+                                 error)) {
+        Failure(kCommand, error);
         return false;
     }
     CommonOptions common = o.Common;
     common.Book = project.BookName;
     if (!OpenBook(common, corpus, kCommand)) return false;
-    std::string error;
     if ((project.RangeFirst != 0 || project.RangeLast != 0) &&
         !qel::ApplyRange(corpus, project.RangeFirst, project.RangeLast, project.RangeName, error)) {
         Failure(kCommand, o.File + ": " + error);

@@ -551,6 +551,16 @@ void ApplyProject(const ProjectData& project, Session& session) {
     ClearMatrixResults(session.Matrix);
 }
 
+bool ProjectBookPresent(const std::string& booksFolder, const ProjectData& project,
+                        std::string& error) {
+    std::error_code ec;
+    if (IsValidStem(project.BookName) &&
+        fs::is_regular_file(booksFolder + project.BookName + ".Book", ec))
+        return true;
+    error = "The book " + project.BookName + " is not in the books folder " + booksFolder;
+    return false;
+}
+
 std::int32_t ProjectFormatStamp(const std::string& projectsFolder) {
     std::string bytes;
     std::string error;

@@ -110,6 +110,11 @@ void CaptureProject(const Session& session, ProjectData& project);
 // project names none, 0..0).
 void ApplyProject(const ProjectData& project, Session& session);
 
+// Whether the books folder (ending with '/') holds the project's book; false with error
+// "The book NAME is not in the books folder DIR" when it does not.
+[[nodiscard]] bool ProjectBookPresent(const std::string& booksFolder, const ProjectData& project,
+                                      std::string& error);
+
 // The stamp of a projects folder: the Int32 in its "Projects.QEL", 0 when there is none (or it
 // is shorter than four bytes).
 [[nodiscard]] std::int32_t ProjectFormatStamp(const std::string& projectsFolder);

@@ -124,13 +124,11 @@ bool TForm1::LoadProjectNamed(const QString& file) {
         return false;
     }
     const QString book = QString::fromStdString(project.BookName);
-    if (!QFileInfo::exists(QDir(state_.Paths.Books).filePath(book + QStringLiteral(".Book")))) {
+    if (!qel::ProjectBookPresent(state_.Paths.Books.toStdString() + '/', project, error)) {
         QMessageBox::critical(
             this, QStringLiteral("QEL"),
-            QStringLiteral(
-                "%1: the project needs the book %2, which is not in the books folder %3.")
-                .arg(QDir::toNativeSeparators(file), book,
-                     QDir::toNativeSeparators(state_.Paths.Books)));
+            QStringLiteral("The project could not be loaded.\n%1: %2")
+                .arg(QDir::toNativeSeparators(file), QString::fromStdString(error)));
         return false;
     }
     qel::CorpusState& corpus = state_.Corpus;

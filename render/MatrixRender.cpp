@@ -397,19 +397,23 @@ bool WritePictureFiles(const QImage& picture, const QString& folder, const QStri
     return true;
 }
 
+std::int32_t AdvanceSnapshot(std::int32_t& snapshotCounter) {
+    snapshotCounter = static_cast<std::int32_t>(static_cast<std::uint32_t>(snapshotCounter) + 1U);
+    return snapshotCounter;
+}
+
+QString WriteSimulationBitmap(const QImage& picture, const QString& folder, const QString& stem,
+                              QString& error) {
+    QStringList written;
+    if (!WritePictureFiles(picture, folder, stem, {QStringLiteral("bmp")}, written, error))
+        return QString();
+    return written.value(0);
+}
+
 QString WriteSimulationSnapshot(const QImage& picture, const QString& folder,
                                 std::int32_t& snapshotCounter, QString& error) {
-    // The counter is a 32-bit value that wraps rather than overflows.
-    snapshotCounter = static_cast<std::int32_t>(static_cast<std::uint32_t>(snapshotCounter) + 1U);
-    const QString path =
-        QDir(folder).filePath(QString::number(snapshotCounter) + QStringLiteral(".bmp"));
-    QImageWriter writer(path, "bmp");
-    if (!writer.write(picture.convertToFormat(QImage::Format_RGB888))) {
-        error =
-            QStringLiteral("cannot write ") + path + QStringLiteral(": ") + writer.errorString();
-        return QString();
-    }
-    return path;
+    return WriteSimulationBitmap(picture, folder, QString::number(AdvanceSnapshot(snapshotCounter)),
+                                 error);
 }
 
 }  // namespace qelrender

@@ -138,6 +138,14 @@ bool SvgAvailable();
                                      const QString& stem, const QStringList& extensions,
                                      QStringList& written, QString& error);
 
+// A simulation's snapshot counter moved on by one; a 32-bit value that wraps rather than
+// overflows. Returns the new value.
+std::int32_t AdvanceSnapshot(std::int32_t& snapshotCounter);
+// A simulation's picture: folder/stem.bmp only. Returns the path written; an empty string when
+// it cannot be written, with `error` naming the file.
+[[nodiscard]] QString WriteSimulationBitmap(const QImage& picture, const QString& folder,
+                                            const QString& stem, QString& error);
+
 // A simulation's snapshot of a matrix it found: advances `snapshotCounter` by one and writes
 // `picture` (the exported matrix) as folder/<counter>.bmp, BMP only. Returns the path written;
 // an empty string when the file cannot be written, with `error` naming it (the counter stays

@@ -182,21 +182,11 @@ QString ReportFileStem(const QString& title) {
 }
 
 QString SimulationReportStem(std::int32_t& snapshotCounter) {
-    // The counter is a 32-bit value that wraps rather than overflows.
-    snapshotCounter = static_cast<std::int32_t>(static_cast<std::uint32_t>(snapshotCounter) + 1U);
-    return QString::number(snapshotCounter) + QStringLiteral(" Analysis");
+    return QString::number(AdvanceSnapshot(snapshotCounter)) + QStringLiteral(" Analysis");
 }
 
 QString SimulationLegendStem(std::int32_t snapshotCounter) {
     return QString::number(snapshotCounter) + QStringLiteral(" Stats");
-}
-
-QString WriteSimulationBitmap(const QImage& picture, const QString& folder, const QString& stem,
-                              QString& error) {
-    QStringList written;
-    if (!WritePictureFiles(picture, folder, stem, {QStringLiteral("bmp")}, written, error))
-        return QString();
-    return written.value(0);
 }
 
 }  // namespace qelrender

@@ -61,9 +61,6 @@ QString ReportFileStem(const QString& title);
 // the counter as it stands ("7 Analysis", then "7 Stats"; the matrix after them is "8").
 QString SimulationReportStem(std::int32_t& snapshotCounter);
 QString SimulationLegendStem(std::int32_t snapshotCounter);
-// A simulation's legend or report picture: folder/stem.bmp only. Returns the path written; an
-// empty string when it cannot be written, with `error` naming the file.
-[[nodiscard]] QString WriteSimulationBitmap(const QImage& picture, const QString& folder,
-                                            const QString& stem, QString& error);
+// A simulation's legend or report picture is written by WriteSimulationBitmap.
 
 }  // namespace qelrender

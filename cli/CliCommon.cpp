@@ -281,6 +281,32 @@ void PrintMatrix(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& mx, st
     }
 }
 
+qel::SearchReport RunCommandSearch(qel::Session& session, bool quiet, int threads,
+                                   std::string& lastStatus) {
+    struct StatusCapture : CliProgress {
+        using CliProgress::CliProgress;
+        std::string last;
+        void ShowStatus(int panel, const std::string& text) override {
+            if (panel == qel::PanelStatus) last = text;
+            CliProgress::ShowStatus(panel, text);
+        }
+    } progress(quiet, std::chrono::milliseconds{0});
+    qel::StopFlags& stop = session.Stop;
+    InterruptGuard interrupt(stop.ElsSearchAborted);
+    // Ctrl-C stops whichever phase is running.
+    struct PhaseWatch : qel::SearchDriverObserver {
+        InterruptGuard* guard;
+        qel::StopFlags* stop;
+        void MatrixSearchStarting() override { guard->Watch(stop->MatrixSearchAborted); }
+    } phases;
+    phases.guard = &interrupt;
+    phases.stop = &stop;
+    const qel::SearchReport report =
+        qel::RunSearch(session, progress, qel::SilentMatrixObserver(), phases, threads);
+    lastStatus = progress.last;
+    return report;
+}
+
 std::unique_ptr<QGuiApplication> PictureApplication() {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;

@@ -28,6 +28,7 @@
 #include "corpus/QEL_const.h"
 #include "matrix/MatrixDisplay.h"
 #include "matrix/MatrixSearch.h"
+#include "session/Session.h"
 
 namespace qelcli {
 
@@ -125,6 +126,12 @@ public:
 private:
     void (*previous_)(int);
 };
+
+// A whole search of the session as the commands run it: progress on stderr (none when
+// quiet), Ctrl-C stopping whichever phase runs. `lastStatus` is the last text the search put
+// in the status panel.
+qel::SearchReport RunCommandSearch(qel::Session& session, bool quiet, int threads,
+                                   std::string& lastStatus);
 
 // Matrices as the commands print them.
 

@@ -2,7 +2,6 @@
 // holding its SlaveWords, and prints the matrices sorted by skip or by distance, or one
 // matrix's legend and report.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -32,7 +31,6 @@ namespace {
 
 constexpr const char* kCommand = "matrix";
 // The percentage of a long loop shows from its first half second on.
-constexpr std::chrono::milliseconds kFirstPercent{0};
 
 constexpr const char* kHelp =
     "usage: qel-cli matrix --master TERM [--range RANGE] [--from N] [--to N] [--toroidal]\n"
@@ -464,37 +462,17 @@ int SearchAndPrint(const Args& argsIn) {
     search.AndSlaveWordCounts.push_back(static_cast<std::int32_t>(
         std::count_if(o.Slaves.begin(), o.Slaves.end(), [](const auto& s) { return s.And; })));
 
-    struct StatusCapture : CliProgress {
-        using CliProgress::CliProgress;
-        std::string last;
-        void ShowStatus(int panel, const std::string& text) override {
-            if (panel == qel::PanelStatus) last = text;
-            CliProgress::ShowStatus(panel, text);
-        }
-    } progress(o.Common.Quiet, kFirstPercent);
-    qel::StopFlags& stop = session.Stop;
     const qel::MatrixState& state = session.Matrix;
-    qel::SearchReport report;
-    {
-        InterruptGuard interrupt(stop.ElsSearchAborted);
-        // Ctrl-C stops whichever phase is running.
-        struct PhaseWatch : qel::SearchDriverObserver {
-            InterruptGuard* guard;
-            qel::StopFlags* stop;
-            void MatrixSearchStarting() override { guard->Watch(stop->MatrixSearchAborted); }
-        } phases;
-        phases.guard = &interrupt;
-        phases.stop = &stop;
-        report = qel::RunSearch(session, progress, qel::SilentMatrixObserver(), phases,
-                                /*threads=*/0);
-    }
+    std::string lastStatus;
+    const qel::SearchReport report =
+        RunCommandSearch(session, o.Common.Quiet, /*threads=*/0, lastStatus);
     if (report.Outcome == qel::SearchOutcome::OutOfMemory) {
         return report.FailedMasterWord > 0
                    ? OutOfMemory(kCommand, report.ElsFound, "ELS of the MasterWord")
                    : OutOfMemory(kCommand, -1, "");
     }
     if (o.CountOnly && report.Outcome == qel::SearchOutcome::Done) {
-        PrintCount(o, search, report.Matrices, progress.last);
+        PrintCount(o, search, report.Matrices, lastStatus);
         return 0;
     }
     if (report.Outcome == qel::SearchOutcome::MatrixLimitReached) {
@@ -505,8 +483,8 @@ int SearchAndPrint(const Args& argsIn) {
     }
     if (o.Statistics) return WriteStatistics(o, session);
     if (o.Picture > 0) return WritePicture(o, session);
-    InterruptGuard printing(stop.MatrixSearchAborted);
-    if (!PrintResults(o, session.Corpus, search, state, progress.last)) {
+    InterruptGuard printing(session.Stop.MatrixSearchAborted);
+    if (!PrintResults(o, session.Corpus, search, state, lastStatus)) {
         std::fprintf(stderr, "Matrix list canceled by user\n");
         return 130;
     }

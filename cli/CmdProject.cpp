@@ -2,7 +2,6 @@
 // prints the matrices of every MasterWord, then the matrix the project kept on display with
 // its statistics (or that matrix's picture).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -28,7 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kCommand = "project";
-constexpr std::chrono::milliseconds kFirstPercent{0};
 
 constexpr const char* kHelp =
     "usage: qel-cli project FILE [--json] [--threads N] [--picture --out DIR]\n"
@@ -269,27 +267,9 @@ int LoadAndPrint(const Args& argsIn) {
     if (!OpenProjectBook(o, project, session.Corpus)) return 1;
     qel::ApplyProject(project, session);
 
-    struct StatusCapture : CliProgress {
-        using CliProgress::CliProgress;
-        std::string last;
-        void ShowStatus(int panel, const std::string& text) override {
-            if (panel == qel::PanelStatus) last = text;
-            CliProgress::ShowStatus(panel, text);
-        }
-    } progress(o.Common.Quiet, kFirstPercent);
-    qel::StopFlags& stop = session.Stop;
-    qel::SearchReport report;
-    {
-        InterruptGuard interrupt(stop.ElsSearchAborted);
-        struct PhaseWatch : qel::SearchDriverObserver {
-            InterruptGuard* guard;
-            qel::StopFlags* stop;
-            void MatrixSearchStarting() override { guard->Watch(stop->MatrixSearchAborted); }
-        } phases;
-        phases.guard = &interrupt;
-        phases.stop = &stop;
-        report = qel::RunSearch(session, progress, qel::SilentMatrixObserver(), phases, o.Threads);
-    }
+    std::string lastStatus;
+    const qel::SearchReport report =
+        RunCommandSearch(session, o.Common.Quiet, o.Threads, lastStatus);
     switch (report.Outcome) {
         case qel::SearchOutcome::Done:
         case qel::SearchOutcome::NothingToSearch:
@@ -311,7 +291,7 @@ int LoadAndPrint(const Args& argsIn) {
     }
     if (o.Picture) return WriteKeptPicture(o, session, project);
 
-    InterruptGuard printing(stop.MatrixSearchAborted);
+    InterruptGuard printing(session.Stop.MatrixSearchAborted);
     if (o.Json) {
         Json head;
         head["project"] = o.File;
@@ -320,7 +300,7 @@ int LoadAndPrint(const Args& argsIn) {
         head["range_first"] = session.Corpus.RangeFirst;
         head["range_last"] = session.Corpus.RangeLast;
         head["matrix_limit_reached"] = session.Matrix.MatrixLimitReached;
-        head["status"] = progress.last;
+        head["status"] = lastStatus;
         std::printf("%s", JsonOpenArray(head, "masterwords").c_str());
     }
     if (!PrintMasterWords(o, session)) {

@@ -92,8 +92,8 @@ public:
     bool LoadProjectNamed(const QString& file);
     // What to do once the window is ready: open a book (descriptor stem) and/or load a project.
     void SetStartupRequest(const QString& bookStem, const QString& projectFile);
-    // The start-up conversion of the projects folder; its message unless `quiet`.
-    void UpdateProjects(bool quiet = false);
+    // The start-up conversion of the projects folder, and its message.
+    void UpdateProjects();
 
 public slots:
     void OpenBook();  // File > "Open a book...": the default descriptor

@@ -231,10 +231,10 @@ bool TForm1::LoadProjectNamed(const QString& file) {
     return true;
 }
 
-void TForm1::UpdateProjects(bool quiet) {
+void TForm1::UpdateProjects() {
     const qel::ProjectConversion done =
         qel::UpdateProjects(state_.Paths.Projects.toStdString(), qel::kProjectFormat);
-    if (quiet || !done.Ran) return;
+    if (!done.Ran) return;
     if (!done.Failed.empty()) {
         QStringList lines;
         for (const std::string& f : done.Failed) lines << QString::fromStdString(f);

@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(S().Search.MasterWordCount, 1);
         QCOMPARE(S().Search.SlaveWordCounts[1], 2);
         QVERIFY(view->MatrixViewFilled());
-        QCOMPARE(view->DisplayedMatrix(), shown);
+        QCOMPARE(view->Displayed().Number(), shown);
         QCOMPARE(view->DisplayedRecord().Words[static_cast<std::size_t>(word)].CellColour,
                  0x00FF00);
         QCOMPARE(view->MatrixTitle(), QStringLiteral("Moses and Aaron"));

@@ -325,7 +325,10 @@ void ReferenceColumn::paintEvent(QPaintEvent*) {
 // --- MatrixViewPage -------------------------------------------------------------------
 
 MatrixViewPage::MatrixViewPage(AppState& state, QWidget* parent)
-    : QWidget(parent), state_(state), matrixFont_(qelrender::MatrixFont()) {
+    : QWidget(parent),
+      state_(state),
+      displayed_(new DisplayedMatrix(this)),
+      matrixFont_(qelrender::MatrixFont()) {
     setObjectName(QStringLiteral("TabSheet_MatrixView"));
     BuildLayout();
     BuildPopupMenu();
@@ -424,6 +427,7 @@ void MatrixViewPage::BuildLayout() {
     verse->setMaximumWidth(320);
     info->setMaximumWidth(320);
 
+    connect(JvEdit_MatrixTitle, &QLineEdit::textChanged, displayed_, &DisplayedMatrix::SetTitle);
     connect(Button_RefreshMatrix, &QPushButton::clicked, this,
             &MatrixViewPage::Button_RefreshMatrixClick);
     connect(JvSpinEdit_MatrixSplit, &QSpinBox::valueChanged, this,
@@ -500,7 +504,6 @@ bool MatrixViewPage::Display(std::int32_t e) {
     const qel::MatrixState& matrices = state_.Matrix;
     if (!matrices.MatrixDisplayed || e < 1 || e > matrices.MatrixCount()) return false;
     matrix_ = matrices.Matrix(e);
-    matrixNumber_ = e;
     JvEdit_MatrixTitle->setText(Q(qel::MatrixTitle(matrix_)));
     {
         const QSignalBlocker split(JvSpinEdit_MatrixSplit);
@@ -508,7 +511,7 @@ bool MatrixViewPage::Display(std::int32_t e) {
         JvSpinEdit_MatrixSplit->setValue(matrix_.SplitIndex);
         JvSpinEdit_MatrixSkip->setValue(qel::DisplaySkip(matrix_, state_.Corpus));
     }
-    FillView(JvSpinEdit_MatrixSkip->value());
+    FillView(e, JvSpinEdit_MatrixSkip->value());
     return true;
 }
 
@@ -526,24 +529,24 @@ void MatrixViewPage::SetMatrixAuthor(const QString& author) {
 }
 
 void MatrixViewPage::Button_RefreshMatrixClick() {
-    if (matrixNumber_ == 0) return;
-    FillView(JvSpinEdit_MatrixSkip->value());
+    if (displayed_->Number() == 0) return;
+    FillView(displayed_->Number(), JvSpinEdit_MatrixSkip->value());
 }
 
-void MatrixViewPage::FillView(std::int32_t skip) {
+void MatrixViewPage::FillView(std::int32_t number, std::int32_t skip) {
     gridFilled_ = false;
-    display_ = qel::BuildMatrixDisplay(matrix_, skip, state_.MatrixParams, state_.Corpus);
-    viewReady_ = true;
+    displayed_->SetMatrix(
+        number, qel::BuildMatrixDisplay(matrix_, skip, state_.MatrixParams, state_.Corpus));
     ApplyLook();
     gridFilled_ = true;
-    JvStringGrid->SelectCell(display_.LastCol / 2, display_.LastRow / 2);
+    const qel::MatrixDisplay& display = displayed_->Layout();
+    JvStringGrid->SelectCell(display.LastCol / 2, display.LastRow / 2);
     JvStringGridDblClick();
-    matrixViewFilled_ = true;
     emit matrixShown();
 }
 
 void MatrixViewPage::JvSpinEdit_MatrixSplitChange(int split) {
-    if (matrixNumber_ == 0) return;
+    if (displayed_->Number() == 0) return;
     const qel::SplitChangeResult r = qel::SplitChange(
         matrix_, state_.Matrix.MatrixCount(), split, JvSpinEdit_MatrixSkip->value(), state_.Corpus);
     const QSignalBlocker splitBlock(JvSpinEdit_MatrixSplit);
@@ -555,8 +558,10 @@ void MatrixViewPage::JvSpinEdit_MatrixSplitChange(int split) {
 void MatrixViewPage::ApplyLook() {
     qelrender::MatrixGridLook look = qelrender::MatrixGridLookFor(settings_);
     look.Font = matrixFont_;
-    JvStringGrid->SetDisplay(viewReady_ ? &display_ : nullptr, settings_, look);
-    JvStringGrid_Ref->SetRows(viewReady_ ? &display_.RowReferences : nullptr, JvStringGrid->Pitch(),
+    const bool shown = displayed_->Filled();
+    const qel::MatrixDisplay& display = displayed_->Layout();
+    JvStringGrid->SetDisplay(shown ? &display : nullptr, settings_, look);
+    JvStringGrid_Ref->SetRows(shown ? &display.RowReferences : nullptr, JvStringGrid->Pitch(),
                               settings_.MatrixColour, settings_.GridLines);
     gridArea_->Relayout();
     JvStringGrid_Ref->Align(JvStringGrid->TopRow(), JvStringGrid->Row());
@@ -565,6 +570,7 @@ void MatrixViewPage::ApplyLook() {
 // --- Cells ----------------------------------------------------------------------------
 
 void MatrixViewPage::JvStringGridSelectCell(int column, int row) {
+    displayed_->SetCursor(column, row);
     if (!gridFilled_) return;
     MatrixGrid* grid = JvStringGrid;
     const int visible = grid->VisibleRows();
@@ -572,7 +578,8 @@ void MatrixViewPage::JvStringGridSelectCell(int column, int row) {
     if (row - grid->TopRow() >= visible) grid->SetTopRow(row - visible + 1);
     JvStringGrid_Ref->Align(grid->TopRow(), row);
 
-    const qel::CellInfo info = qel::CellSelectionInfo(display_, column, row, state_.Corpus, true);
+    const qel::CellInfo info =
+        qel::CellSelectionInfo(displayed_->Layout(), column, row, state_.Corpus, true);
     RichEdit_MatrixCellInfo->clear();
     for (const std::string& line : info.Lines) RichEdit_MatrixCellInfo->append(Q(line));
     if (state_.Corpus.VerseCount == 1) return;
@@ -598,12 +605,13 @@ void MatrixViewPage::JvStringGridDblClick() {
 }
 
 void MatrixViewPage::JvStringGridMouseMove(int column, int row) {
+    const qel::MatrixDisplay& display = displayed_->Layout();
     std::int32_t w = 0;
-    if (viewReady_ && column >= 0 && row >= 0) {
-        w = qel::WordAtPosition(display_.Matrix, display_.PositionAt(column, row), state_.Corpus);
+    if (displayed_->Filled() && column >= 0 && row >= 0) {
+        w = qel::WordAtPosition(display.Matrix, display.PositionAt(column, row), state_.Corpus);
     }
     if (w >= 1) {
-        gridHint_ = Q(display_.Matrix.Words[static_cast<std::size_t>(w)].Translation);
+        gridHint_ = Q(display.Matrix.Words[static_cast<std::size_t>(w)].Translation);
         JvStringGrid->setToolTip(gridHint_);
         if (JvStringGrid->isVisible()) {
             const QRect cell = JvStringGrid->CellRect(column, row);
@@ -620,13 +628,15 @@ void MatrixViewPage::JvStringGridMouseMove(int column, int row) {
 bool MatrixViewPage::CurrentCellInWindow() const {
     const int c = JvStringGrid->Col();
     const int r = JvStringGrid->Row();
-    return viewReady_ && c >= 0 && r >= 0 && c <= display_.LastCol && r <= display_.LastRow;
+    const qel::MatrixDisplay& display = displayed_->Layout();
+    return displayed_->Filled() && c >= 0 && r >= 0 && c <= display.LastCol && r <= display.LastRow;
 }
 
 std::int32_t MatrixViewPage::CurrentWord() const {
     if (!CurrentCellInWindow()) return 0;
-    return qel::WordAtPosition(display_.Matrix,
-                               display_.PositionAt(JvStringGrid->Col(), JvStringGrid->Row()),
+    const qel::MatrixDisplay& display = displayed_->Layout();
+    return qel::WordAtPosition(display.Matrix,
+                               display.PositionAt(JvStringGrid->Col(), JvStringGrid->Row()),
                                state_.Corpus);
 }
 
@@ -664,7 +674,7 @@ void MatrixViewPage::ApplyCellColour(std::int32_t colour) {
     // Pure blue and pure red take white letters; every other colour dark ones.
     word.FontColour =
         colour == 0xFF0000 || colour == 0x0000FF ? qel::kWhite : qel::kWindowTextColour;
-    display_.Matrix.Words[static_cast<std::size_t>(w)] = word;
+    displayed_->SetWordColours(w, word.CellColour, word.FontColour);
     KeepColours(w);
     JvStringGrid->update();
 }
@@ -672,8 +682,9 @@ void MatrixViewPage::ApplyCellColour(std::int32_t colour) {
 void MatrixViewPage::ApplyFontColour(std::int32_t colour) {
     const std::int32_t w = CurrentWord();
     if (w < 1) return;
-    matrix_.Words[static_cast<std::size_t>(w)].FontColour = colour;
-    display_.Matrix.Words[static_cast<std::size_t>(w)].FontColour = colour;
+    qel::T_MS_ELS& word = matrix_.Words[static_cast<std::size_t>(w)];
+    word.FontColour = colour;
+    displayed_->SetWordColours(w, word.CellColour, word.FontColour);
     KeepColours(w);
     JvStringGrid->update();
 }
@@ -681,9 +692,10 @@ void MatrixViewPage::ApplyFontColour(std::int32_t colour) {
 // The matrix record keeps the word's colours, so that they come back when the matrix is
 // displayed again and go wherever the matrix goes.
 void MatrixViewPage::KeepColours(std::int32_t w) {
-    if (matrixNumber_ < 1 || matrixNumber_ > state_.Matrix.MatrixCount()) return;
+    const std::int32_t number = displayed_->Number();
+    if (number < 1 || number > state_.Matrix.MatrixCount()) return;
     const qel::T_MS_ELS& word = matrix_.Words[static_cast<std::size_t>(w)];
-    state_.Matrix.Matches.SetColours(matrixNumber_, w, word.CellColour, word.FontColour);
+    state_.Matrix.Matches.SetColours(number, w, word.CellColour, word.FontColour);
 }
 
 void MatrixViewPage::ApplyMatrixColour(std::int32_t colour) {
@@ -698,16 +710,17 @@ void MatrixViewPage::PM_RestoreDefaultColorClick() {
 void MatrixViewPage::PM_SendTermClick() {
     if (!CurrentCellInWindow()) return;
     const int scheme = state_.Settings.TranslitScheme;
+    const qel::MatrixDisplay& display = displayed_->Layout();
     const std::int32_t w = CurrentWord();
     if (w >= 1) {
-        const qel::T_MS_ELS& word = display_.Matrix.Words[static_cast<std::size_t>(w)];
+        const qel::T_MS_ELS& word = display.Matrix.Words[static_cast<std::size_t>(w)];
         emit termSent(Q(qel::HebrewToLatin(word.TermLetters, scheme)), Q(word.Translation));
         return;
     }
     // No matrix word here: the word of the text the letter belongs to.
     const qel::CorpusState& corpus = state_.Corpus;
     const std::int32_t p =
-        qel::WrapPosition(display_.PositionAt(JvStringGrid->Col(), JvStringGrid->Row()), corpus);
+        qel::WrapPosition(display.PositionAt(JvStringGrid->Col(), JvStringGrid->Row()), corpus);
     const std::int32_t number = qel::WordNumberAt(corpus, p);
     std::int64_t first = p;
     std::int64_t last = p;
@@ -728,12 +741,9 @@ void MatrixViewPage::SettingsChanged() {
 }
 
 void MatrixViewPage::NewSearch() {
-    viewReady_ = false;
     gridFilled_ = false;
-    matrixViewFilled_ = false;
-    matrixNumber_ = 0;
     matrix_ = {};
-    display_ = {};
+    displayed_->Clear();
     ApplyLook();
     ClearCellTexts();
     JvEdit_MatrixTitle->clear();
@@ -758,19 +768,19 @@ QImage MatrixViewPage::MatrixPicture() const {
     texts.Skip = JvSpinEdit_MatrixSkip->value();
     texts.Split = JvSpinEdit_MatrixSplit->value();
     texts.CellFont = matrixFont_;
-    return qelrender::MatrixExportPicture(display_, settings_, state_.Corpus, texts);
+    return qelrender::MatrixExportPicture(displayed_->Layout(), settings_, state_.Corpus, texts);
 }
 
 bool MatrixViewPage::ExportMatrixFiles(const QString& folder, const QString& stem,
                                        const QString& kind, QStringList& written, QString& error) {
-    if (!viewReady_) {
+    if (!displayed_->Filled()) {
         error = QStringLiteral("No matrix is displayed");
         return false;
     }
     if (kind == QStringLiteral("svg")) {
         const QString path =
             QDir(folder).filePath(qelrender::PictureFileStem(stem) + QStringLiteral(".svg"));
-        if (!qelrender::SaveMatrixSvg(display_, settings_, state_.Corpus, path, error))
+        if (!qelrender::SaveMatrixSvg(displayed_->Layout(), settings_, state_.Corpus, path, error))
             return false;
         written << path;
         return true;
@@ -794,7 +804,7 @@ QStringList ExportFilters() {
 }  // namespace
 
 void MatrixViewPage::MM_File_ExportMatrixClick() {
-    if (!viewReady_) return;
+    if (!displayed_->Filled()) return;
     const QStringList filters = ExportFilters();
     QString selected = filters.constFirst();
     const QString proposed = QDir(state_.Paths.Matrix)

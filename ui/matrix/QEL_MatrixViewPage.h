@@ -10,6 +10,7 @@
 
 #include "MatrixRender.h"
 #include "QEL_AppState.h"
+#include "QEL_DisplayedMatrix.h"
 #include "matrix/MatrixDisplay.h"
 
 class QAction;
@@ -153,15 +154,17 @@ public:
     // The title edit's text: the exports' file names.
     QString MatrixTitle() const;
 
-    bool MatrixViewFilled() const { return matrixViewFilled_; }
-    // The displayed matrix's number (0: none) and its record with the colours chosen here.
-    std::int32_t DisplayedMatrix() const { return matrixNumber_; }
+    // The matrix on display, its colours, title and selected cell, for the pages that show
+    // something of it.
+    const DisplayedMatrix& Displayed() const { return *displayed_; }
+    bool MatrixViewFilled() const { return displayed_->Filled(); }
+    // The displayed matrix's record with the colours chosen here.
     const qel::T_MS_MATCHES& DisplayedRecord() const { return matrix_; }
     std::int32_t MatrixColour() const { return settings_.MatrixColour; }
     QString MatrixAuthor() const;
     void SetMatrixTitle(const QString& title);
     void SetMatrixAuthor(const QString& author);
-    const qel::MatrixDisplay& Shown() const { return display_; }
+    const qel::MatrixDisplay& Shown() const { return displayed_->Layout(); }
     const qel::MatrixViewSettings& ViewSettings() const { return settings_; }
     MatrixGrid* Grid() const { return JvStringGrid; }
 
@@ -174,7 +177,7 @@ signals:
 private:
     void BuildLayout();
     void BuildPopupMenu();
-    void FillView(std::int32_t skip);
+    void FillView(std::int32_t number, std::int32_t skip);
     void JvStringGridSelectCell(int column, int row);
     void ApplyLook();
     void ClearCellTexts();
@@ -185,13 +188,10 @@ private:
 
     AppState& state_;
     qel::T_MS_MATCHES matrix_;  // the displayed matrix with the colours chosen in the view
-    std::int32_t matrixNumber_ = 0;
-    qel::MatrixDisplay display_;
+    DisplayedMatrix* displayed_ = nullptr;
     qel::MatrixViewSettings settings_;
     QFont matrixFont_;
-    bool viewReady_ = false;
     bool gridFilled_ = false;
-    bool matrixViewFilled_ = false;
     QString gridHint_;
 
     GridArea* gridArea_ = nullptr;

@@ -270,8 +270,8 @@ void TForm1::BuildPages() {
                 SelectPage(elsPage_);
                 elsPage_->PutTerm(transliteration, translation);
             });
-    tabTextReader_ = new TextReaderPage(state_, *viewPage_, pageControl_);
-    statsPage_ = new StatisticsPage(state_, *statusBar_, *viewPage_, pageControl_);
+    tabTextReader_ = new TextReaderPage(state_, viewPage_->Displayed(), pageControl_);
+    statsPage_ = new StatisticsPage(state_, *statusBar_, viewPage_->Displayed(), pageControl_);
     tabStats_ = statsPage_;
     connect(statsPage_, &StatisticsPage::statisticsRequested, this, &TForm1::ToolButton_StatsClick);
     // A rank scan holds the commands a search holds, except that the pages stay as they are.

@@ -60,9 +60,9 @@ bool TForm1::SaveProjectTo(const QString& file) {
     qel::CaptureProject(state_.Session, project);
     qel::ProjectMatrixView& view = project.View;
     view = {};
-    if (viewPage_->MatrixViewFilled() && viewPage_->DisplayedMatrix() > 0) {
+    if (viewPage_->MatrixViewFilled() && viewPage_->Displayed().Number() > 0) {
         const qel::T_MS_MATCHES& record = viewPage_->DisplayedRecord();
-        view.CurrentMatrix = viewPage_->DisplayedMatrix();
+        view.CurrentMatrix = viewPage_->Displayed().Number();
         view.CurrentMasterWord = state_.Matrix.CurrentMasterWord;
         view.MatrixColour = viewPage_->MatrixColour();
         const std::int32_t m = view.CurrentMasterWord;

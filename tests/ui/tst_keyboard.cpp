@@ -1,5 +1,6 @@
 // Drives the Virtual Keyboard through the real main window: the start-up switches, composing
 // a term with the keys, the switches emptying it, and handing it to the term boxes.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -139,6 +140,32 @@ private slots:
         QApplication::clipboard()->setText(QStringLiteral("ab") + Heb({u'\u05D1'}));
         keyboard_->findChild<QAction*>(QStringLiteral("PM_HebrewTerm_Paste"))->trigger();
         QCOMPARE(Latin()->text(), QStringLiteral("  b"));
+    }
+
+    // The keyboard's Hebrew box and the ELS page's copy the term in reading order whether or
+    // not Hebrew words are shown reversed, so that Cut and Paste give back the same term.
+    void bothHebrewBoxesCopyTheTermInReadingOrder() {
+        const QString moshe = Heb({u'\u05DE', u'\u05E9', u'\u05D4'});
+        for (const bool reversed : {true, false}) {
+            form_->State().Settings.ReverseHebrewWords = reversed;
+            for (QWidget* owner :
+                 {static_cast<QWidget*>(keyboard_), static_cast<QWidget*>(form_->ElsPage())}) {
+                const QByteArray where = (owner == keyboard_ ? "keyboard" : "ELS page") +
+                                         QByteArray(reversed ? ", reversed" : "");
+                auto* latin = owner->findChild<QLineEdit*>(QStringLiteral("Edit_Transliteration"));
+                auto action = [owner](const char* name) {
+                    return owner->findChild<QAction*>(QString::fromLatin1(name));
+                };
+                QApplication::clipboard()->clear();
+                latin->setText(QStringLiteral("mch"));
+                action("PM_HebrewTerm_Copy")->trigger();
+                QVERIFY2(QApplication::clipboard()->text() == moshe, where.constData());
+                action("PM_HebrewTerm_Cut")->trigger();
+                QVERIFY2(latin->text().isEmpty(), where.constData());
+                action("PM_HebrewTerm_Paste")->trigger();
+                QVERIFY2(latin->text() == QStringLiteral("mch"), where.constData());
+            }
+        }
     }
 };
 

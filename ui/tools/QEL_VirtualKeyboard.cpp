@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "QEL_Clipboard.h"
+#include "QEL_HebrewTermBox.h"
 #include "QEL_PageText.h"
 #include "corpus/Alphabet.h"
 #include "hebrew/Keyboard.h"
@@ -52,15 +52,10 @@ TForm4::TForm4(AppState& state, QLineEdit* mainTransliteration, QWidget* parent)
     setModal(false);
     setFixedSize(S(273), S(113));
 
-    TntEdit_Hebrew = new QLineEdit(this);
-    TntEdit_Hebrew->setObjectName(QStringLiteral("TntEdit_Hebrew"));
+    TntEdit_Hebrew = new HebrewTermBox(S(17), this);
     TntEdit_Hebrew->setGeometry(0, 0, S(272), S(28));
-    TntEdit_Hebrew->setLayoutDirection(Qt::RightToLeft);
     // Right in absolute terms: a right-to-left box would mirror a plain AlignRight.
     TntEdit_Hebrew->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
-    TntEdit_Hebrew->setFont(HebrewFont(S(17)));
-    TntEdit_Hebrew->setReadOnly(true);
-    TntEdit_Hebrew->setContextMenuPolicy(Qt::CustomContextMenu);
     Edit_Transliteration = new QLineEdit(this);
     Edit_Transliteration->setObjectName(QStringLiteral("Edit_Transliteration"));
     Edit_Transliteration->setGeometry(0, 0, S(272), S(21));
@@ -72,22 +67,11 @@ TForm4::TForm4(AppState& state, QLineEdit* mainTransliteration, QWidget* parent)
 
     PopupMenu_Term = new QMenu(this);  // the transliteration box offers no clipboard items
     PopupMenu_Term->setObjectName(QStringLiteral("PopupMenu_Term"));
-    PopupMenu_HebrewTerm = new QMenu(this);
-    PopupMenu_HebrewTerm->setObjectName(QStringLiteral("PopupMenu_HebrewTerm"));
-    auto item = [this](const char* name, const char* text) {
-        QAction* a = PopupMenu_HebrewTerm->addAction(QString::fromLatin1(text));
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    connect(item("PM_HebrewTerm_Cut", "Cut"), &QAction::triggered, this,
-            &TForm4::PM_HebrewTerm_CutClick);
-    connect(item("PM_HebrewTerm_Copy", "Copy"), &QAction::triggered, this,
-            &TForm4::PM_HebrewTerm_CopyClick);
-    connect(item("PM_HebrewTerm_Paste", "Paste"), &QAction::triggered, this,
-            &TForm4::PM_HebrewTerm_PasteClick);
-    connect(TntEdit_Hebrew, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        PopupMenu_HebrewTerm->popup(TntEdit_Hebrew->mapToGlobal(pos));
+    connect(TntEdit_Hebrew, &HebrewTermBox::termEdited, this, [this](const QString& hebrew) {
+        hebrewBoxRebuilding_ = false;
+        HebrewToLatinBox(hebrew);
     });
+    connect(TntEdit_Hebrew, &HebrewTermBox::termCut, this, &TForm4::JvImgBtn_ClearELSClick);
 
     connect(Edit_Transliteration, &QLineEdit::textChanged, this,
             &TForm4::Edit_TransliterationChange);
@@ -306,16 +290,6 @@ void TForm4::FocusTermBox() {
     box->setCursorPosition(static_cast<int>(box->text().size()));
 }
 
-QString TForm4::HebrewTextWithoutSelection(int& caret) const {
-    QString text = TntEdit_Hebrew->text();
-    caret = TntEdit_Hebrew->cursorPosition();
-    if (TntEdit_Hebrew->hasSelectedText()) {
-        caret = TntEdit_Hebrew->selectionStart();
-        text.remove(caret, TntEdit_Hebrew->selectedText().size());
-    }
-    return text;
-}
-
 void TForm4::HebrewToLatinBox(const QString& hebrew) {
     SetLatinText(FromStd(
         qel::HebrewToLatin(qel::WideToHebrew(ToU16(hebrew)), state_.Settings.TranslitScheme)));
@@ -329,7 +303,7 @@ void TForm4::PressKey(int key) {
     const QString caption = keys_[static_cast<std::size_t>(key)]->text();
     if (state_.Settings.KeyboardHebrew) {
         int caret = 0;
-        const QString text = HebrewTextWithoutSelection(caret);
+        const QString text = TntEdit_Hebrew->TextWithoutSelection(caret);
         const QString typed = key == kSpaceBar ? QStringLiteral(" ") : caption;
         HebrewToLatinBox(FromU16(qel::InsertWideText(ToU16(typed), ToU16(text), caret)));
         return;
@@ -393,24 +367,6 @@ void TForm4::JvImgBtn_ClearELSClick() {
     Edit_TransliterationChange();
 }
 
-void TForm4::PM_HebrewTerm_CopyClick() {
-    // The box holds reading order; a reader that shows Hebrew reversed gets it reversed.
-    const std::u16string text = ToU16(TntEdit_Hebrew->text());
-    CopyWideText(qel::DisplayOrder(text, !state_.Settings.ReverseHebrewWords));
-}
-
-void TForm4::PM_HebrewTerm_CutClick() {
-    PM_HebrewTerm_CopyClick();
-    JvImgBtn_ClearELSClick();
-}
-
-void TForm4::PM_HebrewTerm_PasteClick() {
-    hebrewBoxRebuilding_ = false;
-    int caret = 0;
-    const QString text = HebrewTextWithoutSelection(caret);
-    HebrewToLatinBox(FromU16(qel::InsertWideText(PasteWideText(false), ToU16(text), caret)));
-}
-
 bool TForm4::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress ||
         (watched != TntEdit_Hebrew && watched != Edit_Transliteration))
@@ -428,20 +384,6 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
             return true;
         default:
             break;
-    }
-    if (watched == TntEdit_Hebrew) {
-        if (key == QKeySequence::Copy) {
-            PM_HebrewTerm_CopyClick();
-            return true;
-        }
-        if (key == QKeySequence::Cut) {
-            PM_HebrewTerm_CutClick();
-            return true;
-        }
-        if (key == QKeySequence::Paste) {
-            PM_HebrewTerm_PasteClick();
-            return true;
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

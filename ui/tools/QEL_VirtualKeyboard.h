@@ -15,6 +15,8 @@ class QPushButton;
 
 namespace qelui {
 
+class HebrewTermBox;
+
 class TForm4 : public QDialog {
     Q_OBJECT
 public:
@@ -50,18 +52,12 @@ private:
     void JvImgBtn_ClearELSClick();
     void Edit_TransliterationChange();
     void TntEdit_HebrewChange();
-    void PM_HebrewTerm_CutClick();
-    void PM_HebrewTerm_CopyClick();
-    void PM_HebrewTerm_PasteClick();
 
     void FocusTermBox();
     void PressKey(int key);
     void SelectLayout(bool qwerty);
     void SelectScheme(int scheme);
     void SetLatinText(const QString& latin);
-    // The Hebrew box's text in reading order with its selection taken out; caret gets the
-    // place of the selection, or the caret when nothing is selected.
-    QString HebrewTextWithoutSelection(int& caret) const;
     void HebrewToLatinBox(const QString& hebrew);
     void Notify();
 
@@ -70,7 +66,7 @@ private:
     bool hebrewBoxRebuilding_ = false;
     int switching_ = 0;  // nested switches report once, when the outermost ends
 
-    QLineEdit* TntEdit_Hebrew = nullptr;
+    HebrewTermBox* TntEdit_Hebrew = nullptr;
     QLineEdit* Edit_Transliteration = nullptr;
     std::array<QPushButton*, 30> keys_{};  // Button1 .. Button29 at [1..29]
     QPushButton* Button_VK_Select = nullptr;
@@ -78,7 +74,6 @@ private:
     QPushButton* ButtonMC = nullptr;
     QPushButton* ButtonHE = nullptr;
     QPushButton* JvImgBtn_ClearELS = nullptr;
-    QMenu* PopupMenu_HebrewTerm = nullptr;
     QMenu* PopupMenu_Term = nullptr;
 };
 

@@ -15,7 +15,7 @@
 #include "QEL_Main.h"
 #include "QEL_VirtualKeyboard.h"
 
-using qelui::TForm1;
+using qelui::MainWindow;
 
 namespace {
 
@@ -32,8 +32,8 @@ class TestKeyboard : public QObject {
 
 private:
     QTemporaryDir root_;
-    std::unique_ptr<TForm1> form_;
-    qelui::TForm4* keyboard_ = nullptr;
+    std::unique_ptr<MainWindow> form_;
+    qelui::VirtualKeyboardWindow* keyboard_ = nullptr;
 
     QPushButton* Key(const char* name) const {
         return keyboard_->findChild<QPushButton*>(QString::fromLatin1(name));
@@ -52,14 +52,14 @@ private:
 
 private slots:
     void init() {
-        form_ = std::make_unique<TForm1>();
+        form_ = std::make_unique<MainWindow>();
         form_->SetupDataDirectories(root_.path());
         form_->show();
         auto* timer = form_->findChild<QTimer*>(QStringLiteral("Timer_Init"));
         QVERIFY(QTest::qWaitFor([timer] { return !timer->isActive(); }, 2000));
         form_->EnableTools(true);
         form_->findChild<QToolButton*>(QStringLiteral("ToolButton_Keyboard"))->click();
-        keyboard_ = form_->findChild<qelui::TForm4*>(QStringLiteral("TForm4"));
+        keyboard_ = form_->findChild<qelui::VirtualKeyboardWindow*>(QStringLiteral("TForm4"));
         QVERIFY(keyboard_ != nullptr && keyboard_->isVisible());
         QCOMPARE(keyboard_->windowTitle(), QStringLiteral("Virtual Keyboard"));
     }

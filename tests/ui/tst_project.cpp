@@ -18,7 +18,7 @@
 #include "UiTestSupport.h"
 #include "project/ProjectFile.h"
 
-using qelui::TForm1;
+using qelui::MainWindow;
 
 namespace {
 
@@ -59,7 +59,7 @@ class TestProject : public QObject {
 
 private:
     QTemporaryDir root;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     std::int32_t shown = 0;
 
     qel::Session& S() { return form->State().Session; }

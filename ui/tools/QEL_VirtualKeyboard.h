@@ -17,11 +17,12 @@ namespace qelui {
 
 class HebrewTermBox;
 
-class TForm4 : public QDialog {
+class VirtualKeyboardWindow : public QDialog {
     Q_OBJECT
 public:
     // mainTransliteration is the main window's Edit_Transliteration, which "Enter" fills.
-    TForm4(AppState& state, QLineEdit* mainTransliteration, QWidget* parent = nullptr);
+    VirtualKeyboardWindow(AppState& state, QLineEdit* mainTransliteration,
+                          QWidget* parent = nullptr);
 
     // The switches; start-up and project loading run them with the window hidden.
     void SelectAzerty();

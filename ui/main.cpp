@@ -47,11 +47,11 @@ int main(int argc, char** argv) {
     splash.show();
     QApplication::processEvents();
 
-    qelui::TForm1 form;
+    qelui::MainWindow form;
     QObject::connect(&instance, &qelui::SingleInstance::activationRequested, &form,
-                     &qelui::TForm1::ActivateFromAnotherInstance);
+                     &qelui::MainWindow::ActivateFromAnotherInstance);
     QObject::connect(&instance, &qelui::SingleInstance::projectRequested, &form,
-                     &qelui::TForm1::OpenProjectFromAnotherInstance);
+                     &qelui::MainWindow::OpenProjectFromAnotherInstance);
     form.SetStartupRequest(parser.value(bookOption), project);
     (void)instance.Listen();
     form.SetupDataDirectories(dataRoot);

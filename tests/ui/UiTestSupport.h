@@ -66,7 +66,7 @@ inline void AddTerm(qel::Session& s, const std::string& latin, const std::string
 // The main window on the default books, made by qel-cli mkbook in `root`, at the given size,
 // with the Tanach open and Genesis as its range.
 inline void OpenGenesisWindow(const QString& root, QSize size,
-                              std::unique_ptr<qelui::TForm1>& form) {
+                              std::unique_ptr<qelui::MainWindow>& form) {
     QProcess mkbook;
     mkbook.start(QStringLiteral(QEL_CLI_PATH),
                  {QStringLiteral("mkbook"), QStringLiteral("--defaults"),
@@ -74,7 +74,7 @@ inline void OpenGenesisWindow(const QString& root, QSize size,
     QVERIFY(mkbook.waitForFinished(60000));
     QVERIFY2(mkbook.exitCode() == 0, mkbook.readAllStandardError().constData());
 
-    form = std::make_unique<qelui::TForm1>();
+    form = std::make_unique<qelui::MainWindow>();
     form->SetupDataDirectories(root);
     form->PutTextKeys();
     form->resize(size);
@@ -91,7 +91,7 @@ inline void OpenGenesisWindow(const QString& root, QSize size,
 // The window of OpenGenesisWindow after a search for משה with the SlaveWords אהרן and לוי,
 // all at skips -100..100, with a fixed l² limit.
 inline void SearchMosesInGenesis(const QString& root, QSize size,
-                                 std::unique_ptr<qelui::TForm1>& form) {
+                                 std::unique_ptr<qelui::MainWindow>& form) {
     OpenGenesisWindow(root, size, form);
     if (QTest::currentTestFailed()) return;
     qel::Session& s = form->State().Session;

@@ -22,16 +22,16 @@
 #include "corpus/RangeSelection.h"
 #include "corpus/VerseIndex.h"
 
-using qelui::TForm1;
-using qelui::TForm2;
+using qelui::BooksSelectionDialog;
+using qelui::MainWindow;
 
 class TestBookRange : public QObject {
     Q_OBJECT
 
 private:
     QTemporaryDir root;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TForm2> dialog;  // on its own, over the window's corpus
+    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<BooksSelectionDialog> dialog;  // on its own, over the window's corpus
 
     const qel::CorpusState& Corpus() { return form->State().Corpus; }
     QComboBox* Combo(const char* name) {
@@ -43,7 +43,7 @@ private:
         return dialog->findChild<QRadioButton*>(QString::fromLatin1(name));
     }
     // Chooses item number n (1-based) as the user does: the item, then its handler.
-    void Choose(const char* combo, int n, void (TForm2::*handler)()) {
+    void Choose(const char* combo, int n, void (BooksSelectionDialog::*handler)()) {
         Combo(combo)->setCurrentIndex(n - 1);
         (dialog.get()->*handler)();
     }
@@ -60,10 +60,10 @@ private:
                 dialog->ToBook,   dialog->ToChapter,   dialog->ToVerse};
     }
     // Runs File > "Books selection..." with `inside` acting on the dialog while it is open.
-    void RunMenu(const std::function<void(TForm2*)>& inside) {
+    void RunMenu(const std::function<void(BooksSelectionDialog*)>& inside) {
         bool ran = false;
         QTimer::singleShot(0, form.get(), [&] {
-            auto* d = form->findChild<TForm2*>(QStringLiteral("TForm2"));
+            auto* d = form->findChild<BooksSelectionDialog*>(QStringLiteral("TForm2"));
             QVERIFY(d && d->isVisible() && d->isModal());
             QCOMPARE(d->windowTitle(), QStringLiteral("Books Selection"));
             QCOMPARE(d->minimumSize(), d->maximumSize());
@@ -86,7 +86,7 @@ private slots:
                       QStringLiteral("--data-root"), root.path()});
         QVERIFY(mkbook.waitForFinished(120000));
         QVERIFY2(mkbook.exitCode() == 0, mkbook.readAllStandardError().constData());
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<MainWindow>();
         form->SetupDataDirectories(root.path());
         form->PutTextKeys();
         form->show();
@@ -96,7 +96,7 @@ private slots:
         QVERIFY(item && !item->isEnabled());  // no book yet
         QVERIFY(form->OpenBookNamed(QStringLiteral("BERESHIT")));
         QVERIFY(item->isEnabled());
-        dialog = std::make_unique<TForm2>(form->State().Corpus);
+        dialog = std::make_unique<BooksSelectionDialog>(form->State().Corpus);
     }
 
     void init() { dialog->TimerInitTimer(); }
@@ -104,7 +104,7 @@ private slots:
     void fromBookSelectsThatWholeBook() {
         QCOMPARE(Combo("ComboBox_FromB")->count(), Corpus().BookCount);
         QCOMPARE(Combo("ComboBox_ToB")->count(), 0);
-        Choose("ComboBox_FromB", 3, &TForm2::ComboBox_FromBChange);
+        Choose("ComboBox_FromB", 3, &BooksSelectionDialog::ComboBox_FromBChange);
         const int lastChapter = qel::ChapterCount(Corpus(), 3);
         const int lastVerse = qel::VersesInChapter(Corpus(), 3, lastChapter);
         const QList<int> expected{3, 1, 1, 3, lastChapter, lastVerse};
@@ -116,24 +116,25 @@ private slots:
 
     // The To side never ends before the From side, at any of the three levels.
     void toSideNeverBeforeFrom() {
-        Choose("ComboBox_FromB", 3, &TForm2::ComboBox_FromBChange);
-        Choose("ComboBox_ToB", 1, &TForm2::ComboBox_ToBChange);
+        Choose("ComboBox_FromB", 3, &BooksSelectionDialog::ComboBox_FromBChange);
+        Choose("ComboBox_ToB", 1, &BooksSelectionDialog::ComboBox_ToBChange);
         QCOMPARE(Shown()[3], 3);
         QCOMPARE(dialog->ToBook, 3);
 
-        Choose("ComboBox_ToC", 4, &TForm2::ComboBox_ToCChange);
-        Choose("ComboBox_FromC", 6, &TForm2::ComboBox_FromCChange);  // past the To chapter
+        Choose("ComboBox_ToC", 4, &BooksSelectionDialog::ComboBox_ToCChange);
+        Choose("ComboBox_FromC", 6,
+               &BooksSelectionDialog::ComboBox_FromCChange);  // past the To chapter
         QCOMPARE(Shown().mid(1, 2), (QList<int>{6, 1}));
         QCOMPARE(Shown()[4], 6);
         QCOMPARE(Shown()[5], qel::VersesInChapter(Corpus(), 3, 6));
-        Choose("ComboBox_ToC", 2, &TForm2::ComboBox_ToCChange);
+        Choose("ComboBox_ToC", 2, &BooksSelectionDialog::ComboBox_ToCChange);
         QCOMPARE(Shown()[4], 6);
 
-        Choose("ComboBox_FromV", 5, &TForm2::ComboBox_FromVChange);
-        Choose("ComboBox_ToV", 3, &TForm2::ComboBox_ToVChange);
+        Choose("ComboBox_FromV", 5, &BooksSelectionDialog::ComboBox_FromVChange);
+        Choose("ComboBox_ToV", 3, &BooksSelectionDialog::ComboBox_ToVChange);
         QCOMPARE(Shown(), (QList<int>{3, 6, 5, 3, 6, 5}));
         QCOMPARE(State(), Shown());
-        Choose("ComboBox_ToV", 7, &TForm2::ComboBox_ToVChange);
+        Choose("ComboBox_ToV", 7, &BooksSelectionDialog::ComboBox_ToVChange);
         QCOMPARE(dialog->ToVerse, 7);
     }
 
@@ -150,7 +151,7 @@ private slots:
         QVERIFY(Radio("RadioButton_Torah")->isChecked());
         QVERIFY(!Radio("RadioButton_Tanach")->isChecked());
         QCOMPARE(Shown()[3], 5);
-        Choose("ComboBox_FromV", 2, &TForm2::ComboBox_FromVChange);
+        Choose("ComboBox_FromV", 2, &BooksSelectionDialog::ComboBox_FromVChange);
         QVERIFY(!Radio("RadioButton_Torah")->isChecked());
         dialog->Button_BookSelectClick();
         QCOMPARE(dialog->SelectedName(), std::string("Selection"));
@@ -158,8 +159,9 @@ private slots:
                  qel::BookFirstLetter(Corpus(), 1) + Corpus().VerseIndex[1].LetterCount);
 
         dialog->TimerInitTimer();
-        Choose("ComboBox_FromB", 1, &TForm2::ComboBox_FromBChange);
-        Choose("ComboBox_ToB", 5, &TForm2::ComboBox_ToBChange);  // Deuteronomy's last verse
+        Choose("ComboBox_FromB", 1, &BooksSelectionDialog::ComboBox_FromBChange);
+        Choose("ComboBox_ToB", 5,
+               &BooksSelectionDialog::ComboBox_ToBChange);  // Deuteronomy's last verse
         QVERIFY(!Radio("RadioButton_Torah")->isChecked());
         dialog->Button_BookSelectClick();
         QVERIFY(dialog->SelectionDone);
@@ -171,7 +173,7 @@ private slots:
     }
 
     void selectNeedsAllSixCombos() {
-        Choose("ComboBox_FromB", 2, &TForm2::ComboBox_FromBChange);
+        Choose("ComboBox_FromB", 2, &BooksSelectionDialog::ComboBox_FromBChange);
         Combo("ComboBox_ToV")->setCurrentIndex(-1);
         dialog->Button_BookSelectClick();
         QVERIFY(!dialog->SelectionDone);
@@ -194,14 +196,14 @@ private slots:
         const QString wholeLabel = expectedLabel->text();
         const QString wholePanel = Panel(qel::PanelLetters);
 
-        RunMenu([](TForm2* d) {
+        RunMenu([](BooksSelectionDialog* d) {
             d->Button_BookSelectClick();
             QVERIFY(d->isVisible());
         });
         QCOMPARE(Panel(qel::PanelLetters), wholePanel);
         QCOMPARE(s.Corpus.RangeName, std::string("TANACH"));
 
-        RunMenu([](TForm2* d) {
+        RunMenu([](BooksSelectionDialog* d) {
             auto* from = d->findChild<QComboBox*>(QStringLiteral("ComboBox_FromB"));
             from->setCurrentIndex(0);
             d->ComboBox_FromBChange();
@@ -245,14 +247,14 @@ private slots:
     void korenTorah() {
         QVERIFY(form->OpenBookNamed(QStringLiteral("KOREN")));
         QCOMPARE(Corpus().RangeLast, Whole());
-        RunMenu([](TForm2* d) {
+        RunMenu([](BooksSelectionDialog* d) {
             auto* from = d->findChild<QComboBox*>(QStringLiteral("ComboBox_FromB"));
             from->setCurrentIndex(1);
             d->ComboBox_FromBChange();
             d->Button_BookSelectClick();
         });
         QCOMPARE(Corpus().RangeName, std::string("Selection"));
-        RunMenu([](TForm2* d) {
+        RunMenu([](BooksSelectionDialog* d) {
             QVERIFY(
                 !d->findChild<QRadioButton*>(QStringLiteral("RadioButton_Tanach"))->isEnabled());
             d->RadioButton_TorahClick();

@@ -18,7 +18,7 @@
 #include "QEL_VirtualCalendar.h"
 #include "corpus/Alphabet.h"
 
-using qelui::TForm5;
+using qelui::VirtualCalendarWindow;
 
 namespace {
 
@@ -42,7 +42,7 @@ class TestCalendar : public QObject {
 
 private:
     qelui::AppState state_;
-    std::unique_ptr<TForm5> form_;
+    std::unique_ptr<VirtualCalendarWindow> form_;
 
     template <typename T>
     T* Find(QObject* root, const char* name) {
@@ -65,7 +65,7 @@ private slots:
     void init() {
         state_.Settings = qelui::AppSettings{};
         state_.Settings.TranslitScheme = qel::SchemeCO;
-        form_ = std::make_unique<TForm5>(state_);
+        form_ = std::make_unique<VirtualCalendarWindow>(state_);
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     }
@@ -154,7 +154,7 @@ private slots:
     void selectSendsTheChosenForm() {
         PickDate(QDate(2010, 3, 30));
         Find<QComboBox>("ComboBox_HebDate")->setCurrentIndex(3);
-        QSignalSpy spy(form_.get(), &TForm5::termSelected);
+        QSignalSpy spy(form_.get(), &VirtualCalendarWindow::termSelected);
         Click("Button_Calendar");
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("BYH BNYSN"));
@@ -174,12 +174,12 @@ private slots:
     void mainWindowOpensItAndReceivesTheTerm() {
         form_.reset();
         QTemporaryDir root;
-        qelui::TForm1 main;
+        qelui::MainWindow main;
         main.SetupDataDirectories(root.path());
         main.show();
         auto* timer = Find<QTimer>(&main, "Timer_Init");
         QVERIFY(QTest::qWaitFor([timer] { return !timer->isActive(); }, 2000));
-        auto* calendar = Find<TForm5>(&main, "TForm5");
+        auto* calendar = Find<VirtualCalendarWindow>(&main, "TForm5");
         QVERIFY(!calendar->isVisible());
         auto* item = Find<QAction>(&main, "MM_Tools_VirtualCalendar");
         QVERIFY(!item->isEnabled());  // no book yet

@@ -20,7 +20,7 @@
 #include "corpus/FileIO.h"
 #include "hebrew/Dictionary.h"
 
-using qelui::TForm1;
+using qelui::MainWindow;
 
 namespace {
 
@@ -42,8 +42,8 @@ class TestDictionary : public QObject {
 
 private:
     QTemporaryDir root_;
-    std::unique_ptr<TForm1> form_;
-    qelui::TForm7* dico_ = nullptr;
+    std::unique_ptr<MainWindow> form_;
+    qelui::DictionaryWindow* dico_ = nullptr;
 
     template <typename T>
     T* Child(const char* name) const {
@@ -77,14 +77,14 @@ private slots:
     }
 
     void init() {
-        form_ = std::make_unique<TForm1>();
+        form_ = std::make_unique<MainWindow>();
         form_->SetupDataDirectories(root_.path());
         form_->PutTextKeys();
         form_->show();
         auto* timer = form_->findChild<QTimer*>(QStringLiteral("Timer_Init"));
         QVERIFY(QTest::qWaitFor([timer] { return !timer->isActive(); }, 2000));
         form_->EnableTools(true);
-        dico_ = form_->findChild<qelui::TForm7*>(QStringLiteral("TForm7"));
+        dico_ = form_->findChild<qelui::DictionaryWindow*>(QStringLiteral("TForm7"));
         QVERIFY(dico_ != nullptr);
     }
     void cleanup() { form_.reset(); }

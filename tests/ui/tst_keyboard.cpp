@@ -1,5 +1,6 @@
 // Drives the Virtual Keyboard through the real main window: the start-up switches, composing
 // a term with the keys, the switches emptying it, and handing it to the term boxes.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -14,7 +15,7 @@
 #include "QEL_Main.h"
 #include "QEL_VirtualKeyboard.h"
 
-using qelui::TForm1;
+using qelui::MainWindow;
 
 namespace {
 
@@ -31,8 +32,8 @@ class TestKeyboard : public QObject {
 
 private:
     QTemporaryDir root_;
-    std::unique_ptr<TForm1> form_;
-    qelui::TForm4* keyboard_ = nullptr;
+    std::unique_ptr<MainWindow> form_;
+    qelui::VirtualKeyboardWindow* keyboard_ = nullptr;
 
     QPushButton* Key(const char* name) const {
         return keyboard_->findChild<QPushButton*>(QString::fromLatin1(name));
@@ -51,14 +52,14 @@ private:
 
 private slots:
     void init() {
-        form_ = std::make_unique<TForm1>();
+        form_ = std::make_unique<MainWindow>();
         form_->SetupDataDirectories(root_.path());
         form_->show();
         auto* timer = form_->findChild<QTimer*>(QStringLiteral("Timer_Init"));
         QVERIFY(QTest::qWaitFor([timer] { return !timer->isActive(); }, 2000));
         form_->EnableTools(true);
         form_->findChild<QToolButton*>(QStringLiteral("ToolButton_Keyboard"))->click();
-        keyboard_ = form_->findChild<qelui::TForm4*>(QStringLiteral("TForm4"));
+        keyboard_ = form_->findChild<qelui::VirtualKeyboardWindow*>(QStringLiteral("TForm4"));
         QVERIFY(keyboard_ != nullptr && keyboard_->isVisible());
         QCOMPARE(keyboard_->windowTitle(), QStringLiteral("Virtual Keyboard"));
     }
@@ -139,6 +140,32 @@ private slots:
         QApplication::clipboard()->setText(QStringLiteral("ab") + Heb({u'\u05D1'}));
         keyboard_->findChild<QAction*>(QStringLiteral("PM_HebrewTerm_Paste"))->trigger();
         QCOMPARE(Latin()->text(), QStringLiteral("  b"));
+    }
+
+    // The keyboard's Hebrew box and the ELS page's copy the term in reading order whether or
+    // not Hebrew words are shown reversed, so that Cut and Paste give back the same term.
+    void bothHebrewBoxesCopyTheTermInReadingOrder() {
+        const QString moshe = Heb({u'\u05DE', u'\u05E9', u'\u05D4'});
+        for (const bool reversed : {true, false}) {
+            form_->State().Settings.ReverseHebrewWords = reversed;
+            for (QWidget* owner :
+                 {static_cast<QWidget*>(keyboard_), static_cast<QWidget*>(form_->ElsPage())}) {
+                const QByteArray where = (owner == keyboard_ ? "keyboard" : "ELS page") +
+                                         QByteArray(reversed ? ", reversed" : "");
+                auto* latin = owner->findChild<QLineEdit*>(QStringLiteral("Edit_Transliteration"));
+                auto action = [owner](const char* name) {
+                    return owner->findChild<QAction*>(QString::fromLatin1(name));
+                };
+                QApplication::clipboard()->clear();
+                latin->setText(QStringLiteral("mch"));
+                action("PM_HebrewTerm_Copy")->trigger();
+                QVERIFY2(QApplication::clipboard()->text() == moshe, where.constData());
+                action("PM_HebrewTerm_Cut")->trigger();
+                QVERIFY2(latin->text().isEmpty(), where.constData());
+                action("PM_HebrewTerm_Paste")->trigger();
+                QVERIFY2(latin->text() == QStringLiteral("mch"), where.constData());
+            }
+        }
     }
 };
 

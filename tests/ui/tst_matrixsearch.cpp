@@ -382,7 +382,7 @@ private slots:
     // The window hands the search's node events to the page and shows the matrices at its end;
     // a double click on the monitor asks for the display.
     void windowWiring() {
-        qelui::TForm1 form;
+        qelui::MainWindow form;
         AppState& st = form.State();
         st.Corpus = state->Corpus;
         st.MatrixParams.L2Auto = false;

@@ -31,15 +31,15 @@
 #include "corpus/VerseIndex.h"
 #include "search/SearchListOps.h"
 
+using qelui::MainWindow;
 using qelui::MatrixViewPage;
-using qelui::TForm1;
 
 class TestMatrixView : public QObject {
     Q_OBJECT
 
 private:
     QTemporaryDir root;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     MatrixViewPage* view = nullptr;
     std::int32_t shown = 0;  // the matrix displayed by initTestCase
 

@@ -18,7 +18,7 @@
 #include "UiTestSupport.h"
 #include "project/ProjectFile.h"
 
-using qelui::TForm1;
+using qelui::MainWindow;
 
 namespace {
 
@@ -59,7 +59,7 @@ class TestProject : public QObject {
 
 private:
     QTemporaryDir root;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     std::int32_t shown = 0;
 
     qel::Session& S() { return form->State().Session; }
@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(S().Search.MasterWordCount, 1);
         QCOMPARE(S().Search.SlaveWordCounts[1], 2);
         QVERIFY(view->MatrixViewFilled());
-        QCOMPARE(view->DisplayedMatrix(), shown);
+        QCOMPARE(view->Displayed().Number(), shown);
         QCOMPARE(view->DisplayedRecord().Words[static_cast<std::size_t>(word)].CellColour,
                  0x00FF00);
         QCOMPARE(view->MatrixTitle(), QStringLiteral("Moses and Aaron"));

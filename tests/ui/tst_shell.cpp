@@ -27,7 +27,7 @@
 #include "QEL_SingleInstance.h"
 #include "QEL_StatusBar.h"
 
-using qelui::TForm1;
+using qelui::MainWindow;
 
 namespace {
 
@@ -91,11 +91,11 @@ class TestShell : public QObject {
 
 private:
     QTemporaryDir root_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
 
     // A fresh window on the temporary data root, past its deferred initialisation.
-    TForm1* StartWindow() {
-        form_ = std::make_unique<TForm1>();
+    MainWindow* StartWindow() {
+        form_ = std::make_unique<MainWindow>();
         form_->SetupDataDirectories(root_.path());
         form_->PutTextKeys();
         form_->show();
@@ -146,7 +146,7 @@ private slots:
 
     void startUpEnablesOnlyOpeningSettingsHelpAndExit() {
         QVERIFY(StartWindow() != nullptr);
-        TForm1& form = *form_;
+        MainWindow& form = *form_;
         const char* const enabled[] = {
             "MM_File_OpenBook",      "ToolButton_OpenBook",    "MM_File_OpenAnotherBook",
             "MM_File_LoadProject",   "ToolButton_LoadProject", "MM_File_Exit",
@@ -192,7 +192,7 @@ private slots:
 
     void searchLocksClosingPagesAndFileCommands() {
         QVERIFY(StartWindow() != nullptr);
-        TForm1& form = *form_;
+        MainWindow& form = *form_;
         auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl"));
         emit form.ElsPage()->searchRunningChanged(true);
 
@@ -221,7 +221,7 @@ private slots:
 
     void newSearchActsOnlyWhenThereIsAMasterWord() {
         QVERIFY(StartWindow() != nullptr);
-        TForm1& form = *form_;
+        MainWindow& form = *form_;
         form.OpenBook();
         auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl"));
         auto* newSearch = form.findChild<QToolButton*>(QStringLiteral("ToolButton_New"));
@@ -290,7 +290,7 @@ private slots:
 
     void progressGaugeSitsOverItsPanelAndHidesAfterDone() {
         QVERIFY(StartWindow() != nullptr);
-        TForm1& form = *form_;
+        MainWindow& form = *form_;
         qelui::StatusBarPanels* status = form.Status();
         QProgressBar* gauge = status->Gauge();
         status->ProgressStart(5'000'000'000LL);  // beyond the range of int
@@ -312,7 +312,7 @@ private slots:
 
     void missingHelpGivesTheTwoMessages() {
         QVERIFY(StartWindow() != nullptr);
-        TForm1& form = *form_;
+        MainWindow& form = *form_;
         QVERIFY(QFile::remove(root_.path() + QStringLiteral("/Help/contents.html")));
         MessageBoxCatcher catcher;
         form.findChild<QAction*>(QStringLiteral("MM_Help_Contents"))->trigger();
@@ -330,7 +330,7 @@ private slots:
 
     void openingTheDefaultBookFillsPanelsAndEnablesTools() {
         QVERIFY(StartWindow() != nullptr);
-        TForm1& form = *form_;
+        MainWindow& form = *form_;
         form.findChild<QAction*>(QStringLiteral("MM_File_OpenBook"))->trigger();
 
         QCOMPARE(Panel(0), QStringLiteral("Genesis"));
@@ -353,7 +353,7 @@ private slots:
 
     void bookErrorsNameTheFileAndKeepTheOpenBook() {
         QVERIFY(StartWindow() != nullptr);
-        TForm1& form = *form_;
+        MainWindow& form = *form_;
         form.OpenBook();
         const QString books = root_.path() + QStringLiteral("/Books/");
         QVERIFY(QFile::rename(books + QStringLiteral("OTHER.DAT"),
@@ -396,7 +396,7 @@ private slots:
 
     void openAnotherBookOpensTheChosenDescriptorAndCancelChangesNothing() {
         QVERIFY(StartWindow() != nullptr);
-        TForm1& form = *form_;
+        MainWindow& form = *form_;
         QCOMPARE(form.OpenDialogBook()->directory().absolutePath(),
                  root_.path() + QStringLiteral("/Books"));
         QAction* another = form.findChild<QAction*>(QStringLiteral("MM_File_OpenAnotherBook"));
@@ -418,7 +418,7 @@ private slots:
 
     void translationMenuFollowsTheLoadedTranslation() {
         QVERIFY(StartWindow() != nullptr);
-        TForm1& form = *form_;
+        MainWindow& form = *form_;
         QVERIFY(form.OpenBookNamed(QStringLiteral("OTHER")));
         auto* first = form.findChild<QAction*>(QStringLiteral("MM_Settings_Translation_EN"));
         auto* second = form.findChild<QAction*>(QStringLiteral("MM_Settings_Translation_FR"));
@@ -452,7 +452,7 @@ private slots:
 
     void keyboardSchemeSwitchRedrawsTheSchemeGrids() {
         QVERIFY(StartWindow() != nullptr);
-        TForm1& form = *form_;
+        MainWindow& form = *form_;
         auto* latin = form.findChild<qelui::SearchListGrid*>(QStringLiteral("JvStringGrid_TS"));
         QCOMPARE(latin->Cell(1, 0), QStringLiteral("A"));  // alef in the scheme "CO"
         auto* scheme = form.findChild<QPushButton*>(QStringLiteral("ButtonMC"));
@@ -467,12 +467,12 @@ private slots:
 
     void secondInstanceHandsOverAndExits() {
         QVERIFY(StartWindow() != nullptr);
-        TForm1& form = *form_;
+        MainWindow& form = *form_;
         qelui::SingleInstance first(root_.path());
         QVERIFY(first.Listen());
         QSignalSpy activated(&first, &qelui::SingleInstance::activationRequested);
         QObject::connect(&first, &qelui::SingleInstance::activationRequested, &form,
-                         &TForm1::ActivateFromAnotherInstance);
+                         &MainWindow::ActivateFromAnotherInstance);
 
         QProcess second;
         second.start(QStringLiteral(QEL_APP_PATH), {QStringLiteral("--data-root"), root_.path()});

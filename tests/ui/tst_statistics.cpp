@@ -33,14 +33,14 @@
 #include "corpus/VerseIndex.h"
 #include "stats/Rank.h"
 
-using qelui::TForm1;
+using qelui::MainWindow;
 
 class TestStatistics : public QObject {
     Q_OBJECT
 
 private:
     QTemporaryDir root;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     std::int32_t shown = 0;
 
     template <typename T>

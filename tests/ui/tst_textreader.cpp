@@ -24,15 +24,15 @@
 #include "corpus/Positions.h"
 #include "corpus/VerseIndex.h"
 
+using qelui::MainWindow;
 using qelui::TextReaderPage;
-using qelui::TForm1;
 
 class TestTextReader : public QObject {
     Q_OBJECT
 
 private:
     QTemporaryDir root;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     TextReaderPage* reader = nullptr;
 
     template <typename T>

@@ -15,7 +15,7 @@
 #include "QEL_Main.h"
 #include "QEL_SearchListGrid.h"
 
-using qelui::TForm1;
+using qelui::MainWindow;
 
 namespace {
 
@@ -49,10 +49,10 @@ class TestWindowSize : public QObject {
 
 private:
     QTemporaryDir root_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
 
-    TForm1* StartWindow() {
-        form_ = std::make_unique<TForm1>();
+    MainWindow* StartWindow() {
+        form_ = std::make_unique<MainWindow>();
         form_->SetupDataDirectories(root_.path());
         form_->show();
         auto* init = form_->findChild<QTimer*>(QStringLiteral("Timer_Init"));

@@ -6,15 +6,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -23,9 +19,10 @@
 #include <QTextOption>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <algorithm>
 
+#include "QEL_GridArea.h"
+#include "QEL_ReferenceColumn.h"
 #include "corpus/Alphabet.h"
 #include "corpus/Encoding.h"
 #include "corpus/Positions.h"
@@ -37,12 +34,6 @@ namespace {
 
 constexpr int kSkipLimit = 9999999;
 constexpr int kSplitMax = 10;
-constexpr int kReferenceWidth = 60;
-// The grid shows about this many cells when it has the room; it takes more when given more.
-constexpr int kPreferredColumns = 25;
-constexpr int kPreferredRows = 20;
-constexpr int kMinimumColumns = 8;
-constexpr int kMinimumRows = 6;
 constexpr int kFontSizeMin = 8;
 constexpr int kFontSizeMax = 14;
 
@@ -60,272 +51,11 @@ QString HebrewLineForMemo(const std::string& line) {
 
 }  // namespace
 
-// Places the grid at the top-left with the references on its right, the grid as large as the
-// room and the matrix allow.
-class GridArea : public QWidget {
-public:
-    GridArea(MatrixGrid* grid, ReferenceColumn* ref) : grid_(grid), ref_(ref) {
-        grid->setParent(this);
-        ref->setParent(this);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    }
-    void Relayout() {
-        const QSize most = grid_->maximumSize();
-        const int w = std::max(0, std::min(most.width(), width() - ref_->width()));
-        const int h = std::max(0, std::min(most.height(), height()));
-        grid_->setGeometry(0, 0, w, h);
-        ref_->setGeometry(w, 0, ref_->width(), h);
-        grid_->SetLeftCol(grid_->LeftCol());
-        grid_->SetTopRow(grid_->TopRow());
-    }
-    QSize sizeHint() const override { return grid_->sizeHint() + QSize(ref_->width(), 0); }
-    QSize minimumSizeHint() const override {
-        return grid_->minimumSizeHint() + QSize(ref_->width(), 0);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { Relayout(); }
-
-private:
-    MatrixGrid* grid_;
-    ReferenceColumn* ref_;
-};
-
-// --- MatrixGrid -----------------------------------------------------------------------
-
-MatrixGrid::MatrixGrid(const qel::CorpusState& corpus, QWidget* parent)
-    : QWidget(parent), corpus_(corpus) {
-    setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
-
-void MatrixGrid::SetDisplay(const qel::MatrixDisplay* display,
-                            const qel::MatrixViewSettings& settings,
-                            const qelrender::MatrixGridLook& look) {
-    display_ = display;
-    settings_ = settings;
-    look_ = look;
-    if (display_ == nullptr) {
-        leftCol_ = topRow_ = col_ = row_ = 0;
-    } else {
-        col_ = std::clamp(col_, 0, std::max(0, display_->LastCol));
-        row_ = std::clamp(row_, 0, std::max(0, display_->LastRow));
-    }
-    // The grid is never wider or taller than the matrix it shows.
-    const int cols = display_ ? display_->ColumnCount() : kPreferredColumns;
-    const int rows = display_ ? display_->RowCount() : kPreferredRows;
-    setMaximumSize(Pitch() * std::max(cols, 1) + 1, Pitch() * std::max(rows, 1) + 1);
-    SetLeftCol(leftCol_);
-    SetTopRow(topRow_);
-    updateGeometry();
-    update();
-}
-
-std::int32_t MatrixGrid::Pitch() const {
-    return look_.DefaultColWidth + (settings_.GridLines ? 1 : 0);
-}
-
-int MatrixGrid::VisibleColumns() const {
-    return std::max(1, (width() - 1) / Pitch());
-}
-
-int MatrixGrid::VisibleRows() const {
-    return std::max(1, (height() - 1) / Pitch());
-}
-
-void MatrixGrid::SetLeftCol(int c) {
-    const int count = display_ ? display_->ColumnCount() : 0;
-    const int v = std::clamp(c, 0, std::max(0, count - VisibleColumns()));
-    if (v == leftCol_) return;
-    leftCol_ = v;
-    update();
-    emit scrolled();
-}
-
-void MatrixGrid::SetTopRow(int r) {
-    const int count = display_ ? display_->RowCount() : 0;
-    const int v = std::clamp(r, 0, std::max(0, count - VisibleRows()));
-    if (v == topRow_) return;
-    topRow_ = v;
-    update();
-    emit scrolled();
-}
-
-void MatrixGrid::SelectCell(int column, int row) {
-    if (display_ == nullptr || column < 0 || row < 0 || column > display_->LastCol ||
-        row > display_->LastRow)
-        return;
-    col_ = column;
-    row_ = row;
-    // Keep the selected cell in view.
-    if (column < leftCol_) SetLeftCol(column);
-    if (column >= leftCol_ + VisibleColumns()) SetLeftCol(column - VisibleColumns() + 1);
-    update();
-    emit cellSelected(column, row);
-}
-
-QRect MatrixGrid::CellRect(int column, int row) const {
-    const int p = Pitch();
-    return {(column - leftCol_) * p, (row - topRow_) * p, p + 1, p + 1};
-}
-
-bool MatrixGrid::CellAt(const QPoint& point, int& column, int& row) const {
-    if (display_ == nullptr || point.x() < 0 || point.y() < 0) return false;
-    column = leftCol_ + point.x() / Pitch();
-    row = topRow_ + point.y() / Pitch();
-    return column <= display_->LastCol && row <= display_->LastRow;
-}
-
-QSize MatrixGrid::sizeHint() const {
-    return {Pitch() * kPreferredColumns + 1, Pitch() * kPreferredRows + 1};
-}
-
-QSize MatrixGrid::minimumSizeHint() const {
-    return {Pitch() * kMinimumColumns + 1, Pitch() * kMinimumRows + 1};
-}
-
-void MatrixGrid::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), qelrender::ToQColor(settings_.MatrixColour));
-    if (display_ == nullptr) return;
-    const QColor edge =
-        qelrender::ToQColor(settings_.GridLines ? qel::kSilver : settings_.MatrixColour);
-    const int lastCol = std::min(display_->LastCol, leftCol_ + VisibleColumns());
-    const int lastRow = std::min(display_->LastRow, topRow_ + VisibleRows());
-    for (int r = topRow_; r <= lastRow; ++r) {
-        for (int c = leftCol_; c <= lastCol; ++c) {
-            const QRect outer = CellRect(c, r);
-            painter.fillRect(outer, edge);
-            const bool selected = c == col_ && r == row_;
-            const qel::CellPaint paint =
-                qel::PaintCell(*display_, c, r, selected, settings_, corpus_);
-            qelrender::PaintMatrixCell(painter, outer.adjusted(1, 1, -1, -1), paint, look_.Font);
-        }
-    }
-}
-
-void MatrixGrid::mousePressEvent(QMouseEvent* event) {
-    int c = 0;
-    int r = 0;
-    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
-        if (CellAt(event->position().toPoint(), c, r)) SelectCell(c, r);
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void MatrixGrid::mouseMoveEvent(QMouseEvent* event) {
-    int c = 0;
-    int r = 0;
-    if (CellAt(event->position().toPoint(), c, r))
-        emit cellHovered(c, r);
-    else
-        emit cellHovered(-1, -1);
-}
-
-void MatrixGrid::leaveEvent(QEvent*) {
-    emit cellHovered(-1, -1);
-}
-
-void MatrixGrid::mouseDoubleClickEvent(QMouseEvent* event) {
-    int c = 0;
-    int r = 0;
-    if (event->button() == Qt::LeftButton && CellAt(event->position().toPoint(), c, r)) {
-        col_ = c;
-        row_ = r;
-        emit cellDoubleClicked();
-    }
-}
-
-void MatrixGrid::keyPressEvent(QKeyEvent* event) {
-    if (display_ == nullptr) return QWidget::keyPressEvent(event);
-    switch (event->key()) {
-        case Qt::Key_Left:
-            return SelectCell(col_ - 1, row_);
-        case Qt::Key_Right:
-            return SelectCell(col_ + 1, row_);
-        case Qt::Key_Up:
-            return SelectCell(col_, row_ - 1);
-        case Qt::Key_Down:
-            return SelectCell(col_, row_ + 1);
-        case Qt::Key_PageUp:
-            return SelectCell(col_, std::max(0, row_ - VisibleRows()));
-        case Qt::Key_PageDown:
-            return SelectCell(col_, std::min(display_->LastRow, row_ + VisibleRows()));
-        default:
-            return QWidget::keyPressEvent(event);
-    }
-}
-
-void MatrixGrid::wheelEvent(QWheelEvent* event) {
-    const int steps = event->angleDelta().y() / 40;
-    if (event->modifiers() & Qt::ShiftModifier)
-        SetLeftCol(leftCol_ - steps);
-    else
-        SetTopRow(topRow_ - steps);
-    event->accept();
-}
-
-// --- ReferenceColumn ------------------------------------------------------------------
-
-ReferenceColumn::ReferenceColumn(QWidget* parent) : QWidget(parent) {
-    setFixedWidth(kReferenceWidth + 1);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-}
-
-void ReferenceColumn::SetRows(const std::vector<std::string>* references, std::int32_t pitch,
-                              std::int32_t colour, bool gridLines) {
-    references_ = references;
-    pitch_ = pitch;
-    colour_ = colour;
-    gridLines_ = gridLines;
-    topRow_ = row_ = 0;
-    update();
-}
-
-void ReferenceColumn::Align(int topRow, int selectedRow) {
-    topRow_ = topRow;
-    row_ = selectedRow;
-    update();
-}
-
-QSize ReferenceColumn::sizeHint() const {
-    return {kReferenceWidth + 1, pitch_ * kPreferredRows + 1};
-}
-
-void ReferenceColumn::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), qelrender::ToQColor(colour_));
-    if (references_ == nullptr) return;
-    // The references are fixed-width texts; the font shrinks until the widest one fits.
-    QFont font = qelrender::ReferenceFont();
-    int widest = 0;
-    for (const std::string& ref : *references_)
-        widest = std::max(widest, static_cast<int>(ref.size()));
-    const QString sample(widest, u'0');
-    while (font.pixelSize() > 6 &&
-           QFontMetrics(font).horizontalAdvance(sample) > kReferenceWidth - 2)
-        font.setPixelSize(font.pixelSize() - 1);
-    painter.setFont(font);
-    const QColor edge = qelrender::ToQColor(gridLines_ ? qel::kSilver : colour_);
-    const int rows = static_cast<int>(references_->size());
-    for (int r = topRow_; r < rows && (r - topRow_) * pitch_ < height(); ++r) {
-        const QRect outer(0, (r - topRow_) * pitch_, kReferenceWidth + 1, pitch_ + 1);
-        painter.fillRect(outer, edge);
-        const QRect inner = outer.adjusted(1, 1, -1, -1);
-        const bool selected = r == row_;
-        painter.fillRect(inner, qelrender::ToQColor(selected ? qel::kSelectedCellColour : colour_));
-        painter.setPen(selected ? QColor(Qt::white) : QColor(Qt::black));
-        painter.drawText(inner.adjusted(1, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                         Q((*references_)[static_cast<std::size_t>(r)]));
-    }
-}
-
-// --- MatrixViewPage -------------------------------------------------------------------
-
 MatrixViewPage::MatrixViewPage(AppState& state, QWidget* parent)
-    : QWidget(parent), state_(state), matrixFont_(qelrender::MatrixFont()) {
+    : QWidget(parent),
+      state_(state),
+      displayed_(new DisplayedMatrix(this)),
+      matrixFont_(qelrender::MatrixFont()) {
     setObjectName(QStringLiteral("TabSheet_MatrixView"));
     BuildLayout();
     BuildPopupMenu();
@@ -424,6 +154,7 @@ void MatrixViewPage::BuildLayout() {
     verse->setMaximumWidth(320);
     info->setMaximumWidth(320);
 
+    connect(JvEdit_MatrixTitle, &QLineEdit::textChanged, displayed_, &DisplayedMatrix::SetTitle);
     connect(Button_RefreshMatrix, &QPushButton::clicked, this,
             &MatrixViewPage::Button_RefreshMatrixClick);
     connect(JvSpinEdit_MatrixSplit, &QSpinBox::valueChanged, this,
@@ -500,7 +231,6 @@ bool MatrixViewPage::Display(std::int32_t e) {
     const qel::MatrixState& matrices = state_.Matrix;
     if (!matrices.MatrixDisplayed || e < 1 || e > matrices.MatrixCount()) return false;
     matrix_ = matrices.Matrix(e);
-    matrixNumber_ = e;
     JvEdit_MatrixTitle->setText(Q(qel::MatrixTitle(matrix_)));
     {
         const QSignalBlocker split(JvSpinEdit_MatrixSplit);
@@ -508,7 +238,7 @@ bool MatrixViewPage::Display(std::int32_t e) {
         JvSpinEdit_MatrixSplit->setValue(matrix_.SplitIndex);
         JvSpinEdit_MatrixSkip->setValue(qel::DisplaySkip(matrix_, state_.Corpus));
     }
-    FillView(JvSpinEdit_MatrixSkip->value());
+    FillView(e, JvSpinEdit_MatrixSkip->value());
     return true;
 }
 
@@ -526,24 +256,24 @@ void MatrixViewPage::SetMatrixAuthor(const QString& author) {
 }
 
 void MatrixViewPage::Button_RefreshMatrixClick() {
-    if (matrixNumber_ == 0) return;
-    FillView(JvSpinEdit_MatrixSkip->value());
+    if (displayed_->Number() == 0) return;
+    FillView(displayed_->Number(), JvSpinEdit_MatrixSkip->value());
 }
 
-void MatrixViewPage::FillView(std::int32_t skip) {
+void MatrixViewPage::FillView(std::int32_t number, std::int32_t skip) {
     gridFilled_ = false;
-    display_ = qel::BuildMatrixDisplay(matrix_, skip, state_.MatrixParams, state_.Corpus);
-    viewReady_ = true;
+    displayed_->SetMatrix(
+        number, qel::BuildMatrixDisplay(matrix_, skip, state_.MatrixParams, state_.Corpus));
     ApplyLook();
     gridFilled_ = true;
-    JvStringGrid->SelectCell(display_.LastCol / 2, display_.LastRow / 2);
+    const qel::MatrixDisplay& display = displayed_->Layout();
+    JvStringGrid->SelectCell(display.LastCol / 2, display.LastRow / 2);
     JvStringGridDblClick();
-    matrixViewFilled_ = true;
     emit matrixShown();
 }
 
 void MatrixViewPage::JvSpinEdit_MatrixSplitChange(int split) {
-    if (matrixNumber_ == 0) return;
+    if (displayed_->Number() == 0) return;
     const qel::SplitChangeResult r = qel::SplitChange(
         matrix_, state_.Matrix.MatrixCount(), split, JvSpinEdit_MatrixSkip->value(), state_.Corpus);
     const QSignalBlocker splitBlock(JvSpinEdit_MatrixSplit);
@@ -555,8 +285,10 @@ void MatrixViewPage::JvSpinEdit_MatrixSplitChange(int split) {
 void MatrixViewPage::ApplyLook() {
     qelrender::MatrixGridLook look = qelrender::MatrixGridLookFor(settings_);
     look.Font = matrixFont_;
-    JvStringGrid->SetDisplay(viewReady_ ? &display_ : nullptr, settings_, look);
-    JvStringGrid_Ref->SetRows(viewReady_ ? &display_.RowReferences : nullptr, JvStringGrid->Pitch(),
+    const bool shown = displayed_->Filled();
+    const qel::MatrixDisplay& display = displayed_->Layout();
+    JvStringGrid->SetDisplay(shown ? &display : nullptr, settings_, look);
+    JvStringGrid_Ref->SetRows(shown ? &display.RowReferences : nullptr, JvStringGrid->Pitch(),
                               settings_.MatrixColour, settings_.GridLines);
     gridArea_->Relayout();
     JvStringGrid_Ref->Align(JvStringGrid->TopRow(), JvStringGrid->Row());
@@ -565,6 +297,7 @@ void MatrixViewPage::ApplyLook() {
 // --- Cells ----------------------------------------------------------------------------
 
 void MatrixViewPage::JvStringGridSelectCell(int column, int row) {
+    displayed_->SetCursor(column, row);
     if (!gridFilled_) return;
     MatrixGrid* grid = JvStringGrid;
     const int visible = grid->VisibleRows();
@@ -572,7 +305,8 @@ void MatrixViewPage::JvStringGridSelectCell(int column, int row) {
     if (row - grid->TopRow() >= visible) grid->SetTopRow(row - visible + 1);
     JvStringGrid_Ref->Align(grid->TopRow(), row);
 
-    const qel::CellInfo info = qel::CellSelectionInfo(display_, column, row, state_.Corpus, true);
+    const qel::CellInfo info =
+        qel::CellSelectionInfo(displayed_->Layout(), column, row, state_.Corpus, true);
     RichEdit_MatrixCellInfo->clear();
     for (const std::string& line : info.Lines) RichEdit_MatrixCellInfo->append(Q(line));
     if (state_.Corpus.VerseCount == 1) return;
@@ -598,12 +332,13 @@ void MatrixViewPage::JvStringGridDblClick() {
 }
 
 void MatrixViewPage::JvStringGridMouseMove(int column, int row) {
+    const qel::MatrixDisplay& display = displayed_->Layout();
     std::int32_t w = 0;
-    if (viewReady_ && column >= 0 && row >= 0) {
-        w = qel::WordAtPosition(display_.Matrix, display_.PositionAt(column, row), state_.Corpus);
+    if (displayed_->Filled() && column >= 0 && row >= 0) {
+        w = qel::WordAtPosition(display.Matrix, display.PositionAt(column, row), state_.Corpus);
     }
     if (w >= 1) {
-        gridHint_ = Q(display_.Matrix.Words[static_cast<std::size_t>(w)].Translation);
+        gridHint_ = Q(display.Matrix.Words[static_cast<std::size_t>(w)].Translation);
         JvStringGrid->setToolTip(gridHint_);
         if (JvStringGrid->isVisible()) {
             const QRect cell = JvStringGrid->CellRect(column, row);
@@ -620,13 +355,15 @@ void MatrixViewPage::JvStringGridMouseMove(int column, int row) {
 bool MatrixViewPage::CurrentCellInWindow() const {
     const int c = JvStringGrid->Col();
     const int r = JvStringGrid->Row();
-    return viewReady_ && c >= 0 && r >= 0 && c <= display_.LastCol && r <= display_.LastRow;
+    const qel::MatrixDisplay& display = displayed_->Layout();
+    return displayed_->Filled() && c >= 0 && r >= 0 && c <= display.LastCol && r <= display.LastRow;
 }
 
 std::int32_t MatrixViewPage::CurrentWord() const {
     if (!CurrentCellInWindow()) return 0;
-    return qel::WordAtPosition(display_.Matrix,
-                               display_.PositionAt(JvStringGrid->Col(), JvStringGrid->Row()),
+    const qel::MatrixDisplay& display = displayed_->Layout();
+    return qel::WordAtPosition(display.Matrix,
+                               display.PositionAt(JvStringGrid->Col(), JvStringGrid->Row()),
                                state_.Corpus);
 }
 
@@ -664,7 +401,7 @@ void MatrixViewPage::ApplyCellColour(std::int32_t colour) {
     // Pure blue and pure red take white letters; every other colour dark ones.
     word.FontColour =
         colour == 0xFF0000 || colour == 0x0000FF ? qel::kWhite : qel::kWindowTextColour;
-    display_.Matrix.Words[static_cast<std::size_t>(w)] = word;
+    displayed_->SetWordColours(w, word.CellColour, word.FontColour);
     KeepColours(w);
     JvStringGrid->update();
 }
@@ -672,8 +409,9 @@ void MatrixViewPage::ApplyCellColour(std::int32_t colour) {
 void MatrixViewPage::ApplyFontColour(std::int32_t colour) {
     const std::int32_t w = CurrentWord();
     if (w < 1) return;
-    matrix_.Words[static_cast<std::size_t>(w)].FontColour = colour;
-    display_.Matrix.Words[static_cast<std::size_t>(w)].FontColour = colour;
+    qel::T_MS_ELS& word = matrix_.Words[static_cast<std::size_t>(w)];
+    word.FontColour = colour;
+    displayed_->SetWordColours(w, word.CellColour, word.FontColour);
     KeepColours(w);
     JvStringGrid->update();
 }
@@ -681,9 +419,10 @@ void MatrixViewPage::ApplyFontColour(std::int32_t colour) {
 // The matrix record keeps the word's colours, so that they come back when the matrix is
 // displayed again and go wherever the matrix goes.
 void MatrixViewPage::KeepColours(std::int32_t w) {
-    if (matrixNumber_ < 1 || matrixNumber_ > state_.Matrix.MatrixCount()) return;
+    const std::int32_t number = displayed_->Number();
+    if (number < 1 || number > state_.Matrix.MatrixCount()) return;
     const qel::T_MS_ELS& word = matrix_.Words[static_cast<std::size_t>(w)];
-    state_.Matrix.Matches.SetColours(matrixNumber_, w, word.CellColour, word.FontColour);
+    state_.Matrix.Matches.SetColours(number, w, word.CellColour, word.FontColour);
 }
 
 void MatrixViewPage::ApplyMatrixColour(std::int32_t colour) {
@@ -698,16 +437,17 @@ void MatrixViewPage::PM_RestoreDefaultColorClick() {
 void MatrixViewPage::PM_SendTermClick() {
     if (!CurrentCellInWindow()) return;
     const int scheme = state_.Settings.TranslitScheme;
+    const qel::MatrixDisplay& display = displayed_->Layout();
     const std::int32_t w = CurrentWord();
     if (w >= 1) {
-        const qel::T_MS_ELS& word = display_.Matrix.Words[static_cast<std::size_t>(w)];
+        const qel::T_MS_ELS& word = display.Matrix.Words[static_cast<std::size_t>(w)];
         emit termSent(Q(qel::HebrewToLatin(word.TermLetters, scheme)), Q(word.Translation));
         return;
     }
     // No matrix word here: the word of the text the letter belongs to.
     const qel::CorpusState& corpus = state_.Corpus;
     const std::int32_t p =
-        qel::WrapPosition(display_.PositionAt(JvStringGrid->Col(), JvStringGrid->Row()), corpus);
+        qel::WrapPosition(display.PositionAt(JvStringGrid->Col(), JvStringGrid->Row()), corpus);
     const std::int32_t number = qel::WordNumberAt(corpus, p);
     std::int64_t first = p;
     std::int64_t last = p;
@@ -728,12 +468,9 @@ void MatrixViewPage::SettingsChanged() {
 }
 
 void MatrixViewPage::NewSearch() {
-    viewReady_ = false;
     gridFilled_ = false;
-    matrixViewFilled_ = false;
-    matrixNumber_ = 0;
     matrix_ = {};
-    display_ = {};
+    displayed_->Clear();
     ApplyLook();
     ClearCellTexts();
     JvEdit_MatrixTitle->clear();
@@ -758,19 +495,19 @@ QImage MatrixViewPage::MatrixPicture() const {
     texts.Skip = JvSpinEdit_MatrixSkip->value();
     texts.Split = JvSpinEdit_MatrixSplit->value();
     texts.CellFont = matrixFont_;
-    return qelrender::MatrixExportPicture(display_, settings_, state_.Corpus, texts);
+    return qelrender::MatrixExportPicture(displayed_->Layout(), settings_, state_.Corpus, texts);
 }
 
 bool MatrixViewPage::ExportMatrixFiles(const QString& folder, const QString& stem,
                                        const QString& kind, QStringList& written, QString& error) {
-    if (!viewReady_) {
+    if (!displayed_->Filled()) {
         error = QStringLiteral("No matrix is displayed");
         return false;
     }
     if (kind == QStringLiteral("svg")) {
         const QString path =
             QDir(folder).filePath(qelrender::PictureFileStem(stem) + QStringLiteral(".svg"));
-        if (!qelrender::SaveMatrixSvg(display_, settings_, state_.Corpus, path, error))
+        if (!qelrender::SaveMatrixSvg(displayed_->Layout(), settings_, state_.Corpus, path, error))
             return false;
         written << path;
         return true;
@@ -794,7 +531,7 @@ QStringList ExportFilters() {
 }  // namespace
 
 void MatrixViewPage::MM_File_ExportMatrixClick() {
-    if (!viewReady_) return;
+    if (!displayed_->Filled()) return;
     const QStringList filters = ExportFilters();
     QString selected = filters.constFirst();
     const QString proposed = QDir(state_.Paths.Matrix)

@@ -8,8 +8,9 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "MatrixRender.h"
 #include "QEL_AppState.h"
+#include "QEL_DisplayedMatrix.h"
+#include "QEL_MatrixGrid.h"
 #include "matrix/MatrixDisplay.h"
 
 class QAction;
@@ -23,87 +24,7 @@ class QTextEdit;
 namespace qelui {
 
 class GridArea;
-
-// The matrix grid: cells painted with the picture export's code, scrolled by its left column
-// and top row, as many cells visible as the widget has room for.
-class MatrixGrid : public QWidget {
-    Q_OBJECT
-public:
-    MatrixGrid(const qel::CorpusState& corpus, QWidget* parent = nullptr);
-
-    // Shows `display` (null: nothing) with the view's settings and look.
-    void SetDisplay(const qel::MatrixDisplay* display, const qel::MatrixViewSettings& settings,
-                    const qelrender::MatrixGridLook& look);
-    const qelrender::MatrixGridLook& Look() const { return look_; }
-
-    std::int32_t Pitch() const;  // cell plus grid line, both ways
-    int VisibleColumns() const;
-    int VisibleRows() const;
-    int LeftCol() const { return leftCol_; }
-    int TopRow() const { return topRow_; }
-    int Col() const { return col_; }
-    int Row() const { return row_; }
-    void SetLeftCol(int c);
-    void SetTopRow(int r);
-    // Makes (column, row) the selected cell and emits cellSelected.
-    void SelectCell(int column, int row);
-    // The cell under a point of the widget; false outside the matrix.
-    bool CellAt(const QPoint& point, int& column, int& row) const;
-    // The rectangle of cell (column, row) in widget coordinates.
-    QRect CellRect(int column, int row) const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-signals:
-    void cellSelected(int column, int row);
-    void cellHovered(int column, int row);  // -1, -1 outside the matrix
-    void cellDoubleClicked();
-    void scrolled();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    const qel::CorpusState& corpus_;
-    const qel::MatrixDisplay* display_ = nullptr;
-    qel::MatrixViewSettings settings_;
-    qelrender::MatrixGridLook look_;
-    int leftCol_ = 0;
-    int topRow_ = 0;
-    int col_ = 0;
-    int row_ = 0;
-};
-
-// The one-column reference grid beside the matrix, scrolled with it.
-class ReferenceColumn : public QWidget {
-    Q_OBJECT
-public:
-    explicit ReferenceColumn(QWidget* parent = nullptr);
-    void SetRows(const std::vector<std::string>* references, std::int32_t pitch,
-                 std::int32_t colour, bool gridLines);
-    void Align(int topRow, int selectedRow);
-    int TopRow() const { return topRow_; }
-    int Row() const { return row_; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    const std::vector<std::string>* references_ = nullptr;
-    std::int32_t pitch_ = qel::kMatrixCellSize + 1;
-    std::int32_t colour_ = qel::kDefaultMatrixColour;
-    bool gridLines_ = true;
-    int topRow_ = 0;
-    int row_ = 0;
-};
+class ReferenceColumn;
 
 class MatrixViewPage : public QWidget {
     Q_OBJECT
@@ -153,15 +74,17 @@ public:
     // The title edit's text: the exports' file names.
     QString MatrixTitle() const;
 
-    bool MatrixViewFilled() const { return matrixViewFilled_; }
-    // The displayed matrix's number (0: none) and its record with the colours chosen here.
-    std::int32_t DisplayedMatrix() const { return matrixNumber_; }
+    // The matrix on display, its colours, title and selected cell, for the pages that show
+    // something of it.
+    const DisplayedMatrix& Displayed() const { return *displayed_; }
+    bool MatrixViewFilled() const { return displayed_->Filled(); }
+    // The displayed matrix's record with the colours chosen here.
     const qel::T_MS_MATCHES& DisplayedRecord() const { return matrix_; }
     std::int32_t MatrixColour() const { return settings_.MatrixColour; }
     QString MatrixAuthor() const;
     void SetMatrixTitle(const QString& title);
     void SetMatrixAuthor(const QString& author);
-    const qel::MatrixDisplay& Shown() const { return display_; }
+    const qel::MatrixDisplay& Shown() const { return displayed_->Layout(); }
     const qel::MatrixViewSettings& ViewSettings() const { return settings_; }
     MatrixGrid* Grid() const { return JvStringGrid; }
 
@@ -174,7 +97,7 @@ signals:
 private:
     void BuildLayout();
     void BuildPopupMenu();
-    void FillView(std::int32_t skip);
+    void FillView(std::int32_t number, std::int32_t skip);
     void JvStringGridSelectCell(int column, int row);
     void ApplyLook();
     void ClearCellTexts();
@@ -185,13 +108,10 @@ private:
 
     AppState& state_;
     qel::T_MS_MATCHES matrix_;  // the displayed matrix with the colours chosen in the view
-    std::int32_t matrixNumber_ = 0;
-    qel::MatrixDisplay display_;
+    DisplayedMatrix* displayed_ = nullptr;
     qel::MatrixViewSettings settings_;
     QFont matrixFont_;
-    bool viewReady_ = false;
     bool gridFilled_ = false;
-    bool matrixViewFilled_ = false;
     QString gridHint_;
 
     GridArea* gridArea_ = nullptr;

@@ -22,7 +22,7 @@
 #include <cmath>
 
 #include "MatrixRender.h"
-#include "QEL_MatrixViewPage.h"
+#include "QEL_DisplayedMatrix.h"
 #include "QEL_SynchroScroll.h"
 #include "corpus/Encoding.h"
 #include "corpus/Positions.h"
@@ -76,8 +76,8 @@ QTextEdit* NewBox(const char* name, const QFont& font, QWidget* parent) {
 
 }  // namespace
 
-TextReaderPage::TextReaderPage(AppState& state, const MatrixViewPage& view, QWidget* parent)
-    : QWidget(parent), state_(state), view_(view) {
+TextReaderPage::TextReaderPage(AppState& state, const DisplayedMatrix& displayed, QWidget* parent)
+    : QWidget(parent), state_(state), displayed_(displayed) {
     setObjectName(QStringLiteral("TabSheet_TextReader"));
     BuildMenu();
     BuildLayout();
@@ -191,17 +191,17 @@ void TextReaderPage::NewSearch() {
 }
 
 std::int32_t TextReaderPage::SelectedCellVerse() const {
-    if (!view_.MatrixViewFilled()) return 0;
-    const qel::MatrixDisplay& display = view_.Shown();
-    const int column = view_.Grid()->Col();
-    const int row = view_.Grid()->Row();
+    if (!displayed_.Filled()) return 0;
+    const qel::MatrixDisplay& display = displayed_.Layout();
+    const int column = displayed_.Column();
+    const int row = displayed_.Row();
     if (column < 0 || column > display.LastCol || row < 0 || row > display.LastRow) return 0;
     const qel::CorpusState& corpus = state_.Corpus;
     return qel::VerseOfPosition(corpus, display.PositionAt(column, row), corpus.TextLength);
 }
 
 void TextReaderPage::PM_TextReader_MatrixChapterClick() {
-    if (!view_.MatrixViewFilled()) return;
+    if (!displayed_.Filled()) return;
     Navigate(SelectedCellVerse());
 }
 
@@ -236,8 +236,8 @@ void TextReaderPage::Navigate(std::int32_t target) {
     // The colours are taken afresh each time, so colours changed in the view show on the next
     // chapter.
     matrixLetters_.clear();
-    if (view_.MatrixViewFilled()) {
-        const qel::T_MS_MATCHES& matrix = view_.Shown().Matrix;
+    if (displayed_.Filled()) {
+        const qel::T_MS_MATCHES& matrix = displayed_.Layout().Matrix;
         for (std::size_t w = 1; w < matrix.Words.size(); ++w) {
             const qel::T_MS_ELS& word = matrix.Words[w];
             for (std::int64_t j = 0; j < word.Length; ++j) {
@@ -322,7 +322,7 @@ void TextReaderPage::PaintMatrixLetters(QTextEdit* box, int blockPosition, int t
                                         const qel::ReaderLine& line) {
     if (matrixLetters_.empty()) return;
     const qel::CorpusState& corpus = state_.Corpus;
-    const qel::T_MS_MATCHES& matrix = view_.Shown().Matrix;
+    const qel::T_MS_MATCHES& matrix = displayed_.Layout().Matrix;
     const qel::VerseRecord& r = corpus.VerseIndex[static_cast<std::size_t>(line.Verse)];
     const std::vector<std::int32_t> offsets =
         qel::VerseLetterOffsets(corpus, line.Verse, line.Text);

@@ -20,13 +20,13 @@ class QTextEdit;
 
 namespace qelui {
 
-class MatrixViewPage;
+class DisplayedMatrix;
 class TSynchro;
 
 class TextReaderPage : public QWidget {
     Q_OBJECT
 public:
-    TextReaderPage(AppState& state, const MatrixViewPage& view, QWidget* parent = nullptr);
+    TextReaderPage(AppState& state, const DisplayedMatrix& displayed, QWidget* parent = nullptr);
 
     // "Text Reader": empties both boxes and, when the verse index has more than one verse,
     // shows the chapter of the matrix view's selected cell ("Matrix Chapter").
@@ -76,7 +76,7 @@ private:
     void Realign();
 
     AppState& state_;
-    const MatrixViewPage& view_;
+    const DisplayedMatrix& displayed_;
 
     std::int32_t readerVerse_ = 0;
     int readerBook_ = 0;

@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <array>
 
-#include "QEL_Clipboard.h"
+#include "QEL_HebrewTermBox.h"
 #include "QEL_PageText.h"
 #include "QEL_SearchListGrid.h"
 #include "QEL_SynchroScroll.h"
@@ -170,13 +170,9 @@ QGroupBox* ElsSearchPage::BuildElsGroup() {
     JvImgBtn_ClearELS->setToolTip(QStringLiteral("Clear"));
     JvImgBtn_ClearELS->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
     JvImgBtn_ClearELS->setFixedSize(22, 22);
-    TntEdit_Hebrew = new QLineEdit(GroupBox_ELS);
-    TntEdit_Hebrew->setObjectName(QStringLiteral("TntEdit_Hebrew"));
-    TntEdit_Hebrew->setLayoutDirection(Qt::RightToLeft);
+    TntEdit_Hebrew = new HebrewTermBox(17, GroupBox_ELS);
     TntEdit_Hebrew->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    TntEdit_Hebrew->setFont(HebrewFont(17));
-    TntEdit_Hebrew->setReadOnly(true);
-    TntEdit_Hebrew->setContextMenuPolicy(Qt::CustomContextMenu);
+    TntEdit_Hebrew->SetTypingAccepted(true);
     Edit_Translation = new QLineEdit(GroupBox_ELS);
     Edit_Translation->setObjectName(QStringLiteral("Edit_Translation"));
     Edit_Translation->setToolTip(QStringLiteral("Translation"));
@@ -209,11 +205,15 @@ QGroupBox* ElsSearchPage::BuildElsGroup() {
     connect(Edit_Transliteration, &QLineEdit::textChanged, this,
             &ElsSearchPage::Edit_TransliterationChange);
     connect(TntEdit_Hebrew, &QLineEdit::textChanged, this, &ElsSearchPage::TntEdit_HebrewChange);
+    connect(TntEdit_Hebrew, &HebrewTermBox::termEdited, this, &ElsSearchPage::HebrewBoxEdited);
+    connect(TntEdit_Hebrew, &HebrewTermBox::termCut, this, [this] {
+        Edit_Translation->clear();
+        SetTransliteration(QString());
+    });
     connect(Edit_Translation, &QLineEdit::textChanged, this,
             &ElsSearchPage::Edit_TranslationChange);
     connect(JvImgBtn_ClearELS, &QPushButton::clicked, this, &ElsSearchPage::JvImgBtn_ClearELSClick);
-    for (QLineEdit* edit : {Edit_Transliteration, TntEdit_Hebrew, Edit_Translation})
-        edit->installEventFilter(this);
+    for (QLineEdit* edit : {Edit_Transliteration, Edit_Translation}) edit->installEventFilter(this);
     return GroupBox_ELS;
 }
 
@@ -357,18 +357,6 @@ void ElsSearchPage::BuildMenus() {
     connect(PM_SL2_MoveDown, &QAction::triggered, this, [this] { MoveWord(false, 1); });
     connect(PM_SL2_Swap, &QAction::triggered, this, [this] { SwapOrCreate(false); });
     connect(PM_SL2_Create, &QAction::triggered, this, [this] { SwapOrCreate(true); });
-
-    PopupMenu_HebrewTerm = new QMenu(this);
-    PopupMenu_HebrewTerm->setObjectName(QStringLiteral("PopupMenu_HebrewTerm"));
-    connect(item(PopupMenu_HebrewTerm, "PM_HebrewTerm_Cut", "Cut"), &QAction::triggered, this,
-            &ElsSearchPage::PM_HebrewTerm_CutClick);
-    connect(item(PopupMenu_HebrewTerm, "PM_HebrewTerm_Copy", "Copy"), &QAction::triggered, this,
-            &ElsSearchPage::PM_HebrewTerm_CopyClick);
-    connect(item(PopupMenu_HebrewTerm, "PM_HebrewTerm_Paste", "Paste"), &QAction::triggered, this,
-            &ElsSearchPage::PM_HebrewTerm_PasteClick);
-    connect(TntEdit_Hebrew, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        PopupMenu_HebrewTerm->popup(TntEdit_Hebrew->mapToGlobal(pos));
-    });
 }
 
 void ElsSearchPage::FillSchemeGrids() {

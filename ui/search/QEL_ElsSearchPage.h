@@ -19,6 +19,7 @@ class QToolButton;
 
 namespace qelui {
 
+class HebrewTermBox;
 class SearchListGrid;
 class TSynchro;
 
@@ -123,11 +124,8 @@ private:
     void ShowTermLabels();
     void ShowTermInBoxes(bool transliterationToo);
     void LoadRowIntoEditors(int m, int k);
-    void HebrewBoxDelete(bool backspace);
-    QString HebrewBoxTextWithoutSelection(int& caret) const;
-    void PM_HebrewTerm_CutClick();
-    void PM_HebrewTerm_CopyClick();
-    void PM_HebrewTerm_PasteClick();
+    // An edit made in the Hebrew box becomes the transliteration.
+    void HebrewBoxEdited(const QString& boxText);
     void HebrewBoxToTransliteration(const QString& boxText);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -170,7 +168,7 @@ private:
     QGroupBox* GroupBox_TS = nullptr;
     QGroupBox* GroupBox_PLS = nullptr;
     QLineEdit* Edit_Transliteration = nullptr;
-    QLineEdit* TntEdit_Hebrew = nullptr;
+    HebrewTermBox* TntEdit_Hebrew = nullptr;
     QLineEdit* Edit_Translation = nullptr;
     QLabel* Label_SkipMin = nullptr;
     QLabel* Label_SkipMax = nullptr;
@@ -188,7 +186,6 @@ private:
     SearchListGrid* JvStringGrid_TS = nullptr;
     QMenu* PopupMenu_SearchList = nullptr;
     QMenu* PopupMenu_SearchList2 = nullptr;
-    QMenu* PopupMenu_HebrewTerm = nullptr;
     QAction* PM_SL_EditWord = nullptr;
     QAction* PM_SL_RemoveWord = nullptr;
     QAction* PM_SL_MoveUp = nullptr;

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "QEL_Basics.h"
-#include "QEL_Clipboard.h"
 #include "QEL_ElsSearchPage.h"
+#include "QEL_HebrewTermBox.h"
 #include "QEL_PageText.h"
 #include "search/SearchListOps.h"
 
@@ -146,48 +146,9 @@ void ElsSearchPage::HebrewBoxToTransliteration(const QString& boxText) {
         qel::HebrewBoxToTransliteration(ToU16(boxText), false, state_.Settings.TranslitScheme)));
 }
 
-void ElsSearchPage::HebrewBoxDelete(bool backspace) {
+void ElsSearchPage::HebrewBoxEdited(const QString& boxText) {
     HebrewBoxRebuilding = false;
-    QString text = TntEdit_Hebrew->text();
-    if (TntEdit_Hebrew->hasSelectedText()) {
-        text.remove(TntEdit_Hebrew->selectionStart(), TntEdit_Hebrew->selectedText().size());
-    } else {
-        const int at = TntEdit_Hebrew->cursorPosition() - (backspace ? 1 : 0);
-        if (at < 0 || at >= text.size()) return;
-        text.remove(at, 1);
-    }
-    HebrewBoxToTransliteration(text);
-}
-
-void ElsSearchPage::PM_HebrewTerm_CopyClick() {
-    HebrewBoxRebuilding = false;
-    CopyWideText(ToU16(TntEdit_Hebrew->text()));
-}
-
-void ElsSearchPage::PM_HebrewTerm_CutClick() {
-    PM_HebrewTerm_CopyClick();
-    Edit_Translation->clear();
-    SetTransliteration(QString());
-}
-
-// The Hebrew box's text with its selection taken out; caret is where the selection began,
-// or the cursor when nothing is selected.
-QString ElsSearchPage::HebrewBoxTextWithoutSelection(int& caret) const {
-    QString text = TntEdit_Hebrew->text();
-    caret = TntEdit_Hebrew->cursorPosition();
-    if (TntEdit_Hebrew->hasSelectedText()) {
-        caret = TntEdit_Hebrew->selectionStart();
-        text.remove(caret, TntEdit_Hebrew->selectedText().size());
-    }
-    return text;
-}
-
-void ElsSearchPage::PM_HebrewTerm_PasteClick() {
-    HebrewBoxRebuilding = false;
-    int caret = 0;
-    const QString text = HebrewBoxTextWithoutSelection(caret);
-    const std::u16string pasted = PasteWideText(false);
-    HebrewBoxToTransliteration(FromU16(qel::InsertWideText(pasted, ToU16(text), caret)));
+    HebrewBoxToTransliteration(boxText);
 }
 
 bool ElsSearchPage::eventFilter(QObject* watched, QEvent* event) {
@@ -200,34 +161,6 @@ bool ElsSearchPage::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == Edit_Translation && enter) {
         Edit_Transliteration->setFocus();
-        return true;
-    }
-    if (watched != TntEdit_Hebrew) return QWidget::eventFilter(watched, event);
-    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
-        HebrewBoxDelete(key->key() == Qt::Key_Backspace);
-        return true;
-    }
-    if (key == QKeySequence::Paste) {
-        PM_HebrewTerm_PasteClick();
-        return true;
-    }
-    if (key == QKeySequence::Cut) {
-        PM_HebrewTerm_CutClick();
-        return true;
-    }
-    if (key == QKeySequence::Copy) {
-        PM_HebrewTerm_CopyClick();
-        return true;
-    }
-    // A Hebrew keyboard layout types straight into the box.
-    const QString typed = key->text();
-    if (!typed.isEmpty() && typed[0].unicode() >= 0x05D0 && typed[0].unicode() <= 0x05EA) {
-        HebrewBoxRebuilding = false;
-        int caret = 0;
-        QString text = HebrewBoxTextWithoutSelection(caret);
-        text.insert(caret, typed);
-        HebrewBoxToTransliteration(text);
-        TntEdit_Hebrew->setCursorPosition(caret + static_cast<int>(typed.size()));
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -53,7 +53,7 @@ QString Credits() {
 
 }  // namespace
 
-TAboutBox::TAboutBox(const QString& webpage, QWidget* parent) : QDialog(parent) {
+AboutBox::AboutBox(const QString& webpage, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TAboutBox"));
     setWindowTitle(QStringLiteral("About"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -6,10 +6,10 @@
 
 namespace qelui {
 
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    TAboutBox(const QString& webpage, QWidget* parent = nullptr);
+    AboutBox(const QString& webpage, QWidget* parent = nullptr);
 };
 
 // The splash picture, 244 x 260, drawn rather than shipped.

@@ -54,7 +54,8 @@ int Chosen(const QComboBox* combo) {
 
 }  // namespace
 
-TForm2::TForm2(const qel::CorpusState& corpus, QWidget* parent) : QDialog(parent), corpus_(corpus) {
+BooksSelectionDialog::BooksSelectionDialog(const qel::CorpusState& corpus, QWidget* parent)
+    : QDialog(parent), corpus_(corpus) {
     setObjectName(QStringLiteral("TForm2"));
     setWindowTitle(QStringLiteral("Books Selection"));
     setModal(true);
@@ -106,32 +107,38 @@ TForm2::TForm2(const qel::CorpusState& corpus, QWidget* parent) : QDialog(parent
     TimerInit->setSingleShot(true);
     TimerInit->setInterval(kInitDelayMs);
 
-    connect(TimerInit, &QTimer::timeout, this, &TForm2::TimerInitTimer);
+    connect(TimerInit, &QTimer::timeout, this, &BooksSelectionDialog::TimerInitTimer);
     // Only the user's choices run the handlers; the handlers' own selections do not.
-    connect(ComboBox_FromB, &QComboBox::activated, this, &TForm2::ComboBox_FromBChange);
-    connect(ComboBox_FromC, &QComboBox::activated, this, &TForm2::ComboBox_FromCChange);
-    connect(ComboBox_FromV, &QComboBox::activated, this, &TForm2::ComboBox_FromVChange);
-    connect(ComboBox_ToB, &QComboBox::activated, this, &TForm2::ComboBox_ToBChange);
-    connect(ComboBox_ToC, &QComboBox::activated, this, &TForm2::ComboBox_ToCChange);
-    connect(ComboBox_ToV, &QComboBox::activated, this, &TForm2::ComboBox_ToVChange);
-    connect(RadioButton_Torah, &QRadioButton::clicked, this, &TForm2::RadioButton_TorahClick);
-    connect(RadioButton_Tanach, &QRadioButton::clicked, this, &TForm2::RadioButton_TanachClick);
-    connect(Button_BookSelect, &QPushButton::clicked, this, &TForm2::Button_BookSelectClick);
+    connect(ComboBox_FromB, &QComboBox::activated, this,
+            &BooksSelectionDialog::ComboBox_FromBChange);
+    connect(ComboBox_FromC, &QComboBox::activated, this,
+            &BooksSelectionDialog::ComboBox_FromCChange);
+    connect(ComboBox_FromV, &QComboBox::activated, this,
+            &BooksSelectionDialog::ComboBox_FromVChange);
+    connect(ComboBox_ToB, &QComboBox::activated, this, &BooksSelectionDialog::ComboBox_ToBChange);
+    connect(ComboBox_ToC, &QComboBox::activated, this, &BooksSelectionDialog::ComboBox_ToCChange);
+    connect(ComboBox_ToV, &QComboBox::activated, this, &BooksSelectionDialog::ComboBox_ToVChange);
+    connect(RadioButton_Torah, &QRadioButton::clicked, this,
+            &BooksSelectionDialog::RadioButton_TorahClick);
+    connect(RadioButton_Tanach, &QRadioButton::clicked, this,
+            &BooksSelectionDialog::RadioButton_TanachClick);
+    connect(Button_BookSelect, &QPushButton::clicked, this,
+            &BooksSelectionDialog::Button_BookSelectClick);
 }
 
-void TForm2::setVisible(bool visible) {
+void BooksSelectionDialog::setVisible(bool visible) {
     // The size must be right before the dialog is placed over the main window.
     if (visible && !isVisible()) PrepareForBook();
     if (!visible) TimerInit->stop();
     QDialog::setVisible(visible);
 }
 
-void TForm2::showEvent(QShowEvent* event) {
+void BooksSelectionDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     TimerInit->start();
 }
 
-void TForm2::PrepareForBook() {
+void BooksSelectionDialog::PrepareForBook() {
     int longest = 0;
     for (int b = 1; b <= corpus_.BookCount; ++b)
         longest = std::max(longest,
@@ -148,7 +155,7 @@ void TForm2::PrepareForBook() {
     adjustSize();
 }
 
-void TForm2::TimerInitTimer() {
+void BooksSelectionDialog::TimerInitTimer() {
     TimerInit->stop();
     SelectionDone = false;
     FromBook = FromChapter = FromVerse = ToBook = ToChapter = ToVerse = 0;
@@ -162,36 +169,36 @@ void TForm2::TimerInitTimer() {
     Label_ToV->clear();
 }
 
-void TForm2::FillBooks(QComboBox* combo) {
+void BooksSelectionDialog::FillBooks(QComboBox* combo) {
     const QSignalBlocker quiet(combo);
     combo->clear();
     for (int b = 1; b <= corpus_.BookCount; ++b)
         combo->addItem(FromStd(corpus_.BookList[static_cast<std::size_t>(b)]));
 }
 
-void TForm2::FillChapters(QComboBox* combo, int book) {
+void BooksSelectionDialog::FillChapters(QComboBox* combo, int book) {
     FillNumbers(combo, qel::ChapterCount(corpus_, book));
 }
 
-void TForm2::FillVerses(QComboBox* combo, int book, int chapter) {
+void BooksSelectionDialog::FillVerses(QComboBox* combo, int book, int chapter) {
     FillNumbers(combo, qel::VersesInChapter(corpus_, book, chapter));
 }
 
-int TForm2::SelectLast(QComboBox* combo) {
+int BooksSelectionDialog::SelectLast(QComboBox* combo) {
     combo->setCurrentIndex(combo->count() - 1);
     return combo->count();
 }
 
-void TForm2::Select(QComboBox* combo, int number) {
+void BooksSelectionDialog::Select(QComboBox* combo, int number) {
     combo->setCurrentIndex(number - 1);
 }
 
-void TForm2::ClearPresets() {
+void BooksSelectionDialog::ClearPresets() {
     RadioButton_Torah->setChecked(false);
     RadioButton_Tanach->setChecked(false);
 }
 
-void TForm2::ComboBox_FromBChange() {
+void BooksSelectionDialog::ComboBox_FromBChange() {
     if (Chosen(ComboBox_FromB) == 0) return;
     FromBook = Chosen(ComboBox_FromB);
     FillChapters(ComboBox_FromC, FromBook);
@@ -211,7 +218,7 @@ void TForm2::ComboBox_FromBChange() {
     if (!PresetRunning) ClearPresets();
 }
 
-void TForm2::ComboBox_FromCChange() {
+void BooksSelectionDialog::ComboBox_FromCChange() {
     if (FromBook == 0 || Chosen(ComboBox_FromC) == 0) return;
     FromChapter = Chosen(ComboBox_FromC);
     if (FromBook == ToBook && ToChapter < FromChapter) {
@@ -226,7 +233,7 @@ void TForm2::ComboBox_FromCChange() {
     if (!PresetRunning) ClearPresets();
 }
 
-void TForm2::ComboBox_FromVChange() {
+void BooksSelectionDialog::ComboBox_FromVChange() {
     if (FromBook == 0 || Chosen(ComboBox_FromV) == 0) return;
     FromVerse = Chosen(ComboBox_FromV);
     if (FromBook == ToBook && FromChapter == ToChapter && ToVerse < FromVerse) {
@@ -236,7 +243,7 @@ void TForm2::ComboBox_FromVChange() {
     if (!PresetRunning) ClearPresets();
 }
 
-void TForm2::ComboBox_ToBChange() {
+void BooksSelectionDialog::ComboBox_ToBChange() {
     if (FromBook == 0 || Chosen(ComboBox_ToB) == 0) return;
     ToBook = std::max(Chosen(ComboBox_ToB), FromBook);
     Select(ComboBox_ToB, ToBook);
@@ -247,7 +254,7 @@ void TForm2::ComboBox_ToBChange() {
     if (!PresetRunning) ClearPresets();
 }
 
-void TForm2::ComboBox_ToCChange() {
+void BooksSelectionDialog::ComboBox_ToCChange() {
     if (FromBook == 0 || Chosen(ComboBox_ToC) == 0) return;
     ToChapter = Chosen(ComboBox_ToC);
     if (ToBook == FromBook && ToChapter < FromChapter) {
@@ -259,7 +266,7 @@ void TForm2::ComboBox_ToCChange() {
     if (!PresetRunning) ClearPresets();
 }
 
-void TForm2::ComboBox_ToVChange() {
+void BooksSelectionDialog::ComboBox_ToVChange() {
     if (FromBook == 0 || Chosen(ComboBox_ToV) == 0) return;
     ToVerse = Chosen(ComboBox_ToV);
     if (ToBook == FromBook && ToChapter == FromChapter && ToVerse < FromVerse) {
@@ -269,7 +276,7 @@ void TForm2::ComboBox_ToVChange() {
     if (!PresetRunning) ClearPresets();
 }
 
-void TForm2::RadioButton_TorahClick() {
+void BooksSelectionDialog::RadioButton_TorahClick() {
     if (TimerInit->isActive()) TimerInitTimer();  // clicked before the lists were filled
     PresetRunning = true;
     Select(ComboBox_FromB, 1);
@@ -281,7 +288,7 @@ void TForm2::RadioButton_TorahClick() {
     RadioButton_Tanach->setChecked(false);
 }
 
-void TForm2::RadioButton_TanachClick() {
+void BooksSelectionDialog::RadioButton_TanachClick() {
     if (TimerInit->isActive()) TimerInitTimer();
     PresetRunning = true;
     Select(ComboBox_FromB, 1);
@@ -293,7 +300,7 @@ void TForm2::RadioButton_TanachClick() {
     RadioButton_Torah->setChecked(false);
 }
 
-void TForm2::Button_BookSelectClick() {
+void BooksSelectionDialog::Button_BookSelectClick() {
     for (const QComboBox* combo :
          {ComboBox_FromB, ComboBox_FromC, ComboBox_FromV, ComboBox_ToB, ComboBox_ToC, ComboBox_ToV})
         if (Chosen(combo) == 0) return;

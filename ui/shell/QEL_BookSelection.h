@@ -16,11 +16,11 @@ class QTimer;
 
 namespace qelui {
 
-class TForm2 : public QDialog {
+class BooksSelectionDialog : public QDialog {
     Q_OBJECT
 public:
     // Reads the book list and verse index of corpus each time it is shown; never writes it.
-    explicit TForm2(const qel::CorpusState& corpus, QWidget* parent = nullptr);
+    explicit BooksSelectionDialog(const qel::CorpusState& corpus, QWidget* parent = nullptr);
 
     // After "Select" (the dialog was accepted): the letters chosen and the range's name,
     // "TORAH", "TANACH" or "Selection". The caller makes them the range.

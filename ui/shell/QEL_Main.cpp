@@ -52,7 +52,7 @@ QWidget* NewPage(const char* name) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("QEL"));
     resize(kInitialWidth, kInitialHeight);
@@ -72,15 +72,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     openDialogBook_->setFileMode(QFileDialog::ExistingFile);
     openDialogBook_->setAcceptMode(QFileDialog::AcceptOpen);
 
-    aboutBox_ = new TAboutBox(state_.WebpageAddress, this);
-    form5_ = new TForm5(state_, this);
-    connect(form5_, &TForm5::termSelected, elsPage_, &ElsSearchPage::PutTerm);
+    aboutBox_ = new AboutBox(state_.WebpageAddress, this);
+    calendar_ = new VirtualCalendarWindow(state_, this);
+    connect(calendar_, &VirtualCalendarWindow::termSelected, elsPage_, &ElsSearchPage::PutTerm);
 
     timerInit_ = new QTimer(this);
     timerInit_->setObjectName(QStringLiteral("Timer_Init"));
     timerInit_->setSingleShot(true);
     timerInit_->setInterval(kInitDelayMs);
-    connect(timerInit_, &QTimer::timeout, this, &TForm1::Timer_InitTimer);
+    connect(timerInit_, &QTimer::timeout, this, &MainWindow::Timer_InitTimer);
     timerInit_->start();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -89,15 +89,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     }
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-QAction* TForm1::NewAction(const char* name, const QString& text) {
+QAction* MainWindow::NewAction(const char* name, const QString& text) {
     auto* action = new QAction(text, this);
     action->setObjectName(QString::fromLatin1(name));
     return action;
 }
 
-QToolButton* TForm1::NewToolButton(const char* name, QAction* action) {
+QToolButton* MainWindow::NewToolButton(const char* name, QAction* action) {
     auto* button = new QToolButton(this);
     button->setObjectName(QString::fromLatin1(name));
     button->setFixedSize(kToolButtonSize);
@@ -107,11 +107,11 @@ QToolButton* TForm1::NewToolButton(const char* name, QAction* action) {
     return button;
 }
 
-void TForm1::BuildActions() {
+void MainWindow::BuildActions() {
     actionOpenBook_ = NewAction("Action_OpenBook", QStringLiteral("Open a book"));
     actionOpenBook_->setIcon(
         ToolIcon(QStringLiteral("document-open"), QStringLiteral("B"), QColor(0x2e, 0x6d, 0xb4)));
-    connect(actionOpenBook_, &QAction::triggered, this, &TForm1::OpenBook);
+    connect(actionOpenBook_, &QAction::triggered, this, &MainWindow::OpenBook);
 
     actionSearch_ = NewAction("Action_Search", QStringLiteral("Search"));
     actionSearch_->setIcon(
@@ -120,17 +120,17 @@ void TForm1::BuildActions() {
     actionStopSearch_ = NewAction("Action_StopSearch", QStringLiteral("Abort search"));
     actionStopSearch_->setIcon(
         ToolIcon(QStringLiteral("process-stop"), QStringLiteral("X"), QColor(0xc0, 0x1c, 0x28)));
-    connect(actionStopSearch_, &QAction::triggered, this, &TForm1::Action_StopSearchExecute);
+    connect(actionStopSearch_, &QAction::triggered, this, &MainWindow::Action_StopSearchExecute);
 
     actionDisplay_ = NewAction("Action_Display", QStringLiteral("Display matrix"));
     actionDisplay_->setIcon(
         ToolIcon(QStringLiteral("view-grid"), QStringLiteral("M"), QColor(0x88, 0x57, 0x2a)));
-    connect(actionDisplay_, &QAction::triggered, this, &TForm1::Action_DisplayExecute);
+    connect(actionDisplay_, &QAction::triggered, this, &MainWindow::Action_DisplayExecute);
 
     actionExit_ = NewAction("Action_Exit", QStringLiteral("Exit"));
     actionExit_->setIcon(ToolIcon(QStringLiteral("application-exit"), QStringLiteral("E"),
                                   QColor(0x5e, 0x5c, 0x64)));
-    connect(actionExit_, &QAction::triggered, this, &TForm1::Action_ExitExecute);
+    connect(actionExit_, &QAction::triggered, this, &MainWindow::Action_ExitExecute);
 
     // Keys for the commands used most; the window holds the actions so that they work on
     // every page.
@@ -140,7 +140,7 @@ void TForm1::BuildActions() {
     for (QAction* a : {actionSearch_, actionStopSearch_, actionDisplay_}) addAction(a);
 }
 
-void TForm1::BuildToolBar() {
+void MainWindow::BuildToolBar() {
     auto* toolBar = new QToolBar(QStringLiteral("ToolBar"), this);
     toolBar->setObjectName(QStringLiteral("ToolBar"));
     toolBar->setMovable(false);
@@ -185,11 +185,11 @@ void TForm1::BuildToolBar() {
         tbBlank_[i]->setEnabled(false);
     }
 
-    connect(tbNew_, &QToolButton::clicked, this, &TForm1::ToolButton_NewClick);
-    connect(tbLoadProject_, &QToolButton::clicked, this, &TForm1::ToolButton_LoadProjectClick);
-    connect(tbSaveProject_, &QToolButton::clicked, this, &TForm1::ToolButton_SaveProjectClick);
-    connect(tbTextReader_, &QToolButton::clicked, this, &TForm1::ToolButton_TextReaderClick);
-    connect(tbStats_, &QToolButton::clicked, this, &TForm1::ToolButton_StatsClick);
+    connect(tbNew_, &QToolButton::clicked, this, &MainWindow::ToolButton_NewClick);
+    connect(tbLoadProject_, &QToolButton::clicked, this, &MainWindow::ToolButton_LoadProjectClick);
+    connect(tbSaveProject_, &QToolButton::clicked, this, &MainWindow::ToolButton_SaveProjectClick);
+    connect(tbTextReader_, &QToolButton::clicked, this, &MainWindow::ToolButton_TextReaderClick);
+    connect(tbStats_, &QToolButton::clicked, this, &MainWindow::ToolButton_StatsClick);
     // "Save current matrix": report, legend and matrix, each as BMP and JPEG, into the Matrix
     // folder under the title; an export that fails ends the run (its error box named the file).
     connect(tbExportMatrix_, &QToolButton::clicked, this, [this] {
@@ -217,39 +217,41 @@ void TForm1::BuildToolBar() {
     }
 }
 
-void TForm1::BuildPages() {
+void MainWindow::BuildPages() {
     pageControl_ = new QTabWidget(this);
     pageControl_->setObjectName(QStringLiteral("PageControl"));
     pageControl_->setDocumentMode(false);
 
     elsPage_ = new ElsSearchPage(state_, *statusBar_, pageControl_);
     elsPage_->setObjectName(QStringLiteral("TabSheet_ELSSearch"));
-    connect(elsPage_, &ElsSearchPage::searchRunningChanged, this, &TForm1::OnSearchRunningChanged);
-    connect(elsPage_, &ElsSearchPage::commandsChanged, this, &TForm1::OnPageCommandsChanged);
+    connect(elsPage_, &ElsSearchPage::searchRunningChanged, this,
+            &MainWindow::OnSearchRunningChanged);
+    connect(elsPage_, &ElsSearchPage::commandsChanged, this, &MainWindow::OnPageCommandsChanged);
     connect(elsPage_, &ElsSearchPage::matrixPhaseStarting, this,
             [this] { SelectPage(tabMatrixSearch_); });
     connect(actionSearch_, &QAction::triggered, elsPage_, &ElsSearchPage::Action_SearchExecute);
-    keyboard_ =
-        new TForm4(state_, qobject_cast<QLineEdit*>(PageChild("Edit_Transliteration")), this);
-    connect(keyboard_, &TForm4::settingsChanged, this, &TForm1::SettingsChanged);
+    keyboard_ = new VirtualKeyboardWindow(
+        state_, qobject_cast<QLineEdit*>(PageChild("Edit_Transliteration")), this);
+    connect(keyboard_, &VirtualKeyboardWindow::settingsChanged, this, &MainWindow::SettingsChanged);
     connect(elsPage_->ToolButton_Keyboard, &QToolButton::clicked, keyboard_,
-            &TForm4::ToolButton_KeyboardClick);
+            &VirtualKeyboardWindow::ToolButton_KeyboardClick);
     // The main dictionary ships with the program, so "Dictionary" opens it.
-    dictionary_ = new TForm7(state_, elsPage_, this);
+    dictionary_ = new DictionaryWindow(state_, elsPage_, this);
     elsPage_->ToolButton_Dictionary->setToolTip(QStringLiteral("Dictionary"));
     connect(elsPage_->ToolButton_Dictionary, &QToolButton::clicked, dictionary_,
-            &TForm7::ToolButton_DictionaryClick);
+            &DictionaryWindow::ToolButton_DictionaryClick);
     connect(elsPage_->ToolButton_MyDictionary, &QToolButton::clicked, dictionary_,
-            &TForm7::ToolButton_MyDictionaryClick);
+            &DictionaryWindow::ToolButton_MyDictionaryClick);
     connect(elsPage_->ToolButton_Calendar, &QToolButton::clicked, this,
-            &TForm1::ShowVirtualCalendar);
+            &MainWindow::ShowVirtualCalendar);
 
     matrixPage_ = new MatrixSearchPage(state_, pageControl_);
     tabMatrixSearch_ = matrixPage_;
     elsPage_->SetMatrixObserver(&matrixPage_->TreeObserver());
     connect(elsPage_, &ElsSearchPage::searchRunningChanged, matrixPage_,
             &MatrixSearchPage::OnSearchRunningChanged);
-    connect(matrixPage_, &MatrixSearchPage::displayEnabledChanged, this, &TForm1::EnableDisplay);
+    connect(matrixPage_, &MatrixSearchPage::displayEnabledChanged, this,
+            &MainWindow::EnableDisplay);
     connect(matrixPage_, &MatrixSearchPage::displayRequested, actionDisplay_, &QAction::trigger);
     connect(matrixPage_, &MatrixSearchPage::matrixSelected, this, [this] {
         // Until the selected matrix is displayed, the reader and the statistics wait.
@@ -270,10 +272,11 @@ void TForm1::BuildPages() {
                 SelectPage(elsPage_);
                 elsPage_->PutTerm(transliteration, translation);
             });
-    tabTextReader_ = new TextReaderPage(state_, *viewPage_, pageControl_);
-    statsPage_ = new StatisticsPage(state_, *statusBar_, *viewPage_, pageControl_);
+    tabTextReader_ = new TextReaderPage(state_, viewPage_->Displayed(), pageControl_);
+    statsPage_ = new StatisticsPage(state_, *statusBar_, viewPage_->Displayed(), pageControl_);
     tabStats_ = statsPage_;
-    connect(statsPage_, &StatisticsPage::statisticsRequested, this, &TForm1::ToolButton_StatsClick);
+    connect(statsPage_, &StatisticsPage::statisticsRequested, this,
+            &MainWindow::ToolButton_StatsClick);
     // A rank scan holds the commands a search holds, except that the pages stay as they are.
     connect(statsPage_, &StatisticsPage::rankScanRunning, this, [this](bool running) {
         HoldCommands(running);
@@ -291,16 +294,16 @@ void TForm1::BuildPages() {
     pageControl_->addTab(tabWords_, QStringLiteral("Words"));
     ShowPage(tabWords_, false);
     pageControl_->setCurrentIndex(0);
-    connect(pageControl_, &QTabWidget::currentChanged, this, &TForm1::PageControlChanged);
+    connect(pageControl_, &QTabWidget::currentChanged, this, &MainWindow::PageControlChanged);
     setCentralWidget(pageControl_);
 }
 
-void TForm1::ShowPage(QWidget* page, bool visible) {
+void MainWindow::ShowPage(QWidget* page, bool visible) {
     const int index = pageControl_->indexOf(page);
     if (index >= 0) pageControl_->setTabVisible(index, visible);
 }
 
-void TForm1::SelectPage(QWidget* page) {
+void MainWindow::SelectPage(QWidget* page) {
     const int index = pageControl_->indexOf(page);
     if (index < 0) return;
     pageControl_->setTabVisible(index, true);
@@ -311,7 +314,7 @@ void TForm1::SelectPage(QWidget* page) {
     state_.PageChangeAllowed = allowed;
 }
 
-void TForm1::PageControlChanged(int index) {
+void MainWindow::PageControlChanged(int index) {
     if (index == lastPage_) return;
     if (!PageControlChanging() && pageControl_->isTabVisible(lastPage_)) {
         const QSignalBlocker blocker(pageControl_);
@@ -321,15 +324,15 @@ void TForm1::PageControlChanged(int index) {
     lastPage_ = index;
 }
 
-QWidget* TForm1::PageChild(const char* name) const {
+QWidget* MainWindow::PageChild(const char* name) const {
     return elsPage_->findChild<QWidget*>(QString::fromLatin1(name));
 }
 
-void TForm1::SetPageChildEnabled(const char* name, bool on) {
+void MainWindow::SetPageChildEnabled(const char* name, bool on) {
     if (QWidget* child = PageChild(name)) child->setEnabled(on);
 }
 
-void TForm1::Timer_InitTimer() {
+void MainWindow::Timer_InitTimer() {
     timerInit_->stop();
     QApplication::clipboard()->setText(QString());
     UpdateProjects();
@@ -401,93 +404,93 @@ void TForm1::Timer_InitTimer() {
 
 // --- Command groups ---------------------------------------------------------------------
 
-void TForm1::EnableOpenBook(bool on) {
+void MainWindow::EnableOpenBook(bool on) {
     mmOpenBook_->setEnabled(on);
     mmOpenAnotherBook_->setEnabled(on);
     actionOpenBook_->setEnabled(on);
 }
 
-void TForm1::EnableLoadProject(bool on) {
+void MainWindow::EnableLoadProject(bool on) {
     mmLoadProject_->setEnabled(on);
     tbLoadProject_->setEnabled(on);
 }
 
-void TForm1::EnableSaveProject(bool on) {
+void MainWindow::EnableSaveProject(bool on) {
     mmSaveProject_->setEnabled(on);
     tbSaveProject_->setEnabled(on);
 }
 
-void TForm1::EnableExportMatrix(bool on) {
+void MainWindow::EnableExportMatrix(bool on) {
     mmExportMatrix_->setEnabled(on);
     tbExportMatrix_->setEnabled(on);
 }
 
-void TForm1::EnableExportLegend(bool on) {
+void MainWindow::EnableExportLegend(bool on) {
     mmExportLegend_->setEnabled(on);
 }
-void TForm1::EnableExportReport(bool on) {
+void MainWindow::EnableExportReport(bool on) {
     mmExportReport_->setEnabled(on);
 }
 
-void TForm1::EnableExports(bool on) {
+void MainWindow::EnableExports(bool on) {
     EnableExportMatrix(on);
     EnableExportLegend(on);
     EnableExportReport(on);
 }
 
-void TForm1::EnableExit(bool on) {
+void MainWindow::EnableExit(bool on) {
     mmExit_->setEnabled(on);
     actionExit_->setEnabled(on);
 }
 
-void TForm1::EnableDictionary(bool on) {
+void MainWindow::EnableDictionary(bool on) {
     mmDictionary_->setEnabled(on);
     elsPage_->ToolButton_Dictionary->setEnabled(on);
     elsPage_->ToolButton_MyDictionary->setEnabled(on);
 }
 
-void TForm1::EnableVirtualKeyboard(bool on) {
+void MainWindow::EnableVirtualKeyboard(bool on) {
     mmVirtualKeyboard_->setEnabled(on);
     elsPage_->ToolButton_Keyboard->setEnabled(on);
 }
 
-void TForm1::EnableVirtualCalendar(bool on) {
+void MainWindow::EnableVirtualCalendar(bool on) {
     mmVirtualCalendar_->setEnabled(on);
     elsPage_->ToolButton_Calendar->setEnabled(on);
 }
 
-void TForm1::EnableTools(bool on) {
+void MainWindow::EnableTools(bool on) {
     EnableDictionary(on);
     EnableVirtualKeyboard(on);
     EnableVirtualCalendar(on);
 }
 
-void TForm1::EnableNewSearch(bool on) {
+void MainWindow::EnableNewSearch(bool on) {
     tbNew_->setEnabled(on);
 }
-void TForm1::EnableSearch(bool on) {
+void MainWindow::EnableSearch(bool on) {
     actionSearch_->setEnabled(on);
 }
-void TForm1::EnableStopSearch(bool on) {
+void MainWindow::EnableStopSearch(bool on) {
     actionStopSearch_->setEnabled(on);
 }
-void TForm1::EnableDisplay(bool on) {
+void MainWindow::EnableDisplay(bool on) {
     actionDisplay_->setEnabled(on);
 }
 
-void TForm1::EnableTextReader(bool on) {
+void MainWindow::EnableTextReader(bool on) {
     tbTextReader_->setEnabled(on);
     if (!on) ShowPage(tabTextReader_, false);
 }
 
-void TForm1::EnableStatistics(bool on) {
+void MainWindow::EnableStatistics(bool on) {
     tbStats_->setEnabled(on);
     if (!on) ShowPage(tabStats_, false);
 }
 
 // --- Search lock, New search, Abort, close rule ----------------------------------------
 
-void TForm1::HoldCommands(bool running) {
+void MainWindow::HoldCommands(bool running) {
     state_.SearchRunning = running;
     state_.PageChangeAllowed = !running;
     EnableOpenBook(!running);
@@ -499,7 +502,7 @@ void TForm1::HoldCommands(bool running) {
     EnableStopSearch(running);
 }
 
-void TForm1::OnSearchRunningChanged(bool running) {
+void MainWindow::OnSearchRunningChanged(bool running) {
     HoldCommands(running);
     EnableDisplay(false);
     if (!running) OnPageCommandsChanged();  // "Search" only where the lists allow it
@@ -513,7 +516,7 @@ void TForm1::OnSearchRunningChanged(bool running) {
     }
 }
 
-void TForm1::OnPageCommandsChanged() {
+void MainWindow::OnPageCommandsChanged() {
     if (state_.SearchRunning) return;  // the search lock holds until it is released
     EnableSearch(elsPage_->SearchAllowed());
     EnableNewSearch(elsPage_->NewSearchAllowed());
@@ -524,7 +527,7 @@ void TForm1::OnPageCommandsChanged() {
     EnableSaveProject(state_.BookOpen && !editing && state_.Search.MasterWordCount > 0);
 }
 
-void TForm1::ToolButton_NewClick() {
+void MainWindow::ToolButton_NewClick() {
     if (state_.Search.MasterWordCount == 0) return;
     SelectPage(elsPage_);
     setWindowTitle(QStringLiteral("QEL"));
@@ -533,7 +536,7 @@ void TForm1::ToolButton_NewClick() {
     EnableNewSearch(false);
 }
 
-void TForm1::DropMatrixResults() {
+void MainWindow::DropMatrixResults() {
     matrixPage_->NewSearch();
     viewPage_->NewSearch();
     statsPage_->NewSearch();
@@ -546,11 +549,11 @@ void TForm1::DropMatrixResults() {
     EnableDisplay(false);
 }
 
-void TForm1::Action_StopSearchExecute() {
+void MainWindow::Action_StopSearchExecute() {
     state_.Stop.AbortAll();
 }
 
-void TForm1::Action_DisplayExecute() {
+void MainWindow::Action_DisplayExecute() {
     if (!state_.Matrix.MatrixDisplayed || state_.SearchRunning) return;
     SelectPage(tabMatrixView_);
     if (viewPage_->Display(matrixPage_->CurrentMatrix())) {
@@ -560,24 +563,24 @@ void TForm1::Action_DisplayExecute() {
     SelectPage(tabMatrixView_);
 }
 
-void TForm1::ToolButton_StatsClick() {
+void MainWindow::ToolButton_StatsClick() {
     if (!statsPage_->StatsAvailable() || state_.SearchRunning) return;
     ShowPage(tabStats_, true);
     SelectPage(tabStats_);
     statsPage_->ComputeStatistics();
 }
 
-void TForm1::MM_File_ExportMatrixClick() {
+void MainWindow::MM_File_ExportMatrixClick() {
     if (!viewPage_->MatrixViewFilled()) return;
     SelectPage(tabMatrixView_);
     viewPage_->MM_File_ExportMatrixClick();
 }
 
-void TForm1::Action_ExitExecute() {
+void MainWindow::Action_ExitExecute() {
     close();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (tbExit_->isEnabled()) {
         event->accept();
         return;
@@ -587,20 +590,20 @@ void TForm1::closeEvent(QCloseEvent* event) {
     statusBar_->SetPanelText(qel::PanelStatus, QStringLiteral("Abort the search before closing"));
 }
 
-void TForm1::ActivateFromAnotherInstance() {
+void MainWindow::ActivateFromAnotherInstance() {
     if (isMinimized()) showNormal();
     show();
     raise();
     activateWindow();
 }
 
-void TForm1::ShowVirtualCalendar() {
-    form5_->show();
-    form5_->raise();
-    form5_->activateWindow();
+void MainWindow::ShowVirtualCalendar() {
+    calendar_->show();
+    calendar_->raise();
+    calendar_->activateWindow();
 }
 
-void TForm1::ToolNotAvailable(const QString& what) {
+void MainWindow::ToolNotAvailable(const QString& what) {
     statusBar_->SetPanelText(qel::PanelStatus, what + QStringLiteral(" is not available yet"));
 }
 

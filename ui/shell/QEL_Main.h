@@ -22,17 +22,17 @@ class MatrixSearchPage;
 class MatrixViewPage;
 class StatisticsPage;
 class StatusBarPanels;
-class TAboutBox;
-class TForm2;
-class TForm4;
-class TForm5;
-class TForm7;
+class AboutBox;
+class BooksSelectionDialog;
+class VirtualKeyboardWindow;
+class VirtualCalendarWindow;
+class DictionaryWindow;
 
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     AppState& State() { return state_; }
     StatusBarPanels* Status() const { return statusBar_; }
@@ -167,11 +167,11 @@ private:
     QTabWidget* pageControl_ = nullptr;
     QTimer* timerInit_ = nullptr;
     QFileDialog* openDialogBook_ = nullptr;
-    TAboutBox* aboutBox_ = nullptr;
-    TForm2* form2_ = nullptr;  // the Books Selection, made when first needed
-    TForm4* keyboard_ = nullptr;
-    TForm7* dictionary_ = nullptr;
-    TForm5* form5_ = nullptr;  // the Virtual Calendar
+    AboutBox* aboutBox_ = nullptr;
+    BooksSelectionDialog* booksSelection_ = nullptr;  // the Books Selection, made when first needed
+    VirtualKeyboardWindow* keyboard_ = nullptr;
+    DictionaryWindow* dictionary_ = nullptr;
+    VirtualCalendarWindow* calendar_ = nullptr;  // the Virtual Calendar
     int lastPage_ = 0;
     QString startupBook_;
     QString startupProject_;

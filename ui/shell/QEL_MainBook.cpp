@@ -56,7 +56,7 @@ void FitTermsToRange(qel::SearchState& search, const qel::CorpusState& corpus) {
 
 }  // namespace
 
-void TForm1::SetupDataDirectories(const QString& dataRoot) {
+void MainWindow::SetupDataDirectories(const QString& dataRoot) {
     const qel::DataDirectories dirs =
         qel::SetupDataDirectories(QDir(dataRoot).absolutePath().toStdString());
     state_.DataRoot = Folder(dirs.DataRoot);
@@ -67,21 +67,21 @@ void TForm1::SetupDataDirectories(const QString& dataRoot) {
     InstallHelpFiles(state_.Paths.Help);
 }
 
-void TForm1::PutTextKeys() {
+void MainWindow::PutTextKeys() {
     // Without a key file the program still starts; opening a book reports the missing file.
     std::string error;
     state_.Corpus.TextKeysLoaded =
         qel::LoadTextKeys(state_.DataRoot.toStdString(), state_.Corpus.TextKeys, error);
 }
 
-void TForm1::OpenBook() {
+void MainWindow::OpenBook() {
     const QString stem = state_.Corpus.ProjectLoading
                              ? QString::fromStdString(state_.Corpus.BookName)
                              : QString::fromLatin1(kDefaultBook);
     (void)OpenBookNamed(stem);
 }
 
-void TForm1::MM_File_OpenAnotherBookClick() {
+void MainWindow::MM_File_OpenAnotherBookClick() {
     openDialogBook_->setDirectory(state_.Paths.Books);
     if (openDialogBook_->exec() != QDialog::Accepted || openDialogBook_->selectedFiles().isEmpty())
         return;
@@ -96,7 +96,7 @@ void TForm1::MM_File_OpenAnotherBookClick() {
     (void)OpenBookNamed(chosen.completeBaseName());
 }
 
-bool TForm1::OpenBookNamed(const QString& bookName, const QString& failureContext) {
+bool MainWindow::OpenBookNamed(const QString& bookName, const QString& failureContext) {
     SelectPage(elsPage_);
     // Reopening the same book keeps a range chosen in the Books Selection.
     const bool keepRange =
@@ -152,13 +152,13 @@ bool TForm1::OpenBookNamed(const QString& bookName, const QString& failureContex
     return true;
 }
 
-void TForm1::MM_File_BooksSelectionClick() {
+void MainWindow::MM_File_BooksSelectionClick() {
     if (!state_.BookOpen || state_.SearchRunning) return;
-    if (form2_ == nullptr) form2_ = new TForm2(state_.Corpus, this);
-    if (form2_->exec() != QDialog::Accepted || !form2_->SelectionDone) return;
+    if (booksSelection_ == nullptr) booksSelection_ = new BooksSelectionDialog(state_.Corpus, this);
+    if (booksSelection_->exec() != QDialog::Accepted || !booksSelection_->SelectionDone) return;
     std::string error;
-    if (!qel::ApplyRange(state_.Corpus, form2_->SelectedFirst(), form2_->SelectedLast(),
-                         form2_->SelectedName(), error)) {
+    if (!qel::ApplyRange(state_.Corpus, booksSelection_->SelectedFirst(),
+                         booksSelection_->SelectedLast(), booksSelection_->SelectedName(), error)) {
         QMessageBox::critical(this, QStringLiteral("QEL"), QString::fromStdString(error));
         return;
     }
@@ -171,7 +171,7 @@ void TForm1::MM_File_BooksSelectionClick() {
     elsPage_->OnSettingsChanged();
 }
 
-void TForm1::SelectTranslation(int t) {
+void MainWindow::SelectTranslation(int t) {
     SetTranslationMenu(0);
     mmTranslations_[static_cast<std::size_t>(t)]->setChecked(true);
     std::string error;

@@ -47,7 +47,7 @@ QMenu* AddSubMenu(QMenu* parent, const char* name, const QString& title, QAction
 
 }  // namespace
 
-void TForm1::BuildMenus() {
+void MainWindow::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
 
@@ -72,15 +72,16 @@ void TForm1::BuildMenus() {
     mmLoadProject_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     mmSaveProject_->setShortcut(QKeySequence::Save);
     mmExit_->setShortcut(QKeySequence::Quit);
-    connect(mmOpenBook_, &QAction::triggered, this, &TForm1::OpenBook);
-    connect(mmOpenAnotherBook_, &QAction::triggered, this, &TForm1::MM_File_OpenAnotherBookClick);
-    connect(mmBooksSelection_, &QAction::triggered, this, &TForm1::MM_File_BooksSelectionClick);
+    connect(mmOpenBook_, &QAction::triggered, this, &MainWindow::OpenBook);
+    connect(mmOpenAnotherBook_, &QAction::triggered, this,
+            &MainWindow::MM_File_OpenAnotherBookClick);
+    connect(mmBooksSelection_, &QAction::triggered, this, &MainWindow::MM_File_BooksSelectionClick);
     // The range may change whenever another book could be opened, once there is a book.
     connect(mmOpenAnotherBook_, &QAction::enabledChanged, this,
             [this](bool on) { mmBooksSelection_->setEnabled(on && state_.BookOpen); });
     connect(mmLoadProject_, &QAction::triggered, tbLoadProject_, &QToolButton::click);
     connect(mmSaveProject_, &QAction::triggered, tbSaveProject_, &QToolButton::click);
-    connect(mmExportMatrix_, &QAction::triggered, this, &TForm1::MM_File_ExportMatrixClick);
+    connect(mmExportMatrix_, &QAction::triggered, this, &MainWindow::MM_File_ExportMatrixClick);
     // Export legend and Export report write into the Matrix folder from the Statistics page.
     connect(mmExportLegend_, &QAction::triggered, this, [this] {
         if (!viewPage_->MatrixViewFilled() || state_.SearchRunning) return;
@@ -94,7 +95,7 @@ void TForm1::BuildMenus() {
         SelectPage(tabStats_);
         (void)statsPage_->MM_File_ExportReportClick();
     });
-    connect(mmExit_, &QAction::triggered, this, &TForm1::Action_ExitExecute);
+    connect(mmExit_, &QAction::triggered, this, &MainWindow::Action_ExitExecute);
 
     QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
     tools->setObjectName(QStringLiteral("MM_Tools"));
@@ -107,7 +108,7 @@ void TForm1::BuildMenus() {
             [this] { dictionary_->ToolButton_DictionaryClick(); });
     connect(mmVirtualKeyboard_, &QAction::triggered, this,
             [this] { keyboard_->ToolButton_KeyboardClick(); });
-    connect(mmVirtualCalendar_, &QAction::triggered, this, &TForm1::ShowVirtualCalendar);
+    connect(mmVirtualCalendar_, &QAction::triggered, this, &MainWindow::ShowVirtualCalendar);
 
     QMenu* settings = bar->addMenu(QStringLiteral("Settings"));
     settings->setObjectName(QStringLiteral("MM_Settings"));
@@ -117,17 +118,17 @@ void TForm1::BuildMenus() {
     help->setObjectName(QStringLiteral("MM_Help"));
     QAction* contents = AddItem(help, "MM_Help_Contents", QStringLiteral("Contents"));
     contents->setShortcut(QKeySequence::HelpContents);
-    connect(contents, &QAction::triggered, this, &TForm1::MM_Help_ContentsClick);
+    connect(contents, &QAction::triggered, this, &MainWindow::MM_Help_ContentsClick);
     connect(AddItem(help, "MM_Help_Index", QStringLiteral("Index")), &QAction::triggered, this,
-            &TForm1::MM_Help_IndexClick);
+            &MainWindow::MM_Help_IndexClick);
     connect(AddItem(help, "MM_Help_Webpage", QStringLiteral("QEL Webpage")), &QAction::triggered,
-            this, &TForm1::MM_Help_WebpageClick);
+            this, &MainWindow::MM_Help_WebpageClick);
     help->addSeparator();
     connect(AddItem(help, "MM_Help_About", QStringLiteral("About QEL...")), &QAction::triggered,
-            this, &TForm1::MM_Help_AboutClick);
+            this, &MainWindow::MM_Help_AboutClick);
 }
 
-void TForm1::SetMenuActions(QMenu* settings) {
+void MainWindow::SetMenuActions(QMenu* settings) {
     const AppSettings& s = state_.Settings;
     QMenu* hebrew =
         AddSubMenu(settings, "MM_Settings_Hebrew", QStringLiteral("Hebrew"), &mmHebrew_);
@@ -136,9 +137,9 @@ void TForm1::SetMenuActions(QMenu* settings) {
     mmRevHebWordsDico_ = AddCheckItem(hebrew, "MM_Settings_RevHebWordsDico",
                                       QStringLiteral("Reverse hebrew words Dictionary"),
                                       s.ReverseHebrewWordsDictionary);
-    connect(mmRevHebWords_, &QAction::triggered, this, &TForm1::MM_Settings_RevHebWordsClick);
+    connect(mmRevHebWords_, &QAction::triggered, this, &MainWindow::MM_Settings_RevHebWordsClick);
     connect(mmRevHebWordsDico_, &QAction::triggered, this,
-            &TForm1::MM_Settings_RevHebWordsDicoClick);
+            &MainWindow::MM_Settings_RevHebWordsDicoClick);
 
     QMenu* matrix =
         AddSubMenu(settings, "MM_Settings_Matrix", QStringLiteral("Matrix"), &mmMatrix_);
@@ -146,9 +147,10 @@ void TForm1::SetMenuActions(QMenu* settings) {
                                 QStringLiteral("Grid Lines"), s.GridLines);
     mmHighlightWords_ = AddCheckItem(matrix, "MM_Settings_Matrix_HighlightWords",
                                      QStringLiteral("Highlight words"), s.HighlightWords);
-    connect(mmGridLines_, &QAction::triggered, this, &TForm1::MM_Settings_Matrix_GridLinesClick);
+    connect(mmGridLines_, &QAction::triggered, this,
+            &MainWindow::MM_Settings_Matrix_GridLinesClick);
     connect(mmHighlightWords_, &QAction::triggered, this,
-            &TForm1::MM_Settings_Matrix_HighlightWordsClick);
+            &MainWindow::MM_Settings_Matrix_HighlightWordsClick);
 
     QMenu* translation = AddSubMenu(settings, "MM_Settings_Translation",
                                     QStringLiteral("Translation"), &mmTranslation_);
@@ -169,44 +171,44 @@ void TForm1::SetMenuActions(QMenu* settings) {
 
     mmViewAsEng_ = AddCheckItem(settings, "MM_Settings_ViewAsEng",
                                 QStringLiteral("View as english"), s.ViewAsEnglish);
-    connect(mmViewAsEng_, &QAction::triggered, this, &TForm1::MM_Settings_ViewAsEngClick);
+    connect(mmViewAsEng_, &QAction::triggered, this, &MainWindow::MM_Settings_ViewAsEngClick);
 }
 
 // --- Settings ------------------------------------------------------------------------
 
-void TForm1::SettingsChanged() {
+void MainWindow::SettingsChanged() {
     elsPage_->OnSettingsChanged();
 }
 
-void TForm1::MM_Settings_RevHebWordsClick() {
+void MainWindow::MM_Settings_RevHebWordsClick() {
     state_.Settings.ReverseHebrewWords = !state_.Settings.ReverseHebrewWords;
     mmRevHebWords_->setChecked(state_.Settings.ReverseHebrewWords);
     SettingsChanged();
 }
 
-void TForm1::MM_Settings_RevHebWordsDicoClick() {
+void MainWindow::MM_Settings_RevHebWordsDicoClick() {
     state_.Settings.ReverseHebrewWordsDictionary = !state_.Settings.ReverseHebrewWordsDictionary;
     mmRevHebWordsDico_->setChecked(state_.Settings.ReverseHebrewWordsDictionary);
 }
 
-void TForm1::MM_Settings_Matrix_GridLinesClick() {
+void MainWindow::MM_Settings_Matrix_GridLinesClick() {
     state_.Settings.GridLines = !state_.Settings.GridLines;
     mmGridLines_->setChecked(state_.Settings.GridLines);
     viewPage_->SettingsChanged();
 }
 
-void TForm1::MM_Settings_Matrix_HighlightWordsClick() {
+void MainWindow::MM_Settings_Matrix_HighlightWordsClick() {
     state_.Settings.HighlightWords = !state_.Settings.HighlightWords;
     mmHighlightWords_->setChecked(state_.Settings.HighlightWords);
     viewPage_->SettingsChanged();
 }
 
-void TForm1::MM_Settings_ViewAsEngClick() {
+void MainWindow::MM_Settings_ViewAsEngClick() {
     state_.Settings.ViewAsEnglish = !state_.Settings.ViewAsEnglish;
     mmViewAsEng_->setChecked(state_.Settings.ViewAsEnglish);
 }
 
-void TForm1::SetTranslationMenu(int n) {
+void MainWindow::SetTranslationMenu(int n) {
     if (n == 0) {
         for (int t = 1; t <= 8; ++t)
             mmTranslations_[static_cast<std::size_t>(t)]->setChecked(false);
@@ -220,28 +222,28 @@ void TForm1::SetTranslationMenu(int n) {
 
 // --- Keyboard switches ----------------------------------------------------------------
 
-void TForm1::SelectAzerty() {
+void MainWindow::SelectAzerty() {
     keyboard_->SelectAzerty();
 }
-void TForm1::SelectQwerty() {
+void MainWindow::SelectQwerty() {
     keyboard_->SelectQwerty();
 }
-void TForm1::SelectSchemeCO() {
+void MainWindow::SelectSchemeCO() {
     keyboard_->SelectSchemeCO();
 }
-void TForm1::SelectSchemeMC() {
+void MainWindow::SelectSchemeMC() {
     keyboard_->SelectSchemeMC();
 }
-void TForm1::SelectHebrewKeys() {
+void MainWindow::SelectHebrewKeys() {
     keyboard_->SelectHebrewKeys();
 }
-void TForm1::SelectLatinKeys() {
+void MainWindow::SelectLatinKeys() {
     keyboard_->SelectLatinKeys();
 }
 
 // --- Help -----------------------------------------------------------------------------
 
-void TForm1::ShowHelp(const QString& fileName) {
+void MainWindow::ShowHelp(const QString& fileName) {
     const HelpResult result = OpenHelp(this, state_.Paths.Help + QLatin1Char('/') + fileName);
     if (result.ok) return;
     QMessageBox::information(this, QStringLiteral("QEL"),
@@ -250,16 +252,16 @@ void TForm1::ShowHelp(const QString& fileName) {
                              QStringLiteral("Exception message = ") + result.errorMessage);
 }
 
-void TForm1::MM_Help_ContentsClick() {
+void MainWindow::MM_Help_ContentsClick() {
     ShowHelp(QString::fromLatin1(kHelpContentsFile));
 }
-void TForm1::MM_Help_IndexClick() {
+void MainWindow::MM_Help_IndexClick() {
     ShowHelp(QString::fromLatin1(kHelpIndexFile));
 }
-void TForm1::MM_Help_WebpageClick() {
+void MainWindow::MM_Help_WebpageClick() {
     OpenDocument(state_.WebpageAddress);
 }
-void TForm1::MM_Help_AboutClick() {
+void MainWindow::MM_Help_AboutClick() {
     aboutBox_->exec();
 }
 

@@ -45,7 +45,7 @@ QString ProjectCaption(const QString& file) {
 
 }  // namespace
 
-void TForm1::ToolButton_SaveProjectClick() {
+void MainWindow::ToolButton_SaveProjectClick() {
     if (state_.SearchRunning || !state_.BookOpen) return;
     const QString proposed = lastProjectFile_.isEmpty() ? state_.Paths.Projects : lastProjectFile_;
     QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save project"), proposed,
@@ -55,14 +55,14 @@ void TForm1::ToolButton_SaveProjectClick() {
     (void)SaveProjectTo(file);
 }
 
-bool TForm1::SaveProjectTo(const QString& file) {
+bool MainWindow::SaveProjectTo(const QString& file) {
     qel::ProjectData project;
     qel::CaptureProject(state_.Session, project);
     qel::ProjectMatrixView& view = project.View;
     view = {};
-    if (viewPage_->MatrixViewFilled() && viewPage_->DisplayedMatrix() > 0) {
+    if (viewPage_->MatrixViewFilled() && viewPage_->Displayed().Number() > 0) {
         const qel::T_MS_MATCHES& record = viewPage_->DisplayedRecord();
-        view.CurrentMatrix = viewPage_->DisplayedMatrix();
+        view.CurrentMatrix = viewPage_->Displayed().Number();
         view.CurrentMasterWord = state_.Matrix.CurrentMasterWord;
         view.MatrixColour = viewPage_->MatrixColour();
         const std::int32_t m = view.CurrentMasterWord;
@@ -102,7 +102,7 @@ bool TForm1::SaveProjectTo(const QString& file) {
     return true;
 }
 
-void TForm1::ToolButton_LoadProjectClick() {
+void MainWindow::ToolButton_LoadProjectClick() {
     if (state_.SearchRunning) return;
     const QString file = QFileDialog::getOpenFileName(
         this, QStringLiteral("Load project"),
@@ -112,7 +112,7 @@ void TForm1::ToolButton_LoadProjectClick() {
     (void)LoadProjectNamed(file);
 }
 
-bool TForm1::LoadProjectNamed(const QString& file) {
+bool MainWindow::LoadProjectNamed(const QString& file) {
     if (state_.SearchRunning) return false;
     // Everything is read and checked before the current search is touched.
     qel::ProjectData project;
@@ -231,7 +231,7 @@ bool TForm1::LoadProjectNamed(const QString& file) {
     return true;
 }
 
-void TForm1::UpdateProjects() {
+void MainWindow::UpdateProjects() {
     const qel::ProjectConversion done =
         qel::UpdateProjects(state_.Paths.Projects.toStdString(), qel::kProjectFormat);
     if (!done.Ran) return;
@@ -250,12 +250,12 @@ void TForm1::UpdateProjects() {
             QStringLiteral("Your project files has been successfully updated."));
 }
 
-void TForm1::SetStartupRequest(const QString& bookStem, const QString& projectFile) {
+void MainWindow::SetStartupRequest(const QString& bookStem, const QString& projectFile) {
     startupBook_ = bookStem;
     startupProject_ = projectFile;
 }
 
-void TForm1::OpenProjectFromAnotherInstance(const QString& file) {
+void MainWindow::OpenProjectFromAnotherInstance(const QString& file) {
     ActivateFromAnotherInstance();
     if (state_.SearchRunning) {
         statusBar_->SetPanelText(qel::PanelStatus,

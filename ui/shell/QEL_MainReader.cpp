@@ -5,7 +5,7 @@
 
 namespace qelui {
 
-void TForm1::ToolButton_TextReaderClick() {
+void MainWindow::ToolButton_TextReaderClick() {
     // The reader opens on the displayed matrix; before one is displayed there is nothing to read.
     if (!viewPage_->MatrixViewFilled() || state_.SearchRunning) return;
     SelectPage(tabTextReader_);

@@ -19,7 +19,7 @@
 #include <array>
 
 #include "MatrixRender.h"
-#include "QEL_MatrixViewPage.h"
+#include "QEL_DisplayedMatrix.h"
 #include "QEL_PageText.h"
 #include "QEL_StatusBar.h"
 #include "QEL_SynchroScroll.h"
@@ -103,9 +103,9 @@ void SetCell(QTableWidget* grid, int row, int column, const QString& text) {
 
 }  // namespace
 
-StatisticsPage::StatisticsPage(AppState& state, StatusBarPanels& status, const MatrixViewPage& view,
-                               QWidget* parent)
-    : QWidget(parent), state_(state), status_(status), view_(view) {
+StatisticsPage::StatisticsPage(AppState& state, StatusBarPanels& status,
+                               const DisplayedMatrix& displayed, QWidget* parent)
+    : QWidget(parent), state_(state), status_(status), displayed_(displayed) {
     setObjectName(QStringLiteral("TabSheet_Stats"));
     BuildLayout();
     BuildMenus();
@@ -252,7 +252,7 @@ void StatisticsPage::ClearGrids() {
 }
 
 qel::T_MS_MATCHES StatisticsPage::CurrentRecord() const {
-    qel::T_MS_MATCHES m = view_.Shown().Matrix;
+    qel::T_MS_MATCHES m = displayed_.Layout().Matrix;
     if (matrixNumber_ >= 1 && matrixNumber_ <= state_.Matrix.MatrixCount()) {
         const qel::T_MS_MATCHES stored = state_.Matrix.Matrix(matrixNumber_);
         for (std::size_t w = 1; w < m.Words.size() && w < stored.Words.size(); ++w) {
@@ -278,8 +278,8 @@ void StatisticsPage::FillRow(int row, const qel::LegendRow& legend) {
 }
 
 void StatisticsPage::ComputeStatistics() {
-    if (!statsAvailable_ || !view_.MatrixViewFilled() || rankRunning_) return;
-    const qel::MatrixDisplay& display = view_.Shown();
+    if (!statsAvailable_ || !displayed_.Filled() || rankRunning_) return;
+    const qel::MatrixDisplay& display = displayed_.Layout();
     stats_ = qel::ComputeStatistics(CurrentRecord(), display, state_.Corpus, Options());
     computedFor_ = matrixNumber_;
 
@@ -407,16 +407,16 @@ bool StatisticsPage::WritePicture(const QImage& picture, const QString& stem, co
 }
 
 bool StatisticsPage::MM_File_ExportLegendClick() {
-    if (!view_.MatrixViewFilled() || rankRunning_) return false;
+    if (!displayed_.Filled() || rankRunning_) return false;
     EnsureStatistics();
-    return WritePicture(LegendPicture(), qelrender::LegendFileStem(view_.MatrixTitle()),
+    return WritePicture(LegendPicture(), qelrender::LegendFileStem(displayed_.Title()),
                         QStringLiteral("Export legend"));
 }
 
 bool StatisticsPage::MM_File_ExportReportClick() {
-    if (!view_.MatrixViewFilled() || rankRunning_) return false;
+    if (!displayed_.Filled() || rankRunning_) return false;
     EnsureStatistics();
-    return WritePicture(ReportPicture(), qelrender::ReportFileStem(view_.MatrixTitle()),
+    return WritePicture(ReportPicture(), qelrender::ReportFileStem(displayed_.Title()),
                         QStringLiteral("Export report"));
 }
 

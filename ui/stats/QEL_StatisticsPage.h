@@ -17,14 +17,14 @@ class QTableWidget;
 
 namespace qelui {
 
-class MatrixViewPage;
+class DisplayedMatrix;
 class StatusBarPanels;
 class TSynchro;
 
 class StatisticsPage : public QWidget {
     Q_OBJECT
 public:
-    StatisticsPage(AppState& state, StatusBarPanels& status, const MatrixViewPage& view,
+    StatisticsPage(AppState& state, StatusBarPanels& status, const DisplayedMatrix& displayed,
                    QWidget* parent = nullptr);
 
     // Matrix e (of the current MasterWord) is on display in the view: statistics may be shown.
@@ -83,7 +83,7 @@ private:
 
     AppState& state_;
     StatusBarPanels& status_;
-    const MatrixViewPage& view_;
+    const DisplayedMatrix& displayed_;
     std::int32_t matrixNumber_ = 0;
     bool statsAvailable_ = false;
     bool rankRunning_ = false;

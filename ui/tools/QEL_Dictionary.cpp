@@ -77,7 +77,7 @@ std::string Utf8(const QString& s) {
 
 }  // namespace
 
-TForm7::TForm7(AppState& state, QWidget* termBoxes, QWidget* parent)
+DictionaryWindow::DictionaryWindow(AppState& state, QWidget* termBoxes, QWidget* parent)
     : QDialog(parent), state_(state) {
     setObjectName(QStringLiteral("TForm7"));
     setWindowTitle(QStringLiteral("Dictionary"));
@@ -149,25 +149,28 @@ TForm7::TForm7(AppState& state, QWidget* termBoxes, QWidget* parent)
     synchro_ = new TSynchro({JvStringGrid_Dictionary, JvStringGrid_Type}, this);
     synchro_->Hook();
 
-    connect(Edit_Dictionary, &QLineEdit::textChanged, this, &TForm7::Edit_DictionaryChange);
-    connect(Button_Search, &QPushButton::clicked, this, &TForm7::Button_SearchClick);
-    connect(Button_Add, &QPushButton::clicked, this, &TForm7::Button_AddClick);
-    connect(Button_Remove, &QPushButton::clicked, this, &TForm7::Button_RemoveClick);
-    connect(ComboBox_Type, &QComboBox::currentIndexChanged, this, &TForm7::ComboBox_TypeChange);
-    connect(CheckBox_PersonalDico, &QCheckBox::clicked, this, &TForm7::CheckBox_PersonalDicoClick);
+    connect(Edit_Dictionary, &QLineEdit::textChanged, this,
+            &DictionaryWindow::Edit_DictionaryChange);
+    connect(Button_Search, &QPushButton::clicked, this, &DictionaryWindow::Button_SearchClick);
+    connect(Button_Add, &QPushButton::clicked, this, &DictionaryWindow::Button_AddClick);
+    connect(Button_Remove, &QPushButton::clicked, this, &DictionaryWindow::Button_RemoveClick);
+    connect(ComboBox_Type, &QComboBox::currentIndexChanged, this,
+            &DictionaryWindow::ComboBox_TypeChange);
+    connect(CheckBox_PersonalDico, &QCheckBox::clicked, this,
+            &DictionaryWindow::CheckBox_PersonalDicoClick);
     connect(JvStringGrid_Dictionary, &QTableWidget::cellDoubleClicked, this,
-            &TForm7::JvStringGrid_DictionaryDblClick);
+            &DictionaryWindow::JvStringGrid_DictionaryDblClick);
     connect(JvStringGrid_Dictionary, &QTableWidget::currentCellChanged, this,
             [this](int row) { JvStringGrid_DictionarySelectCell(row); });
 }
 
-QString TForm7::DictionariesDir() const {
+QString DictionaryWindow::DictionariesDir() const {
     return state_.Paths.Dictionaries + QLatin1Char('/');
 }
 
 // --- Opening and closing --------------------------------------------------------------
 
-void TForm7::ToolButton_DictionaryClick() {
+void DictionaryWindow::ToolButton_DictionaryClick() {
     DictionaryManagerMode = false;
     setWindowTitle(QStringLiteral("Dictionary"));
     show();
@@ -180,7 +183,7 @@ void TForm7::ToolButton_DictionaryClick() {
     ComboBox_Type->hide();
 }
 
-void TForm7::ToolButton_MyDictionaryClick() {
+void DictionaryWindow::ToolButton_MyDictionaryClick() {
     const bool haveTerm = mainTransliteration_ != nullptr && mainTranslation_ != nullptr &&
                           !mainTransliteration_->text().isEmpty() &&
                           !mainTranslation_->text().isEmpty();
@@ -219,7 +222,7 @@ void TForm7::ToolButton_MyDictionaryClick() {
 }
 
 // Every way of closing (the title bar, Escape) ends here.
-void TForm7::done(int result) {
+void DictionaryWindow::done(int result) {
     DictionaryManagerMode = false;
     Button_Add->hide();
     Button_Remove->hide();
@@ -231,7 +234,7 @@ void TForm7::done(int result) {
     QDialog::done(result);
 }
 
-void TForm7::CheckBox_PersonalDicoClick() {
+void DictionaryWindow::CheckBox_PersonalDicoClick() {
     Edit_Dictionary->clear();
     Edit_Dictionary->setEnabled(true);
     Edit_Dictionary->setFocus();
@@ -239,7 +242,7 @@ void TForm7::CheckBox_PersonalDicoClick() {
 
 // --- Searching ------------------------------------------------------------------------
 
-void TForm7::Edit_DictionaryChange() {
+void DictionaryWindow::Edit_DictionaryChange() {
     if (DictionaryManagerMode) return;
     const QString text = Edit_Dictionary->text();
     if (text.toUpper() == LastDictionaryQuery.toUpper()) return;
@@ -247,12 +250,12 @@ void TForm7::Edit_DictionaryChange() {
     Search();
 }
 
-void TForm7::Button_SearchClick() {
+void DictionaryWindow::Button_SearchClick() {
     LastDictionaryQuery = Edit_Dictionary->text();
     Search();
 }
 
-void TForm7::Search() {
+void DictionaryWindow::Search() {
     QString error;
     const QString word = Edit_Dictionary->text();
     const int n = CheckBox_PersonalDico->isChecked() ? PersonalLookup(word, error)
@@ -265,7 +268,7 @@ void TForm7::Search() {
         StatusBar_Dictionary->showMessage(QString::number(n) + QStringLiteral(" words found"));
 }
 
-int TForm7::ShowDictionaryMatches(const QString& word, QString& error) {
+int DictionaryWindow::ShowDictionaryMatches(const QString& word, QString& error) {
     ClearGrids();
     std::string message;
     qel::TextKeySet keys = state_.Corpus.TextKeys;
@@ -302,7 +305,7 @@ int TForm7::ShowDictionaryMatches(const QString& word, QString& error) {
     return match.Words.EntryCount;
 }
 
-int TForm7::PersonalLookup(const QString& word, QString& error) {
+int DictionaryWindow::PersonalLookup(const QString& word, QString& error) {
     ClearGrids();
     std::vector<qel::PersonalEntry> entries;
     std::string message;
@@ -322,7 +325,7 @@ int TForm7::PersonalLookup(const QString& word, QString& error) {
     return found.EntryCount;
 }
 
-void TForm7::ShowWords(const QStringList& hebrew, const QStringList& types) {
+void DictionaryWindow::ShowWords(const QStringList& hebrew, const QStringList& types) {
     // One empty row always follows the words.
     JvStringGrid_Dictionary->setRowCount(static_cast<int>(hebrew.size()) + 1);
     JvStringGrid_Type->setRowCount(static_cast<int>(hebrew.size()) + 1);
@@ -332,7 +335,7 @@ void TForm7::ShowWords(const QStringList& hebrew, const QStringList& types) {
     }
 }
 
-void TForm7::ClearGrids() {
+void DictionaryWindow::ClearGrids() {
     for (QTableWidget* grid : {JvStringGrid_Dictionary, JvStringGrid_Type}) {
         grid->clearContents();
         grid->setRowCount(1);
@@ -341,17 +344,17 @@ void TForm7::ClearGrids() {
 
 // --- The personal list ----------------------------------------------------------------
 
-void TForm7::ComboBox_TypeChange(int index) {
+void DictionaryWindow::ComboBox_TypeChange(int index) {
     Button_Add->setVisible(index >= 0 && index < kEraseItem);
     Button_Remove->setVisible(index == kEraseItem);
 }
 
-std::string TForm7::FirstRowWord() const {
+std::string DictionaryWindow::FirstRowWord() const {
     const std::string shown = qel::WideToHebrew(ToU16(CellText(JvStringGrid_Dictionary, 0)));
     return qel::DisplayOrder(shown, state_.Settings.ReverseHebrewWordsDictionary);
 }
 
-void TForm7::Button_AddClick() {
+void DictionaryWindow::Button_AddClick() {
     std::string error;
     if (!qel::AddToPersonalList(Utf8(DictionariesDir()), Utf8(Edit_Dictionary->text()),
                                 FirstRowWord(), Utf8(ComboBox_Type->currentText()), error)) {
@@ -361,7 +364,7 @@ void TForm7::Button_AddClick() {
     ResetAfterEdit(Button_Add);
 }
 
-void TForm7::Button_RemoveClick() {
+void DictionaryWindow::Button_RemoveClick() {
     std::string error;
     if (!qel::RemoveFromPersonalList(Utf8(DictionariesDir()), Utf8(Edit_Dictionary->text()),
                                      FirstRowWord(), error)) {
@@ -371,7 +374,7 @@ void TForm7::Button_RemoveClick() {
     ResetAfterEdit(Button_Remove);
 }
 
-void TForm7::ResetAfterEdit(QPushButton* shown) {
+void DictionaryWindow::ResetAfterEdit(QPushButton* shown) {
     DictionaryManagerMode = false;
     shown->hide();
     ComboBox_Type->hide();
@@ -384,7 +387,7 @@ void TForm7::ResetAfterEdit(QPushButton* shown) {
 
 // --- The grid -------------------------------------------------------------------------
 
-void TForm7::JvStringGrid_DictionaryDblClick() {
+void DictionaryWindow::JvStringGrid_DictionaryDblClick() {
     const int row = JvStringGrid_Dictionary->currentRow();
     if (row < 0 || row >= JvStringGrid_Dictionary->rowCount() - 1) return;
     if (mainTransliteration_ == nullptr || mainTranslation_ == nullptr) return;
@@ -399,7 +402,7 @@ void TForm7::JvStringGrid_DictionaryDblClick() {
     mainTranslation_->setCursorPosition(static_cast<int>(mainTranslation_->text().size()));
 }
 
-void TForm7::JvStringGrid_DictionarySelectCell(int row) {
+void DictionaryWindow::JvStringGrid_DictionarySelectCell(int row) {
     if (row < 0) return;
     JvStringGrid_Type->verticalScrollBar()->setValue(
         JvStringGrid_Dictionary->verticalScrollBar()->value());

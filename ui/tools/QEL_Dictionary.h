@@ -19,12 +19,12 @@ namespace qelui {
 
 class TSynchro;
 
-class TForm7 : public QDialog {
+class DictionaryWindow : public QDialog {
     Q_OBJECT
 public:
     // termBoxes holds the main window's Edit_Transliteration, TntEdit_Hebrew and
     // Edit_Translation, found by name.
-    TForm7(AppState& state, QWidget* termBoxes, QWidget* parent = nullptr);
+    DictionaryWindow(AppState& state, QWidget* termBoxes, QWidget* parent = nullptr);
 
     // The main window's commands "Dictionary" and "My Dictionary".
     void ToolButton_DictionaryClick();

@@ -37,7 +37,8 @@ QString PickerDateFormat() {
 
 }  // namespace
 
-TForm5::TForm5(const AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
+VirtualCalendarWindow::VirtualCalendarWindow(const AppState& state, QWidget* parent)
+    : QDialog(parent), state_(state) {
     setObjectName(QStringLiteral("TForm5"));
     setWindowTitle(QStringLiteral("Virtual Calendar"));
 
@@ -101,29 +102,34 @@ TForm5::TForm5(const AppState& state, QWidget* parent) : QDialog(parent), state_
     layout->setColumnStretch(1, 1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(DateTimePicker, &QDateTimeEdit::dateTimeChanged, this, &TForm5::DateTimePickerChange);
+    connect(DateTimePicker, &QDateTimeEdit::dateTimeChanged, this,
+            &VirtualCalendarWindow::DateTimePickerChange);
     connect(CheckBox_Calendar_Sunset, &QCheckBox::clicked, this,
-            &TForm5::CheckBox_Calendar_SunsetClick);
-    connect(CheckBox_Year, &QCheckBox::clicked, this, &TForm5::CheckBox_YearClick);
-    connect(CheckBox_DayMonth, &QCheckBox::clicked, this, &TForm5::CheckBox_DayMonthClick);
+            &VirtualCalendarWindow::CheckBox_Calendar_SunsetClick);
+    connect(CheckBox_Year, &QCheckBox::clicked, this, &VirtualCalendarWindow::CheckBox_YearClick);
+    connect(CheckBox_DayMonth, &QCheckBox::clicked, this,
+            &VirtualCalendarWindow::CheckBox_DayMonthClick);
     connect(CheckBox_AllDateFormat, &QCheckBox::clicked, this,
-            &TForm5::CheckBox_AllDateFormatClick);
+            &VirtualCalendarWindow::CheckBox_AllDateFormatClick);
     connect(ComboBox_HebDate, &QComboBox::currentIndexChanged, this,
-            &TForm5::ComboBox_HebDateChange);
+            &VirtualCalendarWindow::ComboBox_HebDateChange);
     connect(ComboBox_EngDate, &QComboBox::currentIndexChanged, this,
-            &TForm5::ComboBox_EngDateChange);
-    connect(Button_Calendar_HE, &QPushButton::clicked, this, &TForm5::Button_Calendar_HEClick);
-    connect(Button_Calendar, &QPushButton::clicked, this, &TForm5::Button_CalendarClick);
-    connect(Button_DateTime, &QPushButton::clicked, this, &TForm5::Button_DateTimeClick);
+            &VirtualCalendarWindow::ComboBox_EngDateChange);
+    connect(Button_Calendar_HE, &QPushButton::clicked, this,
+            &VirtualCalendarWindow::Button_Calendar_HEClick);
+    connect(Button_Calendar, &QPushButton::clicked, this,
+            &VirtualCalendarWindow::Button_CalendarClick);
+    connect(Button_DateTime, &QPushButton::clicked, this,
+            &VirtualCalendarWindow::Button_DateTimeClick);
 }
 
-double TForm5::PickerDateTime() const {
+double VirtualCalendarWindow::PickerDateTime() const {
     const QDateTime value = DateTimePicker->dateTime();
     return static_cast<double>(value.date().toJulianDay() - kDateTimeEpoch) +
            value.time().msecsSinceStartOfDay() / kMsecsPerDay;
 }
 
-void TForm5::SetPickerDateTime(double t) {
+void VirtualCalendarWindow::SetPickerDateTime(double t) {
     const double whole = std::floor(t);
     const QDate date = QDate::fromJulianDay(static_cast<qint64>(whole) + kDateTimeEpoch);
     const QTime time =
@@ -133,25 +139,25 @@ void TForm5::SetPickerDateTime(double t) {
     DateTimePicker->setDateTime(QDateTime(date, time));
 }
 
-void TForm5::showEvent(QShowEvent* event) {
+void VirtualCalendarWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
 }
 
-void TForm5::FormShow() {
+void VirtualCalendarWindow::FormShow() {
     if (CalendarReady) return;
     DateTimePicker->setDateTime(QDateTime::currentDateTime());
     CheckBox_Calendar_SunsetClick();
     CalendarReady = true;
 }
 
-void TForm5::CheckBox_Calendar_SunsetClick() {
+void VirtualCalendarWindow::CheckBox_Calendar_SunsetClick() {
     const double whole = std::floor(PickerDateTime());
     SetPickerDateTime(whole + (CheckBox_Calendar_Sunset->isChecked() ? 20.0 : 8.0) / 24);
     DateTimePickerChange();
 }
 
-void TForm5::DateTimePickerChange() {
+void VirtualCalendarWindow::DateTimePickerChange() {
     qel::HebrewDate date;
     qel::CalendarError error;
     const bool ok = qel::DateTimeToHebrew(PickerDateTime(), date, error);
@@ -186,37 +192,37 @@ void TForm5::DateTimePickerChange() {
     }
 }
 
-void TForm5::CheckBox_YearClick() {
+void VirtualCalendarWindow::CheckBox_YearClick() {
     if (!CheckBox_Year->isChecked() && !CheckBox_DayMonth->isChecked())
         CheckBox_DayMonth->setChecked(true);
     DateTimePickerChange();
 }
 
-void TForm5::CheckBox_DayMonthClick() {
+void VirtualCalendarWindow::CheckBox_DayMonthClick() {
     if (!CheckBox_DayMonth->isChecked() && !CheckBox_Year->isChecked())
         CheckBox_Year->setChecked(true);
     DateTimePickerChange();
 }
 
-void TForm5::CheckBox_AllDateFormatClick() {
+void VirtualCalendarWindow::CheckBox_AllDateFormatClick() {
     DateTimePickerChange();
 }
 
-void TForm5::ComboBox_HebDateChange(int index) {
+void VirtualCalendarWindow::ComboBox_HebDateChange(int index) {
     ComboBox_EngDate->setCurrentIndex(index);
 }
 
-void TForm5::ComboBox_EngDateChange(int index) {
+void VirtualCalendarWindow::ComboBox_EngDateChange(int index) {
     ComboBox_HebDate->setCurrentIndex(index);
 }
 
-void TForm5::Button_Calendar_HEClick() {
+void VirtualCalendarWindow::Button_Calendar_HEClick() {
     CalendarShowsEnglish = !CalendarShowsEnglish;
     Button_Calendar_HE->setText(CalendarShowsEnglish ? QStringLiteral("EN") : QStringLiteral("HE"));
     DateTimePickerChange();
 }
 
-void TForm5::Button_CalendarClick() {
+void VirtualCalendarWindow::Button_CalendarClick() {
     const int index = ComboBox_HebDate->currentIndex();
     const bool chosen = index >= 0 && index < static_cast<int>(forms_.size());
     const QString latin =
@@ -229,7 +235,7 @@ void TForm5::Button_CalendarClick() {
         latin, ComboBox_EngDate->currentText() + QStringLiteral(" (") + date + QStringLiteral(")"));
 }
 
-void TForm5::Button_DateTimeClick() {
+void VirtualCalendarWindow::Button_DateTimeClick() {
     const bool showsDate = Button_DateTime->text() == QStringLiteral("Date");
     Button_DateTime->setText(showsDate ? QStringLiteral("Time") : QStringLiteral("Date"));
     DateTimePicker->setDisplayFormat(showsDate ? QLocale().timeFormat(QLocale::ShortFormat)

@@ -14,11 +14,11 @@ class QPushButton;
 
 namespace qelui {
 
-class TForm5 : public QDialog {
+class VirtualCalendarWindow : public QDialog {
     Q_OBJECT
 public:
     // Reads the scheme and "Reverse hebrew words" from state's settings when it needs them.
-    explicit TForm5(const AppState& state, QWidget* parent = nullptr);
+    explicit VirtualCalendarWindow(const AppState& state, QWidget* parent = nullptr);
 
     // The picker's value as a date-time (days since 30 December 1899, time as fraction).
     double PickerDateTime() const;

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "QEL_Clipboard.h"
+#include "QEL_HebrewTermBox.h"
 #include "QEL_PageText.h"
 #include "corpus/Alphabet.h"
 #include "hebrew/Keyboard.h"
@@ -45,22 +45,18 @@ QString OneByteCaption(char latin) {
 
 }  // namespace
 
-TForm4::TForm4(AppState& state, QLineEdit* mainTransliteration, QWidget* parent)
+VirtualKeyboardWindow::VirtualKeyboardWindow(AppState& state, QLineEdit* mainTransliteration,
+                                             QWidget* parent)
     : QDialog(parent), state_(state), mainTransliteration_(mainTransliteration) {
     setObjectName(QStringLiteral("TForm4"));
     setWindowTitle(QStringLiteral("Virtual Keyboard"));
     setModal(false);
     setFixedSize(S(273), S(113));
 
-    TntEdit_Hebrew = new QLineEdit(this);
-    TntEdit_Hebrew->setObjectName(QStringLiteral("TntEdit_Hebrew"));
+    TntEdit_Hebrew = new HebrewTermBox(S(17), this);
     TntEdit_Hebrew->setGeometry(0, 0, S(272), S(28));
-    TntEdit_Hebrew->setLayoutDirection(Qt::RightToLeft);
     // Right in absolute terms: a right-to-left box would mirror a plain AlignRight.
     TntEdit_Hebrew->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
-    TntEdit_Hebrew->setFont(HebrewFont(S(17)));
-    TntEdit_Hebrew->setReadOnly(true);
-    TntEdit_Hebrew->setContextMenuPolicy(Qt::CustomContextMenu);
     Edit_Transliteration = new QLineEdit(this);
     Edit_Transliteration->setObjectName(QStringLiteral("Edit_Transliteration"));
     Edit_Transliteration->setGeometry(0, 0, S(272), S(21));
@@ -72,31 +68,22 @@ TForm4::TForm4(AppState& state, QLineEdit* mainTransliteration, QWidget* parent)
 
     PopupMenu_Term = new QMenu(this);  // the transliteration box offers no clipboard items
     PopupMenu_Term->setObjectName(QStringLiteral("PopupMenu_Term"));
-    PopupMenu_HebrewTerm = new QMenu(this);
-    PopupMenu_HebrewTerm->setObjectName(QStringLiteral("PopupMenu_HebrewTerm"));
-    auto item = [this](const char* name, const char* text) {
-        QAction* a = PopupMenu_HebrewTerm->addAction(QString::fromLatin1(text));
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    connect(item("PM_HebrewTerm_Cut", "Cut"), &QAction::triggered, this,
-            &TForm4::PM_HebrewTerm_CutClick);
-    connect(item("PM_HebrewTerm_Copy", "Copy"), &QAction::triggered, this,
-            &TForm4::PM_HebrewTerm_CopyClick);
-    connect(item("PM_HebrewTerm_Paste", "Paste"), &QAction::triggered, this,
-            &TForm4::PM_HebrewTerm_PasteClick);
-    connect(TntEdit_Hebrew, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        PopupMenu_HebrewTerm->popup(TntEdit_Hebrew->mapToGlobal(pos));
+    connect(TntEdit_Hebrew, &HebrewTermBox::termEdited, this, [this](const QString& hebrew) {
+        hebrewBoxRebuilding_ = false;
+        HebrewToLatinBox(hebrew);
     });
+    connect(TntEdit_Hebrew, &HebrewTermBox::termCut, this,
+            &VirtualKeyboardWindow::JvImgBtn_ClearELSClick);
 
     connect(Edit_Transliteration, &QLineEdit::textChanged, this,
-            &TForm4::Edit_TransliterationChange);
-    connect(TntEdit_Hebrew, &QLineEdit::textChanged, this, &TForm4::TntEdit_HebrewChange);
+            &VirtualKeyboardWindow::Edit_TransliterationChange);
+    connect(TntEdit_Hebrew, &QLineEdit::textChanged, this,
+            &VirtualKeyboardWindow::TntEdit_HebrewChange);
     Edit_Transliteration->installEventFilter(this);
     TntEdit_Hebrew->installEventFilter(this);
 }
 
-void TForm4::BuildKeys() {
+void VirtualKeyboardWindow::BuildKeys() {
     auto place = [this](QPushButton* b, int x, int y, int w, int h) {
         b->setGeometry(S(x), S(y), S(w), S(h));
         b->setFocusPolicy(Qt::NoFocus);
@@ -155,26 +142,28 @@ void TForm4::BuildKeys() {
     JvImgBtn_ClearELS->setToolTip(QStringLiteral("Clear"));
     JvImgBtn_ClearELS->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
 
-    connect(Button_VK_Select, &QPushButton::clicked, this, &TForm4::Button_VK_SelectClick);
-    connect(ButtonQW, &QPushButton::clicked, this, &TForm4::ButtonQWClick);
-    connect(ButtonMC, &QPushButton::clicked, this, &TForm4::ButtonMCClick);
-    connect(ButtonHE, &QPushButton::clicked, this, &TForm4::ButtonHEClick);
-    connect(JvImgBtn_ClearELS, &QPushButton::clicked, this, &TForm4::JvImgBtn_ClearELSClick);
+    connect(Button_VK_Select, &QPushButton::clicked, this,
+            &VirtualKeyboardWindow::Button_VK_SelectClick);
+    connect(ButtonQW, &QPushButton::clicked, this, &VirtualKeyboardWindow::ButtonQWClick);
+    connect(ButtonMC, &QPushButton::clicked, this, &VirtualKeyboardWindow::ButtonMCClick);
+    connect(ButtonHE, &QPushButton::clicked, this, &VirtualKeyboardWindow::ButtonHEClick);
+    connect(JvImgBtn_ClearELS, &QPushButton::clicked, this,
+            &VirtualKeyboardWindow::JvImgBtn_ClearELSClick);
 }
 
-void TForm4::ToolButton_KeyboardClick() {
+void VirtualKeyboardWindow::ToolButton_KeyboardClick() {
     show();
     raise();
     activateWindow();
 }
 
-void TForm4::Notify() {
+void VirtualKeyboardWindow::Notify() {
     if (switching_ == 0) emit settingsChanged();
 }
 
 // --- Switches -------------------------------------------------------------------------
 
-void TForm4::SelectHebrewKeys() {
+void VirtualKeyboardWindow::SelectHebrewKeys() {
     if (state_.Settings.KeyboardHebrew) return;
     ++switching_;
     state_.Settings.KeyboardHebrew = true;
@@ -195,7 +184,7 @@ void TForm4::SelectHebrewKeys() {
     Notify();
 }
 
-void TForm4::SelectLatinKeys() {
+void VirtualKeyboardWindow::SelectLatinKeys() {
     if (!state_.Settings.KeyboardHebrew) return;
     ++switching_;
     state_.Settings.KeyboardHebrew = false;
@@ -216,14 +205,14 @@ void TForm4::SelectLatinKeys() {
     Notify();
 }
 
-void TForm4::SelectAzerty() {
+void VirtualKeyboardWindow::SelectAzerty() {
     SelectLayout(false);
 }
-void TForm4::SelectQwerty() {
+void VirtualKeyboardWindow::SelectQwerty() {
     SelectLayout(true);
 }
 
-void TForm4::SelectLayout(bool qwerty) {
+void VirtualKeyboardWindow::SelectLayout(bool qwerty) {
     ++switching_;
     const bool hebrew = state_.Settings.KeyboardHebrew;
     SelectLatinKeys();
@@ -241,14 +230,14 @@ void TForm4::SelectLayout(bool qwerty) {
     Notify();
 }
 
-void TForm4::SelectSchemeCO() {
+void VirtualKeyboardWindow::SelectSchemeCO() {
     SelectScheme(qel::SchemeCO);
 }
-void TForm4::SelectSchemeMC() {
+void VirtualKeyboardWindow::SelectSchemeMC() {
     SelectScheme(qel::SchemeMC);
 }
 
-void TForm4::SelectScheme(int scheme) {
+void VirtualKeyboardWindow::SelectScheme(int scheme) {
     if (state_.Settings.TranslitScheme == scheme) return;
     ++switching_;
     const bool hebrew = state_.Settings.KeyboardHebrew;
@@ -263,7 +252,7 @@ void TForm4::SelectScheme(int scheme) {
     Notify();
 }
 
-void TForm4::ButtonHEClick() {
+void VirtualKeyboardWindow::ButtonHEClick() {
     if (state_.Settings.KeyboardHebrew)
         SelectLatinKeys();
     else
@@ -271,7 +260,7 @@ void TForm4::ButtonHEClick() {
     FocusTermBox();
 }
 
-void TForm4::ButtonQWClick() {
+void VirtualKeyboardWindow::ButtonQWClick() {
     if (state_.Settings.KeyboardQwerty)
         SelectAzerty();
     else
@@ -279,7 +268,7 @@ void TForm4::ButtonQWClick() {
     FocusTermBox();
 }
 
-void TForm4::ButtonMCClick() {
+void VirtualKeyboardWindow::ButtonMCClick() {
     if (state_.Settings.TranslitScheme == 1)
         SelectSchemeCO();
     else
@@ -289,7 +278,7 @@ void TForm4::ButtonMCClick() {
 
 // --- The term -------------------------------------------------------------------------
 
-void TForm4::showEvent(QShowEvent* event) {
+void VirtualKeyboardWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (parentWidget() != nullptr) move(parentWidget()->geometry().center() - rect().center());
     FocusTermBox();
@@ -297,7 +286,7 @@ void TForm4::showEvent(QShowEvent* event) {
 
 // The Hebrew box reads right to left and holds the letters in reading order, so the end of
 // the term in reading order is the end of its text.
-void TForm4::FocusTermBox() {
+void VirtualKeyboardWindow::FocusTermBox() {
     if (!isVisible()) return;
     QLineEdit* box = state_.Settings.KeyboardHebrew ? TntEdit_Hebrew : Edit_Transliteration;
     if (!box->isVisible()) return;
@@ -306,30 +295,20 @@ void TForm4::FocusTermBox() {
     box->setCursorPosition(static_cast<int>(box->text().size()));
 }
 
-QString TForm4::HebrewTextWithoutSelection(int& caret) const {
-    QString text = TntEdit_Hebrew->text();
-    caret = TntEdit_Hebrew->cursorPosition();
-    if (TntEdit_Hebrew->hasSelectedText()) {
-        caret = TntEdit_Hebrew->selectionStart();
-        text.remove(caret, TntEdit_Hebrew->selectedText().size());
-    }
-    return text;
-}
-
-void TForm4::HebrewToLatinBox(const QString& hebrew) {
+void VirtualKeyboardWindow::HebrewToLatinBox(const QString& hebrew) {
     SetLatinText(FromStd(
         qel::HebrewToLatin(qel::WideToHebrew(ToU16(hebrew)), state_.Settings.TranslitScheme)));
 }
 
-void TForm4::SetLatinText(const QString& latin) {
+void VirtualKeyboardWindow::SetLatinText(const QString& latin) {
     Edit_Transliteration->setText(latin.toLower());
 }
 
-void TForm4::PressKey(int key) {
+void VirtualKeyboardWindow::PressKey(int key) {
     const QString caption = keys_[static_cast<std::size_t>(key)]->text();
     if (state_.Settings.KeyboardHebrew) {
         int caret = 0;
-        const QString text = HebrewTextWithoutSelection(caret);
+        const QString text = TntEdit_Hebrew->TextWithoutSelection(caret);
         const QString typed = key == kSpaceBar ? QStringLiteral(" ") : caption;
         HebrewToLatinBox(FromU16(qel::InsertWideText(ToU16(typed), ToU16(text), caret)));
         return;
@@ -344,7 +323,7 @@ void TForm4::PressKey(int key) {
     SetLatinText(text);
 }
 
-void TForm4::Edit_TransliterationChange() {
+void VirtualKeyboardWindow::Edit_TransliterationChange() {
     hebrewBoxRebuilding_ = false;
     const QString latin = Edit_Transliteration->text();
     const std::string hebrew =
@@ -355,7 +334,7 @@ void TForm4::Edit_TransliterationChange() {
     if (latin.isEmpty()) TntEdit_HebrewChange();
 }
 
-void TForm4::TntEdit_HebrewChange() {
+void VirtualKeyboardWindow::TntEdit_HebrewChange() {
     TntEdit_Hebrew->deselect();
     TntEdit_Hebrew->setCursorPosition(static_cast<int>(TntEdit_Hebrew->text().size()));
     FocusTermBox();
@@ -363,7 +342,7 @@ void TForm4::TntEdit_HebrewChange() {
     HebrewToLatinBox(TntEdit_Hebrew->text());
 }
 
-void TForm4::Button29Click() {
+void VirtualKeyboardWindow::Button29Click() {
     hebrewBoxRebuilding_ = false;
     QLineEdit* box = state_.Settings.KeyboardHebrew ? TntEdit_Hebrew : Edit_Transliteration;
     QString text = box->text();
@@ -382,36 +361,18 @@ void TForm4::Button29Click() {
     }
 }
 
-void TForm4::Button_VK_SelectClick() {
+void VirtualKeyboardWindow::Button_VK_SelectClick() {
     if (mainTransliteration_ != nullptr)
         mainTransliteration_->setText(Edit_Transliteration->text());
 }
 
-void TForm4::JvImgBtn_ClearELSClick() {
+void VirtualKeyboardWindow::JvImgBtn_ClearELSClick() {
     hebrewBoxRebuilding_ = false;
     SetLatinText(QString());
     Edit_TransliterationChange();
 }
 
-void TForm4::PM_HebrewTerm_CopyClick() {
-    // The box holds reading order; a reader that shows Hebrew reversed gets it reversed.
-    const std::u16string text = ToU16(TntEdit_Hebrew->text());
-    CopyWideText(qel::DisplayOrder(text, !state_.Settings.ReverseHebrewWords));
-}
-
-void TForm4::PM_HebrewTerm_CutClick() {
-    PM_HebrewTerm_CopyClick();
-    JvImgBtn_ClearELSClick();
-}
-
-void TForm4::PM_HebrewTerm_PasteClick() {
-    hebrewBoxRebuilding_ = false;
-    int caret = 0;
-    const QString text = HebrewTextWithoutSelection(caret);
-    HebrewToLatinBox(FromU16(qel::InsertWideText(PasteWideText(false), ToU16(text), caret)));
-}
-
-bool TForm4::eventFilter(QObject* watched, QEvent* event) {
+bool VirtualKeyboardWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress ||
         (watched != TntEdit_Hebrew && watched != Edit_Transliteration))
         return QDialog::eventFilter(watched, event);
@@ -428,20 +389,6 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
             return true;
         default:
             break;
-    }
-    if (watched == TntEdit_Hebrew) {
-        if (key == QKeySequence::Copy) {
-            PM_HebrewTerm_CopyClick();
-            return true;
-        }
-        if (key == QKeySequence::Cut) {
-            PM_HebrewTerm_CutClick();
-            return true;
-        }
-        if (key == QKeySequence::Paste) {
-            PM_HebrewTerm_PasteClick();
-            return true;
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -15,11 +15,14 @@ class QPushButton;
 
 namespace qelui {
 
-class TForm4 : public QDialog {
+class HebrewTermBox;
+
+class VirtualKeyboardWindow : public QDialog {
     Q_OBJECT
 public:
     // mainTransliteration is the main window's Edit_Transliteration, which "Enter" fills.
-    TForm4(AppState& state, QLineEdit* mainTransliteration, QWidget* parent = nullptr);
+    VirtualKeyboardWindow(AppState& state, QLineEdit* mainTransliteration,
+                          QWidget* parent = nullptr);
 
     // The switches; start-up and project loading run them with the window hidden.
     void SelectAzerty();
@@ -50,18 +53,12 @@ private:
     void JvImgBtn_ClearELSClick();
     void Edit_TransliterationChange();
     void TntEdit_HebrewChange();
-    void PM_HebrewTerm_CutClick();
-    void PM_HebrewTerm_CopyClick();
-    void PM_HebrewTerm_PasteClick();
 
     void FocusTermBox();
     void PressKey(int key);
     void SelectLayout(bool qwerty);
     void SelectScheme(int scheme);
     void SetLatinText(const QString& latin);
-    // The Hebrew box's text in reading order with its selection taken out; caret gets the
-    // place of the selection, or the caret when nothing is selected.
-    QString HebrewTextWithoutSelection(int& caret) const;
     void HebrewToLatinBox(const QString& hebrew);
     void Notify();
 
@@ -70,7 +67,7 @@ private:
     bool hebrewBoxRebuilding_ = false;
     int switching_ = 0;  // nested switches report once, when the outermost ends
 
-    QLineEdit* TntEdit_Hebrew = nullptr;
+    HebrewTermBox* TntEdit_Hebrew = nullptr;
     QLineEdit* Edit_Transliteration = nullptr;
     std::array<QPushButton*, 30> keys_{};  // Button1 .. Button29 at [1..29]
     QPushButton* Button_VK_Select = nullptr;
@@ -78,7 +75,6 @@ private:
     QPushButton* ButtonMC = nullptr;
     QPushButton* ButtonHE = nullptr;
     QPushButton* JvImgBtn_ClearELS = nullptr;
-    QMenu* PopupMenu_HebrewTerm = nullptr;
     QMenu* PopupMenu_Term = nullptr;
 };
 

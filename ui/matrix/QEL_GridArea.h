@@ -1,0 +1,28 @@
+// The Matrix View's grid with its row references, laid out together.
+#pragma once
+
+#include <QWidget>
+
+namespace qelui {
+
+class MatrixGrid;
+class ReferenceColumn;
+
+// Places the grid at the top-left with the references on its right, the grid as large as the
+// room and the matrix allow.
+class GridArea : public QWidget {
+public:
+    GridArea(MatrixGrid* grid, ReferenceColumn* ref);
+    void Relayout();
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    MatrixGrid* grid_;
+    ReferenceColumn* ref_;
+};
+
+}  // namespace qelui

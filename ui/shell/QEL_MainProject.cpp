@@ -57,7 +57,7 @@ void TForm1::ToolButton_SaveProjectClick() {
 
 bool TForm1::SaveProjectTo(const QString& file) {
     qel::ProjectData project;
-    qel::CaptureProject(state_.Session, project);
+    qel::CaptureProject(state_.Session, {state_.View.KeyboardQwerty}, project);
     qel::ProjectMatrixView& view = project.View;
     view = {};
     if (viewPage_->MatrixViewFilled() && viewPage_->DisplayedMatrix() > 0) {

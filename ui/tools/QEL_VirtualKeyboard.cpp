@@ -227,7 +227,7 @@ void TForm4::SelectLayout(bool qwerty) {
     ++switching_;
     const bool hebrew = state_.Settings.KeyboardHebrew;
     SelectLatinKeys();
-    state_.Settings.KeyboardQwerty = qwerty;
+    state_.View.KeyboardQwerty = qwerty;
     ButtonQW->setText(qwerty ? QStringLiteral("QW") : QStringLiteral("AZ"));
     Edit_Transliteration->clear();
     const int scheme = state_.Settings.TranslitScheme;
@@ -257,7 +257,7 @@ void TForm4::SelectScheme(int scheme) {
     ButtonMC->setText(scheme == 0 ? QStringLiteral("CO") : QStringLiteral("MC"));
     Edit_Transliteration->clear();
     // The main window redraws its scheme grids when told of the change below.
-    SelectLayout(state_.Settings.KeyboardQwerty);
+    SelectLayout(state_.View.KeyboardQwerty);
     if (hebrew) SelectHebrewKeys();
     --switching_;
     Notify();
@@ -272,7 +272,7 @@ void TForm4::ButtonHEClick() {
 }
 
 void TForm4::ButtonQWClick() {
-    if (state_.Settings.KeyboardQwerty)
+    if (state_.View.KeyboardQwerty)
         SelectAzerty();
     else
         SelectQwerty();

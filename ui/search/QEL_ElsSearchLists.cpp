@@ -210,10 +210,6 @@ void ElsSearchPage::ListContextPopup(bool master, int row, const QPoint& globalP
     menu->popup(globalPos);
 }
 
-void ElsSearchPage::Action_RemoveWord() {
-    RemoveWord(true);
-}
-
 void ElsSearchPage::RemoveWord(bool master) {
     SearchListGrid* grid = master ? JvStringGrid_sL : JvStringGrid_sL2;
     const int row = grid->CurrentListRow();

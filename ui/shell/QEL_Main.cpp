@@ -600,8 +600,4 @@ void TForm1::ShowVirtualCalendar() {
     form5_->activateWindow();
 }
 
-void TForm1::ToolNotAvailable(const QString& what) {
-    statusBar_->SetPanelText(qel::PanelStatus, what + QStringLiteral(" is not available yet"));
-}
-
 }  // namespace qelui

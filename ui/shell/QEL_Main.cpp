@@ -376,7 +376,7 @@ void TForm1::Timer_InitTimer() {
 
     std::copy(std::begin(qel::kDefaultHighlightColours), std::end(qel::kDefaultHighlightColours),
               std::begin(state_.MatrixParams.HighlightColours));
-    // The search-list and statistics headings belong to the grids of their pages.
+    // Seeded from the clocks, so each run of the program draws different numbers.
     state_.Random.seed(
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count() ^
                                    std::chrono::system_clock::now().time_since_epoch().count()));

@@ -119,8 +119,9 @@ void UnwrappedLetters::Build(const CorpusState& corpus) {
     }
     Low = corpus.RangeFirst - n;
     High = corpus.RangeLast + 2 * n;
+    // Four copies: the range before it, itself and the two after it.
     Letters.reserve(static_cast<std::size_t>(High - Low + 1));
-    for (int copy = 0; copy < 3; ++copy) {
+    for (int copy = 0; copy < 4; ++copy) {
         Letters.insert(Letters.end(), corpus.Letters.begin() + corpus.RangeFirst,
                        corpus.Letters.begin() + corpus.RangeLast + 1);
     }

@@ -140,6 +140,24 @@ bool SetRange(qel::CorpusState& corpus, const std::string& range, std::string& e
     return qel::SelectRange(corpus, range, error);
 }
 
+bool TypedTerm(const std::string& typed, int scheme, bool toroidal,
+               std::optional<std::int32_t> from, std::optional<std::int32_t> to,
+               const qel::CorpusState& corpus, qel::Term& term, std::string& error) {
+    qel::MadeTerm made = qel::MakeTerm(typed, scheme, toroidal, corpus);
+    if (!made) {
+        error = made.Error;
+        return false;
+    }
+    term = std::move(made.Value);
+    if ((from || to) && !qel::NarrowTermRange(term, from, to, corpus)) {
+        const qel::SkipRange def = qel::DefaultSkipRange(term.Letters, toroidal, corpus.TextLength);
+        error = "'" + typed + "': --from and --to leave no skip within its default range " +
+                std::to_string(def.Min) + ".." + std::to_string(def.Max);
+        return false;
+    }
+    return true;
+}
+
 int Failure(const char* command, const std::string& message) {
     std::fprintf(stderr, "qel-cli %s: %s\n", command, message.c_str());
     return 1;

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "corpus/QEL_const.h"
 #include "matrix/MatrixDisplay.h"
 #include "matrix/MatrixSearch.h"
+#include "search/Term.h"
 #include "session/Session.h"
 
 namespace qelcli {
@@ -73,6 +75,13 @@ bool OpenBook(const CommonOptions& options, qel::CorpusState& corpus, const char
 // BOOK[:CHAPTER[:VERSE]] (a lone PLACE is all it names), and counts its letters
 // (qel::SelectRange).
 bool SetRange(qel::CorpusState& corpus, const std::string& range, std::string& error);
+
+// A term typed on the command line (qel::MakeTerm, '?' a wildcard), its skip range narrowed
+// by --from/--to within its default range. False with the message when the text makes no
+// term or the bounds leave no skip.
+bool TypedTerm(const std::string& typed, int scheme, bool toroidal,
+               std::optional<std::int32_t> from, std::optional<std::int32_t> to,
+               const qel::CorpusState& corpus, qel::Term& term, std::string& error);
 
 // Prints "qel-cli COMMAND: message" to stderr; returns 1 (a failure) or 2 (a usage error).
 int Failure(const char* command, const std::string& message);

@@ -1,10 +1,10 @@
 // qel-cli els: searches terms as ELS in the open book and prints what the "ELS of" group and
 // the search lists would show, followed by every ELS found.
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +20,7 @@
 #include "search/ElsEngine.h"
 #include "search/Expected.h"
 #include "search/SearchLists.h"
+#include "search/Term.h"
 
 namespace qelcli {
 namespace {
@@ -63,49 +64,6 @@ struct Options {
     bool CountOnly = false;
     int Threads = 0;
 };
-
-// The search form of a term: Hebrew letters (UTF-8, finals become normal forms) or Latin in
-// the scheme; '?' is kept as the wildcard; spaces and punctuation are dropped.
-bool TermLetters(const std::string& term, int scheme, std::string& letters, std::string& error) {
-    letters.clear();
-    const bool hebrew = std::any_of(term.begin(), term.end(),
-                                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    std::string bytes = term;
-    std::string why;
-    if (hebrew && !qel::Utf8ToLetterBytes(term, bytes, why)) {
-        error = "'" + term + "': " + why;
-        return false;
-    }
-    for (const char ch : bytes) {
-        const auto b = static_cast<std::uint8_t>(ch);
-        if (ch == qel::kWildcard) {
-            letters.push_back(ch);
-        } else if (qel::IsHebrewLetter(b)) {
-            letters.push_back(static_cast<char>(qel::ToNormalForm(b)));
-        } else if (ch == ' ' || ch == '-' || b == 0xAF || ch == '"' || ch == '\'' || ch == '.') {
-            continue;
-        } else if (!hebrew && qel::AlphabetIndexOfLatin(ch, scheme) != 0) {
-            letters.push_back(
-                static_cast<char>(qel::ToNormalForm(static_cast<std::uint8_t>(qel::HebrewOfLatin(
-                    static_cast<char>(std::toupper(static_cast<unsigned char>(ch))), scheme)))));
-        } else {
-            error = "'" + term + "' holds '" + std::string(1, ch) + "', which is no letter" +
-                    (hebrew                    ? ""
-                     : scheme == qel::SchemeCO ? " of scheme CO"
-                                               : " of scheme MC");
-            return false;
-        }
-    }
-    if (letters.size() < 3 || letters.size() > 255) {
-        error = "'" + term + "' needs 3 to 255 letters";
-        return false;
-    }
-    if (letters.find_first_not_of(qel::kWildcard) == std::string::npos) {
-        error = "'" + term + "' is only wildcards; a term needs a letter";
-        return false;
-    }
-    return true;
-}
 
 bool ParseArgs(Args args, Options& o, std::string& error) {
     if (!TakeCommonOptions(args, o.Common, error)) return false;
@@ -271,23 +229,51 @@ bool PrintJson(const qel::CorpusState& corpus, const TermResult& t, bool countOn
     return done;
 }
 
-// The entry as the search list would hold it: the default range, narrowed by --from/--to
+// Each term as the search list would hold it: the default range, narrowed by --from/--to
 // within it, and the rounded expectation.
-qel::T_SL_PLS MakeEntry(const Options& o, const std::string& letters,
-                        const qel::CorpusState& corpus, qel::TermExpectation& expectation) {
-    qel::T_SL_PLS e;
-    e.TermLetters = letters;
-    e.LetterCount = static_cast<std::int32_t>(letters.size());
-    e.IsPalindrome = qel::IsPalindromic(letters);
-    e.Toroidal = o.Toroidal;
-    const qel::SkipRange def = qel::DefaultSkipRange(letters, o.Toroidal, corpus.TextLength);
-    e.FromSkip = o.HasFrom ? std::max(o.From, def.Min) : def.Min;
-    e.ToSkip = o.HasTo ? std::min(o.To, def.Max) : def.Max;
-    e.DefaultRange =
-        qel::IsDefaultRange(corpus.TextLength, letters, e.FromSkip, o.Toroidal, e.ToSkip);
-    expectation = qel::ComputeExpectation(letters, o.Toroidal, {e.FromSkip, e.ToSkip}, corpus);
-    e.Expected = qel::RoundToInt32(expectation.Expected);
-    return e;
+bool MakeEntries(const Options& o, const qel::CorpusState& corpus, std::vector<TermResult>& results,
+                 std::string& error) {
+    results.resize(o.Terms.size());
+    for (std::size_t i = 0; i < o.Terms.size(); ++i) {
+        TermResult& t = results[i];
+        t.Input = o.Terms[i];
+        qel::Term term;
+        const auto from = o.HasFrom ? std::optional(o.From) : std::nullopt;
+        const auto to = o.HasTo ? std::optional(o.To) : std::nullopt;
+        if (!TypedTerm(t.Input, o.Scheme, o.Toroidal, from, to, corpus, term, error)) return false;
+        qel::SetEntryTerm(t.Entry, term);
+        t.Expectation = term.Expectation;
+    }
+    return true;
+}
+
+// Searches one term: its whole list, or with --count-only its count alone.
+void SearchTerm(const Options& o, const qel::CorpusState& corpus, TermResult& t,
+                qel::Progress& progress, qel::StopFlags& stop, int threads) {
+    if (o.CountOnly) {
+        // The count needs no list.
+        const qel::ElsCount count = qel::CountEls(t.Entry, corpus, progress, stop, threads);
+        t.Report.Aborted = count.Aborted;
+        t.Report.Days = count.Days;
+        t.Found = count.Count;
+        return;
+    }
+    t.Report = o.Toroidal ? qel::ToroidalElsSearch(t.Entry, corpus, progress, stop, threads)
+                          : qel::LinearElsSearch(t.Entry, corpus, progress, stop, threads);
+    t.Found = t.Report.Count;
+}
+
+// Prints one searched term in the chosen format; false when Ctrl-C stopped the list.
+bool PrintTerm(const Options& o, const qel::CorpusState& corpus, const TermResult& t, bool first) {
+    switch (o.Output) {
+        case Format::Table:
+            return PrintTable(corpus, t, o.CountOnly);
+        case Format::Csv:
+            return PrintCsv(corpus, t, o.CountOnly, first);
+        case Format::Json:
+            return PrintJson(corpus, t, o.CountOnly, first);
+    }
+    return true;
 }
 
 }  // namespace
@@ -298,29 +284,12 @@ int CmdEls(const Args& argsIn) {
     Options o;
     std::string error;
     if (!ParseArgs(args, o, error)) return UsageError(kCommand, error);
-    std::vector<std::string> letters(o.Terms.size());
-    for (std::size_t i = 0; i < o.Terms.size(); ++i) {
-        if (!TermLetters(o.Terms[i], o.Scheme, letters[i], error))
-            return UsageError(kCommand, error);
-    }
 
     qel::CorpusState corpus;
     if (!OpenBook(o.Common, corpus, kCommand)) return 1;
     if (!o.Range.empty() && !SetRange(corpus, o.Range, error)) return Failure(kCommand, error);
-
-    std::vector<TermResult> results(o.Terms.size());
-    for (std::size_t i = 0; i < o.Terms.size(); ++i) {
-        TermResult& t = results[i];
-        t.Input = o.Terms[i];
-        t.Entry = MakeEntry(o, letters[i], corpus, t.Expectation);
-        if (t.Entry.FromSkip > t.Entry.ToSkip) {
-            const qel::SkipRange def =
-                qel::DefaultSkipRange(letters[i], o.Toroidal, corpus.TextLength);
-            return UsageError(kCommand, "'" + t.Input + "': --from and --to leave no skip within" +
-                                            " its default range " + std::to_string(def.Min) + ".." +
-                                            std::to_string(def.Max));
-        }
-    }
+    std::vector<TermResult> results;
+    if (!MakeEntries(o, corpus, results, error)) return UsageError(kCommand, error);
 
     qel::StopFlags stop;
     // Ctrl-C stops the search and also the printing of its list.
@@ -338,18 +307,7 @@ int CmdEls(const Args& argsIn) {
         for (std::size_t i = 0; i < results.size(); ++i) {
             TermResult& t = results[i];
             found = -1;
-            if (o.CountOnly) {
-                // The count needs no list.
-                const qel::ElsCount count = qel::CountEls(t.Entry, corpus, progress, stop, threads);
-                t.Report.Aborted = count.Aborted;
-                t.Report.Days = count.Days;
-                t.Found = count.Count;
-            } else {
-                t.Report = o.Toroidal
-                               ? qel::ToroidalElsSearch(t.Entry, corpus, progress, stop, threads)
-                               : qel::LinearElsSearch(t.Entry, corpus, progress, stop, threads);
-                t.Found = t.Report.Count;
-            }
+            SearchTerm(o, corpus, t, progress, stop, threads);
             found = t.Found;
             searchCanceled = t.Report.Aborted || InterruptGuard::Interrupted();
             if (searchCanceled) {
@@ -358,18 +316,7 @@ int CmdEls(const Args& argsIn) {
                     std::fprintf(stderr, "ELS search canceled by user\n");
                 break;
             }
-            bool done = true;
-            switch (o.Output) {
-                case Format::Table:
-                    done = PrintTable(corpus, t, o.CountOnly);
-                    break;
-                case Format::Csv:
-                    done = PrintCsv(corpus, t, o.CountOnly, i == 0);
-                    break;
-                case Format::Json:
-                    done = PrintJson(corpus, t, o.CountOnly, i == 0);
-                    break;
-            }
+            const bool done = PrintTerm(o, corpus, t, i == 0);
             std::fflush(stdout);
             t.Entry = {};  // its list is printed
             if (!done) {

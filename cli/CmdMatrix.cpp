@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "search/ElsEngine.h"
 #include "search/Expected.h"
 #include "search/SearchListOps.h"
+#include "search/Term.h"
 #include "session/Session.h"
 #include "stats/MatrixStatistics.h"
 #include "stats/Rank.h"
@@ -45,7 +47,8 @@ constexpr const char* kHelp =
     "\n"
     "Finds the ELS of the MasterWord in the book (default BERESHIT), then around each of them\n"
     "the matrices in which the SlaveWords stand close to it.\n"
-    "TERM: Hebrew letters (UTF-8) or a Latin transliteration in scheme CO (default) or MC.\n"
+    "TERM: Hebrew letters (UTF-8) or a Latin transliteration in scheme CO (default) or MC;\n"
+    "\"?\" stands for any letter. A term needs 3 to 255 letters, not all of them \"?\".\n"
     "  --range RANGE   torah, tanach, BOOK[:C[:V]] or BOOK[:C[:V]]-BOOK[:C[:V]] (e.g. Genesis);\n"
     "                  default: the whole book\n"
     "  --from, --to, --toroidal   the MasterWord's skip range, From <= To (default: its\n"
@@ -226,38 +229,23 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
     return error.empty();
 }
 
-// A search-list entry for a typed term: Hebrew (UTF-8) or Latin of the scheme, with the default
-// skip range and the rounded expectation, as the term entry would add it.
-bool MakeEntry(const std::string& typed, int scheme, bool toroidal, const qel::CorpusState& corpus,
-               qel::T_SL_PLS& e, std::string& error) {
-    std::string bytes = typed;
-    const bool hebrew = std::any_of(typed.begin(), typed.end(),
-                                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    char32_t bad = 0;
-    if (hebrew && !qel::Utf8HebrewToWindows1255(typed, bytes, bad)) {
-        error = "'" + typed + "' holds a character that is no Hebrew letter";
-        return false;
+// The lists of the search: the MasterWord with its range, and the SlaveWords on its circle in
+// their default ranges. Each term's translation is the text typed for it.
+bool FillSearchLists(const Options& o, const qel::CorpusState& corpus, qel::SearchState& search,
+                     std::string& error) {
+    qel::Term term;
+    const auto from = o.HasFrom ? std::optional(o.From) : std::nullopt;
+    const auto to = o.HasTo ? std::optional(o.To) : std::nullopt;
+    if (!TypedTerm(o.Master, o.Scheme, o.Toroidal, from, to, corpus, term, error)) return false;
+    term.Translation = o.Master;
+    const int m = qel::AddMasterWord(search, term);
+    for (const SlaveOption& s : o.Slaves) {
+        if (!TypedTerm(s.Term, o.Scheme, o.Toroidal, std::nullopt, std::nullopt, corpus, term,
+                       error))
+            return false;
+        term.Translation = s.Term;
+        qel::AddSlaveWord(search, m, term, s.And);
     }
-    qel::TermEntryState entry;
-    qel::SetTermTransliteration(entry, qel::FilterTransliteration(bytes, scheme, true), scheme,
-                                corpus);
-    if (entry.LetterCount < 3 || entry.LetterCount > qel::kMaxMatrixLetters) {
-        error = "'" + typed + "' needs 3 to 255 letters";
-        return false;
-    }
-    e.Transliteration = entry.Transliteration;
-    e.HebrewText = entry.DisplayForm;
-    e.Translation = typed;
-    e.TermLetters = entry.SearchForm;
-    e.LetterCount = entry.LetterCount;
-    e.IsPalindrome = entry.IsPalindrome;
-    e.Toroidal = toroidal;
-    const qel::SkipRange range = qel::DefaultSkipRange(e.TermLetters, toroidal, corpus.TextLength);
-    e.FromSkip = range.Min;
-    e.ToSkip = range.Max;
-    e.DefaultRange = true;
-    e.Expected =
-        qel::RoundToInt32(qel::ComputeExpectation(e.TermLetters, toroidal, range, corpus).Expected);
     return true;
 }
 
@@ -442,25 +430,7 @@ int SearchAndPrint(const Args& argsIn) {
     session.MatrixParams = o.Params;
     session.Matrix.CountOnly = o.CountOnly;
     qel::SearchState& search = session.Search;
-    std::vector<qel::T_SL_PLS> list(1);
-    if (!MakeEntry(o.Master, o.Scheme, o.Toroidal, session.Corpus, list[0], error)) {
-        return UsageError(kCommand, error);
-    }
-    list[0].AndOr = true;
-    if (o.HasFrom) list[0].FromSkip = std::max(o.From, list[0].FromSkip);
-    if (o.HasTo) list[0].ToSkip = std::min(o.To, list[0].ToSkip);
-    for (const SlaveOption& s : o.Slaves) {
-        list.emplace_back();
-        if (!MakeEntry(s.Term, o.Scheme, o.Toroidal, session.Corpus, list.back(), error)) {
-            return UsageError(kCommand, error);
-        }
-        list.back().AndOr = s.And;
-    }
-    search.SearchLists.push_back(std::move(list));
-    search.MasterWordCount = 1;
-    search.SlaveWordCounts.push_back(static_cast<std::int32_t>(o.Slaves.size()));
-    search.AndSlaveWordCounts.push_back(static_cast<std::int32_t>(
-        std::count_if(o.Slaves.begin(), o.Slaves.end(), [](const auto& s) { return s.And; })));
+    if (!FillSearchLists(o, session.Corpus, search, error)) return UsageError(kCommand, error);
 
     const qel::MatrixState& state = session.Matrix;
     std::string lastStatus;

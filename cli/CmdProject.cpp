@@ -244,8 +244,6 @@ int WriteKeptPicture(const Options& o, const qel::Session& session,
     }
     const qel::T_MS_MATCHES matrix = KeptMatrix(state, view);
     qel::MatrixViewSettings settings;
-    settings.GridLines = session.Settings.GridLines;
-    settings.HighlightWords = session.Settings.HighlightWords;
     settings.MatrixColour = view.MatrixColour;
     return WriteMatrixPicture(session.Corpus, session.MatrixParams, matrix, settings,
                               TitleOf(view, matrix), view.Author, o.PictureFolder, kCommand);

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qelfuzz::Require(session.Search.MasterWordCount == project.MasterWordCount,
                      "the session takes every MasterWord");
     qel::ProjectData captured = again;
-    qel::CaptureProject(session, captured);
+    qel::CaptureProject(session, {again.KeyboardQwerty}, captured);
     qel::ProjectData check;
     qelfuzz::Require(
         qel::ParseProject(qel::SerializeProject(captured), qel::kProjectFormat, check, error),

@@ -58,9 +58,9 @@ QImage ReportPicture(const std::vector<std::string>& lines, const QFont& font);
 QString LegendFileStem(const QString& title);
 QString ReportFileStem(const QString& title);
 // In a simulation: the report advances the counter and takes its new value, the legend takes
-// the counter as it stands ("7 Analysis", then "7 Stats"; the matrix after them is "8").
+// the counter as it stands ("7 Analysis", then "7 Stats"; the matrix after them is "8"). The
+// pictures are then written under these stems by WriteSimulationBitmap (MatrixRender.h).
 QString SimulationReportStem(std::int32_t& snapshotCounter);
 QString SimulationLegendStem(std::int32_t snapshotCounter);
-// A simulation's legend or report picture is written by WriteSimulationBitmap.
 
 }  // namespace qelrender

@@ -392,8 +392,8 @@ bool DecryptEnds(const TextKey& key, std::string_view cipher, std::string& head,
     return DecryptStretch(key, chain, cipher.substr(start), tail, error);
 }
 
-// Reads a translation's index and chunk index; with slot >= 0 also checks that its text
-// decrypts with that key.
+// Reads a translation's index and chunk index, checking that its text decrypts with the key of
+// slot.
 bool LoadTranslation(CorpusState& corpus, const std::string& code, int slot, std::string& error) {
     if (!IsValidStem(code)) {
         error = "translation code \"" + code + "\" is no file name";
@@ -408,14 +408,11 @@ bool LoadTranslation(CorpusState& corpus, const std::string& code, int slot, std
         !ReadBookFile(corpus.BooksDirectory, code + ".IDX", chunkBytes, error)) {
         return false;
     }
-    if (slot >= 0) {
-        std::string head;
-        std::string tail;
-        if (!DecryptEnds(corpus.TextKeys[static_cast<std::size_t>(slot)], text, head, tail,
-                         error) ||
-            !CheckTextEnds(head, tail, false, base + ".QELBc", slot, error)) {
-            return false;
-        }
+    std::string head;
+    std::string tail;
+    if (!DecryptEnds(corpus.TextKeys[static_cast<std::size_t>(slot)], text, head, tail, error) ||
+        !CheckTextEnds(head, tail, false, base + ".QELBc", slot, error)) {
+        return false;
     }
     std::vector<std::int64_t> offsets;
     std::vector<ChainBlock> chunks;
@@ -434,10 +431,6 @@ bool LoadTranslation(CorpusState& corpus, const std::string& code, int slot, std
 }
 
 }  // namespace
-
-bool LoadTranslationIndex(CorpusState& corpus, const std::string& code, std::string& error) {
-    return LoadTranslation(corpus, code, -1, error);
-}
 
 bool SelectTranslation(CorpusState& corpus, int t, std::string& error) {
     if (t < 1 || t > std::min<int>(corpus.TranslationCount, kTranslationSlots)) {

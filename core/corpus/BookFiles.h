@@ -83,11 +83,6 @@ void CountLetters(CorpusState& corpus, std::int64_t first);
 [[nodiscard]] bool LoadVerseIndex(CorpusState& corpus, const std::string& name, std::string& error);
 [[nodiscard]] bool LoadBookList(CorpusState& corpus, const std::string& name, std::string& error);
 
-// Reads code + ".DAT" into the TranslationOffset fields and code + ".IDX" as the
-// translation's chunk index. On failure the state is unchanged.
-[[nodiscard]] bool LoadTranslationIndex(CorpusState& corpus, const std::string& code,
-                                        std::string& error);
-
 // Makes translation t (1..min(TranslationCount, 8)) current and loads its index, checking
 // that its text decrypts with key t. On failure the previous translation stays current.
 [[nodiscard]] bool SelectTranslation(CorpusState& corpus, int t, std::string& error);

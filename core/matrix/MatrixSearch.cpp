@@ -196,6 +196,25 @@ private:
     bool pick_ = false;   // the window picks its SlaveWord ELS from the indexes
 };
 
+// The tasks of one MasterWord on their way from the workers to the merge: at most Size of them
+// run ahead of the merge, each writing into its place of the ring. Guarded by Mutex.
+struct TaskRing {
+    TaskRing(std::int64_t total, std::size_t size)
+        : Total(total), Size(size), Outputs(size), Ready(size, 0) {}
+    TaskOutput& OutputOf(std::int64_t t) { return Outputs[static_cast<std::size_t>(t) % Size]; }
+    char& ReadyOf(std::int64_t t) { return Ready[static_cast<std::size_t>(t) % Size]; }
+
+    const std::int64_t Total;
+    const std::size_t Size;
+    std::vector<TaskOutput> Outputs;
+    std::vector<char> Ready;
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::int64_t Next = 0;    // the next task to run
+    std::int64_t Merged = 0;  // tasks merged so far
+    std::exception_ptr Failure;
+};
+
 // One run over MasterWords first..last: prepares each MasterWord, has its tasks run (on the
 // calling thread, and on helpers when asked), and takes their matrices in task order.
 class MatrixRun {
@@ -217,6 +236,8 @@ private:
     void SearchMasterWord(std::int32_t m);
     void PrepareMaster(std::int32_t m);
     void RunTasks();
+    void HelpWithTasks(TaskRing& ring, const MatrixParameters& params);
+    void MergeTasks(TaskRing& ring);
     void Merge(TaskOutput& out, std::int64_t task);
     void FoldAuto(const AutoValues& values);
     void Finish(double started);
@@ -766,98 +787,103 @@ void MatrixRun::RunTasks() {
     const bool parallel = threads_ > 1 && !env_.Simulation.SimulationRunning && total > 1;
     const int helpers =
         parallel ? static_cast<int>(std::min<std::int64_t>(threads_ - 1, total - 1)) : 0;
-    const auto ring = static_cast<std::size_t>(4 * (helpers + 1));
-    std::vector<TaskOutput> outputs(ring);
-    std::vector<char> ready(ring, 0);
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::int64_t next = 0;
-    std::int64_t merged = 0;
-    std::exception_ptr failure;
+    TaskRing ring(total, static_cast<std::size_t>(4 * (helpers + 1)));
     run_->Quit = false;
     worker_->StartMasterWord(mc_);
 
-    const auto helper = [&, params = params_]() {
-        try {
-            TaskWorker worker(*run_, params);
-            worker.StartMasterWord(mc_);
-            for (;;) {
-                std::int64_t t = 0;
-                {
-                    std::unique_lock<std::mutex> lock(mutex);
-                    changed.wait(lock, [&] {
-                        return run_->Quit || next >= total ||
-                               next < merged + static_cast<std::int64_t>(ring);
-                    });
-                    if (run_->Quit || next >= total) return;
-                    t = next++;
-                }
-                TaskOutput& out = outputs[static_cast<std::size_t>(t) % ring];
-                out.Reset();
-                worker.Run(t, out, nullptr);
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    ready[static_cast<std::size_t>(t) % ring] = 1;
-                }
-                changed.notify_all();
-            }
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (!failure) failure = std::current_exception();
-            run_->Quit = true;
-            changed.notify_all();
-        }
-    };
     std::vector<std::thread> pool;
     const auto joinAll = [&] {
         {
-            std::lock_guard<std::mutex> lock(mutex);
+            std::lock_guard<std::mutex> lock(ring.Mutex);
             run_->Quit = true;
         }
-        changed.notify_all();
+        ring.Changed.notify_all();
         for (std::thread& t : pool) t.join();
         pool.clear();
     };
     try {
-        for (int i = 0; i < helpers; ++i) pool.emplace_back(helper);
-        std::unique_lock<std::mutex> lock(mutex);
-        while (merged < total && !failure) {
-            const std::size_t slot = static_cast<std::size_t>(merged) % ring;
-            if (ready[slot]) {
-                lock.unlock();
-                Merge(outputs[slot], merged);
-                lock.lock();
-                ready[slot] = 0;
-                ++merged;
-                changed.notify_all();
-                if (Stopped()) break;
-                continue;
-            }
-            if (next < total && next < merged + static_cast<std::int64_t>(ring)) {
-                const std::int64_t t = next++;
-                lock.unlock();
-                Step(t * kStepsPerEls);  // as each MasterWord ELS starts
-                if (Aborted()) break;
-                TaskOutput& out = outputs[static_cast<std::size_t>(t) % ring];
-                out.Reset();
-                worker_->Run(t, out, this);
-                lock.lock();
-                ready[static_cast<std::size_t>(t) % ring] = 1;
-                continue;
-            }
-            // Every task in reach runs on a helper: keep the window alive meanwhile.
-            changed.wait_for(lock, kStepInterval);
-            lock.unlock();
-            StepIfDue(merged * kStepsPerEls);
-            lock.lock();
-            if (Aborted()) break;
+        // The helpers work with the parameters as the MasterWord starts.
+        for (int i = 0; i < helpers; ++i) {
+            pool.emplace_back([this, &ring, params = params_] { HelpWithTasks(ring, params); });
         }
+        MergeTasks(ring);
     } catch (...) {
         joinAll();
         throw;
     }
     joinAll();
-    if (failure) std::rethrow_exception(failure);
+    if (ring.Failure) std::rethrow_exception(ring.Failure);
+}
+
+// A helper thread: runs the next task in reach until there is none or the run quits. A failure
+// is kept for the calling thread and makes everyone quit.
+void MatrixRun::HelpWithTasks(TaskRing& ring, const MatrixParameters& params) {
+    try {
+        TaskWorker worker(*run_, params);
+        worker.StartMasterWord(mc_);
+        for (;;) {
+            std::int64_t t = 0;
+            {
+                std::unique_lock<std::mutex> lock(ring.Mutex);
+                ring.Changed.wait(lock, [&] {
+                    return run_->Quit || ring.Next >= ring.Total ||
+                           ring.Next < ring.Merged + static_cast<std::int64_t>(ring.Size);
+                });
+                if (run_->Quit || ring.Next >= ring.Total) return;
+                t = ring.Next++;
+            }
+            TaskOutput& out = ring.OutputOf(t);
+            out.Reset();
+            worker.Run(t, out, nullptr);
+            {
+                std::lock_guard<std::mutex> lock(ring.Mutex);
+                ring.ReadyOf(t) = 1;
+            }
+            ring.Changed.notify_all();
+        }
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(ring.Mutex);
+        if (!ring.Failure) ring.Failure = std::current_exception();
+        run_->Quit = true;
+        ring.Changed.notify_all();
+    }
+}
+
+// The calling thread: merges the finished tasks in task order, runs a task itself when one is
+// in reach, and otherwise keeps the progress going while the helpers work.
+void MatrixRun::MergeTasks(TaskRing& ring) {
+    std::unique_lock<std::mutex> lock(ring.Mutex);
+    while (ring.Merged < ring.Total && !ring.Failure) {
+        if (ring.ReadyOf(ring.Merged)) {
+            lock.unlock();
+            Merge(ring.OutputOf(ring.Merged), ring.Merged);
+            lock.lock();
+            ring.ReadyOf(ring.Merged) = 0;
+            ++ring.Merged;
+            ring.Changed.notify_all();
+            if (Stopped()) break;
+            continue;
+        }
+        if (ring.Next < ring.Total &&
+            ring.Next < ring.Merged + static_cast<std::int64_t>(ring.Size)) {
+            const std::int64_t t = ring.Next++;
+            lock.unlock();
+            Step(t * kStepsPerEls);  // as each MasterWord ELS starts
+            if (Aborted()) break;
+            TaskOutput& out = ring.OutputOf(t);
+            out.Reset();
+            worker_->Run(t, out, this);
+            lock.lock();
+            ring.ReadyOf(t) = 1;
+            continue;
+        }
+        // Every task in reach runs on a helper: keep the window alive meanwhile.
+        ring.Changed.wait_for(lock, kStepInterval);
+        lock.unlock();
+        StepIfDue(ring.Merged * kStepsPerEls);
+        lock.lock();
+        if (Aborted()) break;
+    }
 }
 
 void MatrixRun::FoldAuto(const AutoValues& values) {

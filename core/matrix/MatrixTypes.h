@@ -58,9 +58,9 @@ struct T_MS_ELS {
     std::int32_t FontColour = 0;
 };
 
-// One matrix. MatchLists[0][0] doubles as the run's header: WordCount = number of matrices,
-// CentrePos = number of the matrix with the smallest Distance, MatrixSkip = number of the
-// matrix with the smallest area.
+// One matrix as readers get it from the matrix store (MatrixStore::Matrix): the split it was
+// found in, its skip and centre position, its words and its score. The run's own figures (how
+// many matrices, the matrix limit) are kept by MatrixState, not in any matrix.
 struct T_MS_MATCHES {
     std::int32_t SplitIndex = 0;
     std::int32_t MatrixSkip = 0;

@@ -119,8 +119,9 @@ void UnwrappedLetters::Build(const CorpusState& corpus) {
     }
     Low = corpus.RangeFirst - n;
     High = corpus.RangeLast + 2 * n;
+    // Four copies: the range before it, itself and the two after it.
     Letters.reserve(static_cast<std::size_t>(High - Low + 1));
-    for (int copy = 0; copy < 3; ++copy) {
+    for (int copy = 0; copy < 4; ++copy) {
         Letters.insert(Letters.end(), corpus.Letters.begin() + corpus.RangeFirst,
                        corpus.Letters.begin() + corpus.RangeLast + 1);
     }
@@ -427,30 +428,18 @@ LetterCounts CountRangeLetters(const CorpusState& corpus) {
     return counts;
 }
 
-void BuildSlaveElsIndex(const T_SL_ELS& word, std::int64_t maxSpan, const CorpusState& corpus,
-                        const UnwrappedLetters& letters, const LetterCounts& counts,
-                        SlaveElsIndex& index) {
-    index.Usable = false;
-    index.List.clear();
+namespace {
+
+// The pair of the term's letters (first < second, 1-based) with the fewest candidate pairs in
+// the text; returns that number, weighed by the letters' distance.
+long double CheapestLetterPair(const T_SL_ELS& word, const LetterCounts& counts,
+                               std::int32_t& first, std::int32_t& second) {
     const std::int32_t c = word.LetterCount;
-    const std::int64_t n = corpus.TextLength;
-    if (word.Toroidal || c < 2 || c > kMaxMatrixLetters || n <= 0) return;
-    if (static_cast<std::int32_t>(word.TermLetters.size()) < c) return;
     const auto term = [&](std::int32_t i) {
         return static_cast<std::uint8_t>(word.TermLetters[i - 1]);
     };
-    for (std::int32_t i = 1; i <= c; ++i) {
-        if (term(i) == static_cast<std::uint8_t>(kWildcard)) return;
-    }
-    if (maxSpan >= n || letters.High < corpus.RangeLast + n) return;
-    const std::int64_t reach = maxSpan / (c - 1);  // the largest |skip| a window can hold
-    std::int64_t minSkip = std::max<std::int64_t>(word.FromSkip, -reach);
-    const std::int64_t maxSkip = std::min<std::int64_t>(word.ToSkip, reach);
-    if (word.IsPalindrome) minSkip = std::max<std::int64_t>(minSkip, 1);
-
-    // Anchor on the pair of letters with the fewest candidate pairs.
-    std::int32_t first = 1;
-    std::int32_t second = 2;
+    first = 1;
+    second = 2;
     long double pairs = -1;
     for (std::int32_t i = 1; i < c; ++i) {
         for (std::int32_t j = i + 1; j <= c; ++j) {
@@ -463,11 +452,21 @@ void BuildSlaveElsIndex(const T_SL_ELS& word, std::int64_t maxSpan, const Corpus
             }
         }
     }
+    return pairs;
+}
+
+// Every ELS of the term with a skip in minSkip..maxSkip whose lowest letter is in the range,
+// found from the places of its letters first and second, appended to index.List as
+// (lowest position, skip).
+void CollectPairEls(const T_SL_ELS& word, const CorpusState& corpus,
+                    const UnwrappedLetters& letters, std::int32_t first, std::int32_t second,
+                    std::int64_t minSkip, std::int64_t maxSkip, std::int64_t reach,
+                    SlaveElsIndex& index) {
+    const std::int32_t c = word.LetterCount;
+    const auto term = [&](std::int32_t i) {
+        return static_cast<std::uint8_t>(word.TermLetters[i - 1]);
+    };
     const std::int64_t d = second - first;
-    if (pairs * 2 * static_cast<long double>(reach + 1) / static_cast<long double>(n) >
-        kIndexPairBudget) {
-        return;
-    }
     // Letters of ELS that start in the range reach up to `end`, read round the circle.
     const std::int64_t end = corpus.RangeLast + (c - 1) * reach;
     std::vector<std::int32_t> anchors, partners;
@@ -497,6 +496,11 @@ void BuildSlaveElsIndex(const T_SL_ELS& word, std::int64_t maxSpan, const Corpus
             }
         }
     }
+}
+
+// Orders the list by band of |skip| (kBandWidth skips each, up to reach), then by position
+// and skip, and notes where each band begins.
+void SortIntoBands(SlaveElsIndex& index, std::int64_t reach) {
     const auto band = [](const SlaveElsIndex::Els& x) {
         return (std::abs(std::int64_t{x.Skip}) - 1) / SlaveElsIndex::kBandWidth;
     };
@@ -513,6 +517,39 @@ void BuildSlaveElsIndex(const T_SL_ELS& word, std::int64_t maxSpan, const Corpus
         while (at < index.List.size() && band(index.List[at]) < b) ++at;
         index.BandBegin[static_cast<std::size_t>(b)] = static_cast<std::uint32_t>(at);
     }
+}
+
+}  // namespace
+
+void BuildSlaveElsIndex(const T_SL_ELS& word, std::int64_t maxSpan, const CorpusState& corpus,
+                        const UnwrappedLetters& letters, const LetterCounts& counts,
+                        SlaveElsIndex& index) {
+    index.Usable = false;
+    index.List.clear();
+    const std::int32_t c = word.LetterCount;
+    const std::int64_t n = corpus.TextLength;
+    if (word.Toroidal || c < 2 || c > kMaxMatrixLetters || n <= 0) return;
+    if (static_cast<std::int32_t>(word.TermLetters.size()) < c) return;
+    for (std::int32_t i = 0; i < c; ++i) {
+        if (word.TermLetters[static_cast<std::size_t>(i)] == kWildcard) return;
+    }
+    if (maxSpan >= n || letters.High < corpus.RangeLast + n) return;
+    const std::int64_t reach = maxSpan / (c - 1);  // the largest |skip| a window can hold
+    std::int64_t minSkip = std::max<std::int64_t>(word.FromSkip, -reach);
+    const std::int64_t maxSkip = std::min<std::int64_t>(word.ToSkip, reach);
+    if (word.IsPalindrome) minSkip = std::max<std::int64_t>(minSkip, 1);
+
+    // Anchor on the pair of letters with the fewest candidate pairs, unless even they are
+    // too many for an index to pay.
+    std::int32_t first = 1;
+    std::int32_t second = 2;
+    const long double pairs = CheapestLetterPair(word, counts, first, second);
+    if (pairs * 2 * static_cast<long double>(reach + 1) / static_cast<long double>(n) >
+        kIndexPairBudget) {
+        return;
+    }
+    CollectPairEls(word, corpus, letters, first, second, minSkip, maxSkip, reach, index);
+    SortIntoBands(index, reach);
     index.Usable = true;
 }
 

@@ -422,7 +422,8 @@ std::string SerializeProject(const ProjectData& p) {
     return w.Take();
 }
 
-void CaptureProject(const Session& session, ProjectData& project) {
+void CaptureProject(const Session& session, const ProjectWindowSettings& window,
+                    ProjectData& project) {
     const CorpusState& corpus = session.Corpus;
     const SearchState& search = session.Search;
     const SessionSettings& settings = session.Settings;
@@ -433,7 +434,7 @@ void CaptureProject(const Session& session, ProjectData& project) {
     project.RangeName = corpus.RangeName;
     project.RangeFirst = corpus.RangeFirst;
     project.RangeLast = corpus.RangeLast;
-    project.KeyboardQwerty = settings.KeyboardQwerty;
+    project.KeyboardQwerty = window.KeyboardQwerty;
     project.SchemeMC = settings.TranslitScheme == SchemeMC;
     project.KeyboardHebrew = settings.KeyboardHebrew;
     project.CurrentTranslation = corpus.CurrentTranslation;
@@ -474,7 +475,6 @@ void CaptureProject(const Session& session, ProjectData& project) {
 
 void ApplyProject(const ProjectData& project, Session& session) {
     SessionSettings& settings = session.Settings;
-    settings.KeyboardQwerty = project.KeyboardQwerty;
     settings.TranslitScheme = project.SchemeMC ? SchemeMC : SchemeCO;
     settings.KeyboardHebrew = project.KeyboardHebrew;
     settings.ReverseHebrewWords = project.ReverseHebrewWords;

@@ -96,9 +96,17 @@ struct ProjectData {
 // The bytes of `project` in format 4 (its Version is ignored).
 [[nodiscard]] std::string SerializeProject(const ProjectData& project);
 
+// What a project keeps of the window's own view state, which the session does not hold: the
+// window gives it to CaptureProject and reads it back from ProjectData after ApplyProject.
+struct ProjectWindowSettings {
+    bool KeyboardQwerty = true;
+};
+
 // The parts of a project the session holds: book name, range, settings, the translation, the
-// search lists and the matrix parameters. The matrix section is left as it is in `project`.
-void CaptureProject(const Session& session, ProjectData& project);
+// search lists and the matrix parameters, with the window's settings as given. The matrix
+// section is left as it is in `project`.
+void CaptureProject(const Session& session, const ProjectWindowSettings& window,
+                    ProjectData& project);
 
 // Puts the project's lists and parameters into the session (the book, the range and the
 // translation are the caller's, as they need files): the search lists with each entry's letter

@@ -463,6 +463,129 @@ std::vector<std::int32_t> LargeList(std::size_t size, int threads) {
     return list;
 }
 
+// Where the second pass of ScanInPlace writes: buckets of 2^Shift consecutive skip groups, a
+// few thousand in all. Next[w][b]: where worker w writes its next ELS of bucket b;
+// BucketBegin[b]: where bucket b starts (BucketBegin[Buckets] is one past the last ELS).
+struct BucketPlan {
+    int Shift = 0;
+    std::size_t Buckets = 0;
+    std::vector<std::vector<std::int64_t>> Next;
+    std::vector<std::int64_t> BucketBegin;
+    std::int64_t Found = 0;
+};
+
+// The first pass: each worker counts the ELS of each skip low..high in its stretch into
+// perSkip[w]. False when stopped.
+bool CountPerSkip(ScanShared& sh, bool toroidal, const CircleMod& wrap,
+                  const std::vector<std::size_t>& cut, std::int64_t low, std::size_t span,
+                  Progress& progress, std::vector<std::vector<std::int32_t>>& perSkip) {
+    const int workers = static_cast<int>(perSkip.size());
+    StartPass(sh, workers, 0, 2);
+    const bool outOfMemory = RunWorkers(sh, workers, progress, [&](int w, Progress* reporter) {
+        auto& counts = perSkip[static_cast<std::size_t>(w)];
+        counts.assign(span, 0);
+        HistogramSink sink{counts.data(), low};
+        const auto i = static_cast<std::size_t>(w);
+        ScanAnchors(sh, toroidal, wrap, reporter, sink, cut[i], cut[i + 1]);
+    });
+    if (outOfMemory) {
+        std::int64_t counted = 0;  // by the workers that had room to count
+        for (const auto& counts : perSkip) {
+            for (const auto c : counts) counted += c;
+        }
+        throw ElsOutOfMemory(counted);
+    }
+    return !sh.Aborted;
+}
+
+// Lays the buckets out from the counts, each worker's part of a bucket after the part of the
+// worker before it. perSkip[0] becomes the total count of each skip; the others are freed.
+BucketPlan PlanBuckets(std::vector<std::vector<std::int32_t>>& perSkip, std::int64_t low,
+                       std::int64_t high) {
+    const auto span = static_cast<std::size_t>(high - low + 1);
+    const std::int64_t groups = GroupOf(std::max(-low, high)) + 2;
+    BucketPlan plan;
+    plan.Shift =
+        std::max(0, static_cast<int>(std::bit_width(static_cast<std::uint64_t>(groups >> 11))));
+    plan.Buckets = static_cast<std::size_t>((groups >> plan.Shift) + 1);
+    plan.Next.assign(perSkip.size(), std::vector<std::int64_t>(plan.Buckets, 0));
+    std::vector<std::int32_t>& total = perSkip[0];
+    for (std::size_t i = 0; i < span; ++i) {
+        const std::int64_t skip = low + static_cast<std::int64_t>(i);
+        if (skip == 0) continue;
+        const auto b = static_cast<std::size_t>(GroupOf(skip) >> plan.Shift);
+        for (std::size_t w = 0; w < perSkip.size(); ++w) plan.Next[w][b] += perSkip[w][i];
+        for (std::size_t w = 1; w < perSkip.size(); ++w) total[i] += perSkip[w][i];
+    }
+    for (std::size_t w = 1; w < perSkip.size(); ++w) std::vector<std::int32_t>().swap(perSkip[w]);
+    std::int64_t found = 0;
+    plan.BucketBegin.resize(plan.Buckets + 1);
+    for (std::size_t b = 0; b < plan.Buckets; ++b) {
+        plan.BucketBegin[b] = found + 1;
+        for (auto& n : plan.Next) {
+            const std::int64_t here = n[b];
+            n[b] = found + 1;
+            found += here;
+        }
+    }
+    plan.BucketBegin[plan.Buckets] = found + 1;
+    plan.Found = found;
+    return plan;
+}
+
+// Turns the count of each skip into the place where its group begins in the lists, the groups
+// in the order -1, 1, -2, 2, ... in which the lists hold them.
+void PlaceSkipGroups(std::vector<std::int32_t>& total, std::int64_t low, std::int64_t high) {
+    std::int64_t at = 1;
+    const auto place = [&](std::int64_t skip) {
+        if (skip < low || skip > high) return;
+        auto& c = total[static_cast<std::size_t>(skip - low)];
+        const std::int64_t here = c;
+        c = static_cast<std::int32_t>(at);
+        at += here;
+    };
+    const std::int64_t widest = std::max(-low, high);
+    for (std::int64_t m = 1; m <= widest; ++m) {
+        place(-m);
+        place(m);
+    }
+}
+
+// Puts one bucket [begin, begin + size) of the lists in order by a counting sort on the skip;
+// groupAt[skip - low] is where the skip's group goes next. On the circle each skip's starts
+// are then rotated so that they run in order round it.
+void SortBucket(T_SL_pELS& slot, bool toroidal, std::vector<std::int32_t>& groupAt,
+                std::int64_t low, std::int64_t begin, std::size_t size,
+                std::vector<std::int32_t>& starts, std::vector<std::int32_t>& skips) {
+    starts.resize(size);
+    skips.resize(size);
+    std::int32_t* allStarts = slot.Starts.data();
+    std::int32_t* allSkips = slot.Skips.data();
+    for (std::int64_t i = begin; i < begin + static_cast<std::int64_t>(size); ++i) {
+        const std::int32_t skip = allSkips[i];
+        const auto to =
+            static_cast<std::size_t>(groupAt[static_cast<std::size_t>(skip - low)]++ - begin);
+        starts[to] = allStarts[i];
+        skips[to] = skip;
+    }
+    std::copy(starts.begin(), starts.end(), allStarts + begin);
+    std::copy(skips.begin(), skips.end(), allSkips + begin);
+    if (!toroidal) return;
+    for (std::size_t i = 0; i < size;) {
+        std::size_t j = i + 1;
+        std::size_t turn = 0;
+        for (; j < size && skips[j] == skips[i]; ++j) {
+            if (turn == 0 && starts[j] < starts[j - 1]) turn = j;
+        }
+        if (turn != 0) {
+            std::rotate(allStarts + begin + static_cast<std::int64_t>(i),
+                        allStarts + begin + static_cast<std::int64_t>(turn),
+                        allStarts + begin + static_cast<std::int64_t>(j));
+        }
+        i = j;
+    }
+}
+
 // The second way of a list run, for lists too long to sort as keys. A first scan counts the
 // ELS of each skip per worker; a second scan over the same stretches of anchors writes each
 // ELS into the part of the lists that holds its bucket, a run of consecutive skip groups;
@@ -485,74 +608,17 @@ void ScanInPlace(ScanShared& sh, bool toroidal, int threads, std::int64_t low, s
     const CircleMod wrap = MakeCircleMod(sh);
     const auto span = static_cast<std::size_t>(high - low + 1);
     const auto f = static_cast<std::int64_t>(sh.Lists.FirstAnchorList.size());
-    const auto stretch = [&cut](int w, std::size_t end) {
-        return cut[static_cast<std::size_t>(w) + end];
-    };
     std::vector<std::vector<std::int32_t>> perSkip(static_cast<std::size_t>(workers));
     sh.Switch = false;
+    if (!CountPerSkip(sh, toroidal, wrap, cut, low, span, progress, perSkip)) return;
 
-    StartPass(sh, workers, 0, 2);
-    bool outOfMemory = RunWorkers(sh, workers, progress, [&](int w, Progress* reporter) {
-        auto& counts = perSkip[static_cast<std::size_t>(w)];
-        counts.assign(span, 0);
-        HistogramSink sink{counts.data(), low};
-        ScanAnchors(sh, toroidal, wrap, reporter, sink, stretch(w, 0), stretch(w, 1));
-    });
-    if (outOfMemory) {
-        std::int64_t counted = 0;  // by the workers that had room to count
-        for (const auto& counts : perSkip) {
-            for (const auto c : counts) counted += c;
-        }
-        throw ElsOutOfMemory(counted);
-    }
-    if (sh.Aborted) return;
-
-    // Buckets of 2^shift consecutive groups, a few thousand in all.
-    const std::int64_t groups = GroupOf(std::max(-low, high)) + 2;
-    const int shift =
-        std::max(0, static_cast<int>(std::bit_width(static_cast<std::uint64_t>(groups >> 11))));
-    const auto buckets = static_cast<std::size_t>((groups >> shift) + 1);
-    // next[w][b]: where worker w writes its next ELS of bucket b; bucketBegin[b]: where b starts.
-    std::vector<std::vector<std::int64_t>> next(static_cast<std::size_t>(workers),
-                                                std::vector<std::int64_t>(buckets, 0));
-    std::vector<std::int32_t>& total = perSkip[0];  // then: where each skip's group begins
-    for (std::size_t i = 0; i < span; ++i) {
-        const std::int64_t skip = low + static_cast<std::int64_t>(i);
-        if (skip == 0) continue;
-        const auto b = static_cast<std::size_t>(GroupOf(skip) >> shift);
-        for (std::size_t w = 0; w < perSkip.size(); ++w) next[w][b] += perSkip[w][i];
-        for (std::size_t w = 1; w < perSkip.size(); ++w) total[i] += perSkip[w][i];
-    }
-    for (std::size_t w = 1; w < perSkip.size(); ++w) std::vector<std::int32_t>().swap(perSkip[w]);
-    std::int64_t found = 0;
-    std::vector<std::int64_t> bucketBegin(buckets + 1);
-    for (std::size_t b = 0; b < buckets; ++b) {
-        bucketBegin[b] = found + 1;
-        for (auto& n : next) {
-            const std::int64_t here = n[b];
-            n[b] = found + 1;
-            found += here;
-        }
-    }
-    bucketBegin[buckets] = found + 1;
+    BucketPlan plan = PlanBuckets(perSkip, low, high);
+    const std::int64_t found = plan.Found;
     if (found > std::numeric_limits<std::int32_t>::max() - 1) throw ElsOutOfMemory(found);
+    std::vector<std::int32_t>& total = perSkip[0];  // then: where each skip's group begins
     const std::int64_t skipOne =
         low <= 1 && 1 <= high ? total[static_cast<std::size_t>(1 - low)] : 0;
-    {
-        std::int64_t at = 1;
-        const auto place = [&](std::int64_t skip) {
-            if (skip < low || skip > high) return;
-            auto& c = total[static_cast<std::size_t>(skip - low)];
-            const std::int64_t here = c;
-            c = static_cast<std::int32_t>(at);
-            at += here;
-        };
-        const std::int64_t widest = std::max(-low, high);
-        for (std::int64_t m = 1; m <= widest; ++m) {
-            place(-m);
-            place(m);
-        }
-    }
+    PlaceSkipGroups(total, low, high);
     try {
         slot.Starts = LargeList(static_cast<std::size_t>(found + 1), workers);
         slot.Skips = LargeList(static_cast<std::size_t>(found + 1), workers);
@@ -562,10 +628,10 @@ void ScanInPlace(ScanShared& sh, bool toroidal, int threads, std::int64_t low, s
     }
 
     StartPass(sh, workers, f, 2);
-    outOfMemory = RunWorkers(sh, workers, progress, [&](int w, Progress* reporter) {
-        BucketSink sink{slot.Starts.data(), slot.Skips.data(),
-                        next[static_cast<std::size_t>(w)].data(), shift};
-        ScanAnchors(sh, toroidal, wrap, reporter, sink, stretch(w, 0), stretch(w, 1));
+    bool outOfMemory = RunWorkers(sh, workers, progress, [&](int w, Progress* reporter) {
+        const auto i = static_cast<std::size_t>(w);
+        BucketSink sink{slot.Starts.data(), slot.Skips.data(), plan.Next[i].data(), plan.Shift};
+        ScanAnchors(sh, toroidal, wrap, reporter, sink, cut[i], cut[i + 1]);
     });
     if (outOfMemory) {
         empty();
@@ -579,37 +645,10 @@ void ScanInPlace(ScanShared& sh, bool toroidal, int threads, std::int64_t low, s
     outOfMemory = RunWorkers(sh, workers, progress, [&](int, Progress*) {
         std::vector<std::int32_t> starts;
         std::vector<std::int32_t> skips;
-        for (std::size_t b; (b = nextBucket.fetch_add(1)) < buckets;) {
-            const std::int64_t begin = bucketBegin[b];
-            const auto size = static_cast<std::size_t>(bucketBegin[b + 1] - begin);
-            if (size == 0) continue;
-            starts.resize(size);
-            skips.resize(size);
-            std::int32_t* allStarts = slot.Starts.data();
-            std::int32_t* allSkips = slot.Skips.data();
-            for (std::int64_t i = begin; i < begin + static_cast<std::int64_t>(size); ++i) {
-                const std::int32_t skip = allSkips[i];
-                const auto to =
-                    static_cast<std::size_t>(total[static_cast<std::size_t>(skip - low)]++ - begin);
-                starts[to] = allStarts[i];
-                skips[to] = skip;
-            }
-            std::copy(starts.begin(), starts.end(), allStarts + begin);
-            std::copy(skips.begin(), skips.end(), allSkips + begin);
-            if (!toroidal) continue;
-            for (std::size_t i = 0; i < size;) {
-                std::size_t j = i + 1;
-                std::size_t turn = 0;
-                for (; j < size && skips[j] == skips[i]; ++j) {
-                    if (turn == 0 && starts[j] < starts[j - 1]) turn = j;
-                }
-                if (turn != 0) {
-                    std::rotate(allStarts + begin + static_cast<std::int64_t>(i),
-                                allStarts + begin + static_cast<std::int64_t>(turn),
-                                allStarts + begin + static_cast<std::int64_t>(j));
-                }
-                i = j;
-            }
+        for (std::size_t b; (b = nextBucket.fetch_add(1)) < plan.Buckets;) {
+            const std::int64_t begin = plan.BucketBegin[b];
+            const auto size = static_cast<std::size_t>(plan.BucketBegin[b + 1] - begin);
+            if (size != 0) SortBucket(slot, toroidal, total, low, begin, size, starts, skips);
         }
     });
     if (outOfMemory) {

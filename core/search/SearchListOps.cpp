@@ -1,8 +1,7 @@
-// Adding, removing, moving and reordering search-list entries; ranges and toggles.
+// Adding, removing, moving and reordering search-list entries; their ranges.
 #include "search/SearchListOps.h"
 
 #include <algorithm>
-#include <tuple>
 #include <utility>
 
 #include "corpus/Alphabet.h"
@@ -41,52 +40,9 @@ void SizeCounters(SearchState& s) {
     s.AndSlaveWordCounts.resize(size, 0);
 }
 
-std::string Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
-// Fills an entry from the term being typed, as an added row's cells give it.
-void FillFromTermEntry(T_SL_PLS& e, TermEntryState& entry, const CorpusState& corpus) {
-    entry.Transliteration = Trimmed(entry.Transliteration);
-    entry.DisplayForm = LatinToHebrew(entry.Transliteration, entry.Scheme, true);
-    e.Transliteration = entry.Transliteration;
-    e.HebrewText = entry.DisplayForm;
-    e.Translation = entry.Translation;
-    e.TermLetters = entry.SearchForm;
-    e.LetterCount = entry.LetterCount;
-    e.IsPalindrome = entry.IsPalindrome;
-    StoreGridColumnValue(e, corpus, ColFromSkip, entry.Labels.SkipMin);
-    StoreGridColumnValue(e, corpus, ColToSkip, entry.Labels.SkipMax);
-    e.Mode = 0;
-    e.Toroidal = false;
-    e.AndOr = true;
-    StoreGridColumnValue(e, corpus, ColExpected, entry.Labels.ExpectedEls);
-    e.Found = 0;
-    e.Time = 0;
-    e.DefaultRange =
-        IsDefaultRange(corpus.TextLength, e.TermLetters, e.FromSkip, e.Toroidal, e.ToSkip);
-}
-
 void ListChanged(SearchState& s) {
     RecountAndCounters(s);
     s.ElsResultsCurrent = false;
-}
-
-void ResetToDefault(T_SL_PLS& e, const CorpusState& corpus) {
-    ValidateRange(e, corpus, true);
-}
-
-// The rows of one list: all MasterWords (k = 0) or the SlaveWords of m.
-template <typename F>
-void ForEachRowOfList(SearchState& s, int m, int k, F f) {
-    if (k == 0) {
-        for (int row = 1; row <= s.MasterWordCount; ++row) f(EntryAt(s, row, 0));
-    } else {
-        for (int row = 1; row <= s.SlaveWordCounts[Index(m)]; ++row) f(EntryAt(s, m, row));
-    }
 }
 
 }  // namespace
@@ -130,15 +86,7 @@ void RecountAndCounters(SearchState& s) {
     }
 }
 
-std::string AddRefusal(const SearchState& s, bool slaveWord, int m, int editRow) {
-    const std::int32_t letters = s.TermEntry.LetterCount;
-    if (letters < 3) {
-        return "A term needs at least 3 letters (it has " + std::to_string(letters) + ")";
-    }
-    if (letters > kMaxTermLetters) {
-        return "A term holds at most " + std::to_string(kMaxTermLetters) + " letters (it has " +
-               std::to_string(letters) + ")";
-    }
+std::string ListRefusal(const SearchState& s, bool slaveWord, int m, int editRow) {
     if (slaveWord && !HoldsMasterWord(s, m)) return "Select a MasterWord first";
     if (editRow > 0) {
         const bool there = slaveWord ? HoldsTerm(s, m, editRow) : HoldsMasterWord(s, editRow);
@@ -154,8 +102,8 @@ std::string AddRefusal(const SearchState& s, bool slaveWord, int m, int editRow)
     return {};
 }
 
-int AddMasterWord(SearchState& s, const CorpusState& corpus, int editRow) {
-    if (!AddRefusal(s, false, 0, editRow).empty()) return 0;
+int AddMasterWord(SearchState& s, const Term& term, int editRow) {
+    if (!ListRefusal(s, false, 0, editRow).empty()) return 0;
     int m = editRow;
     if (editRow == 0) {
         m = ++s.MasterWordCount;
@@ -163,14 +111,13 @@ int AddMasterWord(SearchState& s, const CorpusState& corpus, int editRow) {
         s.SearchLists[Index(m)].assign(1, T_SL_PLS{});
         s.SlaveWordCounts[Index(m)] = 0;
     }
-    FillFromTermEntry(EntryAt(s, m, 0), s.TermEntry, corpus);
-    ClearTermEntry(s.TermEntry);
+    SetEntryTerm(EntryAt(s, m, 0), term);
     ListChanged(s);
     return m;
 }
 
-int AddSlaveWord(SearchState& s, const CorpusState& corpus, int m, int editRow) {
-    if (!AddRefusal(s, true, m, editRow).empty()) return 0;
+int AddSlaveWord(SearchState& s, int m, const Term& term, bool andOr, int editRow) {
+    if (!ListRefusal(s, true, m, editRow).empty()) return 0;
     int k = editRow;
     if (editRow == 0) {
         k = ++s.SlaveWordCounts[Index(m)];
@@ -178,10 +125,8 @@ int AddSlaveWord(SearchState& s, const CorpusState& corpus, int m, int editRow) 
         s.SearchLists[Index(m)][Index(k)] = T_SL_PLS{};
     }
     T_SL_PLS& e = EntryAt(s, m, k);
-    FillFromTermEntry(e, s.TermEntry, corpus);
-    e.Toroidal = EntryAt(s, m, 0).Toroidal;
-    ResetToDefault(e, corpus);
-    ClearTermEntry(s.TermEntry);
+    SetEntryTerm(e, term);
+    e.AndOr = andOr;
     ListChanged(s);
     return k;
 }
@@ -341,130 +286,6 @@ void RangeFromExpected(SearchState& s, const CorpusState& corpus, int m, int k,
     if (!HoldsTerm(s, m, k)) return;
     RangeFromExpected(EntryAt(s, m, k), corpus, wanted);
     if (k == 0) s.ElsResultsCurrent = false;
-}
-
-void StoreGridColumnValue(SearchState& s, const CorpusState& corpus, int m, int k, int column,
-                          std::string_view text) {
-    if (!HoldsTerm(s, m, k)) return;
-    T_SL_PLS& e = EntryAt(s, m, k);
-    const auto watched = [](const T_SL_PLS& x) {
-        return std::make_tuple(x.FromSkip, x.ToSkip, x.Toroidal, x.Mode, x.Expected);
-    };
-    const auto before = watched(e);
-    StoreGridColumnValue(e, corpus, column, text);
-    if (k == 0 && before != watched(e)) s.ElsResultsCurrent = false;
-    if (column == ColAndOr) RecountAndCounters(s);
-}
-
-void EditListCell(SearchState& s, const CorpusState& corpus, int m, int k, int column,
-                  std::string_view text) {
-    if (!HoldsTerm(s, m, k)) return;
-    if (column != ColFromSkip && column != ColToSkip && column != ColExpected) {
-        StoreGridColumnValue(s, corpus, m, k, column, text);
-        return;
-    }
-    T_SL_PLS& e = EntryAt(s, m, k);
-    std::int32_t value = 0;
-    const bool isInteger = ParseListInteger(text, value);
-    std::int32_t& field = column == ColFromSkip ? e.FromSkip
-                          : column == ColToSkip ? e.ToSkip
-                                                : e.Expected;
-    field = isInteger ? value : 0;
-    if (isInteger) {
-        if (column == ColFromSkip && e.FromSkip > e.ToSkip) e.FromSkip = 0;
-        if (column == ColToSkip && e.ToSkip < e.FromSkip) e.ToSkip = 0;
-        if (column == ColExpected) {
-            RangeFromExpected(e, corpus, value);
-        } else {
-            ValidateRange(e, corpus, false);
-        }
-    }
-    e.DefaultRange =
-        IsDefaultRange(corpus.TextLength, e.TermLetters, e.FromSkip, e.Toroidal, e.ToSkip);
-    if (k == 0) s.ElsResultsCurrent = false;
-}
-
-std::string CellEditNote(SkipRange before, const T_SL_PLS& after, int column,
-                         std::string_view typed, const CorpusState& corpus) {
-    // Short enough for the status panel: what the cell holds now, and why.
-    if (column != ColFromSkip && column != ColToSkip && column != ColExpected) return {};
-    const bool from = column == ColFromSkip;
-    const bool to = column == ColToSkip;
-    const std::string name = from ? "From skip" : to ? "To skip" : "Expected";
-    const std::int32_t now = from ? after.FromSkip : to ? after.ToSkip : after.Expected;
-    const std::string shown = std::to_string(now);
-    const SkipRange def = DefaultSkipRange(after.TermLetters, after.Toroidal, corpus.TextLength);
-    const bool isDefault = (from && now == def.Min) || (to && now == def.Max);
-
-    std::int32_t value = 0;
-    if (!ParseListInteger(typed, value)) {
-        return "Not a whole number: " + name + " set to " + (isDefault ? "default " : "") + shown;
-    }
-    if (value == now) return {};
-    if (from && value > before.Max) return "From skip above To skip: back to default " + shown;
-    if (to && value < before.Min) return "To skip below From skip: back to default " + shown;
-    if ((from || to) && value < def.Min) {
-        const char* lowest = after.IsPalindrome ? "lowest for a palindrome"
-                             : after.Toroidal   ? "lowest for a toroidal term"
-                                                : "the lowest skip";
-        return name + " raised to " + shown + ", " + lowest;
-    }
-    if ((from || to) && value > def.Max)
-        return name + " lowered to " + shown + ", the highest skip";
-    if (from || to) {
-        return value == 0 ? name + " 0 means the default: " + shown : name + " set to " + shown;
-    }
-    if (value < 0) return "Expected below 0: the range gives " + shown;
-    if (value == 0) return "Expected 0: the range gives " + shown;
-    if (value > now) return "Expected out of reach: the widest range gives " + shown;
-    return "Expected set to " + shown;
-}
-
-bool ToggleMode(SearchState& s, const CorpusState& corpus, int m, int k) {
-    if (!HoldsTerm(s, m, k)) return false;
-    const std::int32_t mode = EntryAt(s, m, k).Mode == 0 ? 1 : 0;
-    ForEachRowOfList(s, m, k, [&](T_SL_PLS& e) {
-        e.Mode = mode;
-        if (mode == 0) {
-            ResetToDefault(e, corpus);
-        } else {
-            RangeFromExpected(e, corpus, 10);
-        }
-    });
-    if (k == 0) s.ElsResultsCurrent = false;
-    return true;
-}
-
-bool ToggleToroidal(SearchState& s, const CorpusState& corpus, int m, int k) {
-    if (!HoldsTerm(s, m, k)) return false;
-    T_SL_PLS& e = EntryAt(s, m, k);
-    e.Toroidal = !e.Toroidal;
-    ResetToDefault(e, corpus);
-    if (k == 0) {
-        for (int row = 1; row <= s.SlaveWordCounts[Index(m)]; ++row) {
-            EntryAt(s, m, row).Toroidal = e.Toroidal;
-            ResetToDefault(EntryAt(s, m, row), corpus);
-        }
-        s.ElsResultsCurrent = false;
-    }
-    return true;
-}
-
-bool ToggleAndOr(SearchState& s, int m, int k) {
-    if (!HoldsTerm(s, m, k) || (m == 1 && k == 0)) return false;
-    EntryAt(s, m, k).AndOr = !EntryAt(s, m, k).AndOr;
-    RecountAndCounters(s);
-    return true;
-}
-
-ListMenuState ListMenuFor(int row, int count, bool isSlaveWordList) {
-    ListMenuState menu;
-    if (row < 1 || row > count) return menu;
-    menu.EditWord = menu.RemoveWord = true;
-    menu.MoveUp = row > 1;
-    menu.MoveDown = row < count;
-    menu.MasterWord = isSlaveWordList;
-    return menu;
 }
 
 }  // namespace qel

@@ -21,11 +21,8 @@ namespace qel {
 struct SessionSettings {
     bool ReverseHebrewWords = true;
     bool ReverseHebrewWordsDictionary = true;
-    bool GridLines = true;
-    bool HighlightWords = true;
     bool ViewAsEnglish = false;
-    // Keyboard settings; start-up switches them to QWERTY, scheme "CO" and Hebrew keys.
-    bool KeyboardQwerty = false;
+    // Keyboard settings; start-up switches them to scheme "CO" and Hebrew keys.
     std::uint8_t TranslitScheme = 1;
     bool KeyboardHebrew = false;
 };

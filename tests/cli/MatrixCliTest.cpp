@@ -118,6 +118,29 @@ TEST_F(MatrixCli, MaxMatricesKeepsTheFirstMatricesAndCountOnlyCountsThemAll) {
     }
 }
 
+// A term typed for matrix is read as els reads it: what els refuses, matrix refuses with the
+// same words, as MasterWord or as SlaveWord, instead of searching what is left.
+TEST_F(MatrixCli, RefusesTheTermsElsRefuses) {
+    for (const std::string term :
+         {"MSH1", "m$h", "משה!", "\xD7\x9E\xC3\xA9\xD7\xA9", "MS", "\?\?\?"}) {
+        const Outcome els = Run({"els", term, "--count-only"});
+        ASSERT_EQ(els.code, 2) << term << ": " << els.err;
+        // "qel-cli els: WHY (see qel-cli els --help)"
+        const std::size_t from = els.err.find("qel-cli els: ") + 13;
+        const std::string why = els.err.substr(from, els.err.find(" (see qel-cli") - from);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"matrix", "--master", term},
+              std::vector<std::string>{"matrix", "--master", "משה", "--slave", term + ":or"}}) {
+            const Outcome matrix = Run(args);
+            EXPECT_EQ(matrix.code, 2) << term << ": " << matrix.err;
+            EXPECT_NE(matrix.err.find("qel-cli matrix: " + why + " (see qel-cli matrix --help)"),
+                      std::string::npos)
+                << term << ": " << matrix.err;
+            EXPECT_EQ(matrix.out, "") << term;
+        }
+    }
+}
+
 TEST_F(MatrixCli, RefusesIncompleteOrWrongOptions) {
     struct Case {
         std::vector<std::string> args;

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "corpus/Positions.h"
 #include "matrix/WindowSearch.h"
 
 namespace {
@@ -128,6 +129,24 @@ TEST(WindowSearch, AgreesWithBruteForceOnRandomTextsAndWindows) {
         EXPECT_EQ(term.Cursor, 0);
     }
     EXPECT_GT(torWild, 10);
+}
+
+// Every position the repeated letters claim to cover reads the letter its place on the circle
+// holds: a window reaching past the range's second repetition read memory the list never
+// filled.
+TEST(WindowSearch, UnwrappedLettersCoverTheirWholeSpan) {
+    const qel::CorpusState corpus = MakeCorpus("abcabcaxbcab");
+    qel::UnwrappedLetters unwrapped;
+    unwrapped.Build(corpus);
+    EXPECT_EQ(unwrapped.Low, corpus.RangeFirst - corpus.TextLength);
+    EXPECT_EQ(unwrapped.High, corpus.RangeLast + 2 * corpus.TextLength);
+    ASSERT_EQ(unwrapped.Letters.size(),
+              static_cast<std::size_t>(unwrapped.High - unwrapped.Low + 1));
+    for (std::int64_t p = unwrapped.Low; p <= unwrapped.High; ++p) {
+        EXPECT_EQ(unwrapped.Letters[static_cast<std::size_t>(p - unwrapped.Low)],
+                  corpus.Letters[static_cast<std::size_t>(qel::WrapPosition(p, corpus))])
+            << p;
+    }
 }
 
 TEST(WindowSearch, WindowAroundTheWholeCircleListsEachPositionOnce) {

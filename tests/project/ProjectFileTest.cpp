@@ -499,7 +499,6 @@ TEST(ProjectSession, ApplyFillsTheSearchAndCaptureGivesItBack) {
     EXPECT_TRUE(params.DisableSharingLetters);
     EXPECT_TRUE(params.DisableSkipOne);
     EXPECT_FALSE(params.ToroidalMatrix);
-    EXPECT_TRUE(session.Settings.KeyboardQwerty);
     EXPECT_EQ(session.Settings.TranslitScheme, 0);
     EXPECT_TRUE(session.Settings.KeyboardHebrew);
     EXPECT_FALSE(session.Settings.ReverseHebrewWords);
@@ -524,10 +523,14 @@ TEST(ProjectSession, ApplyFillsTheSearchAndCaptureGivesItBack) {
     session.Corpus.CurrentTranslation = project.CurrentTranslation;
     qel::ProjectData captured;
     captured.View = project.View;
-    qel::CaptureProject(session, captured);
+    qel::CaptureProject(session, {project.KeyboardQwerty}, captured);
     qel::ProjectData expected = project;
     expected.Columns = 12;
     EXPECT_EQ(qel::SerializeProject(captured), qel::SerializeProject(expected));
+
+    // The keyboard layout is the window's, written as the window gives it.
+    qel::CaptureProject(session, {!project.KeyboardQwerty}, captured);
+    EXPECT_EQ(captured.KeyboardQwerty, !project.KeyboardQwerty);
 }
 
 }  // namespace

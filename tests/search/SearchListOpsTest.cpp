@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "search/SearchListOps.h"
+#include "lists/ListCells.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ qel::CorpusState Corpus() {
 // Types a transliteration (scheme CO) and adds it; k = 0 adds a MasterWord, else a SlaveWord of m.
 int Add(SearchState& s, const qel::CorpusState& c, const std::string& typed, int m = 0) {
     qel::SetTermTransliteration(s.TermEntry, qel::FilterTransliteration(typed, 0, false), 0, c);
-    return m == 0 ? qel::AddMasterWord(s, c) : qel::AddSlaveWord(s, c, m);
+    return m == 0 ? qel::AddEntryAsMasterWord(s, c) : qel::AddEntryAsSlaveWord(s, c, m);
 }
 
 // Marks an entry's results so that a test can follow them: slot 63 and slot 1 hold one ELS.
@@ -201,7 +201,7 @@ TEST(SearchLists, SlaveWordTakesTheMasterWordsTorAndItsDefaultRange) {
     EXPECT_EQ(s.TermEntry.Labels.SkipMax, "999");
     EXPECT_EQ(s.TermEntry.Labels.Odds, "100.00%");
     qel::SetTermTransliteration(s.TermEntry, "GDH", 0, c);
-    EXPECT_EQ(qel::AddSlaveWord(s, c, 1, 1), 1);
+    EXPECT_EQ(qel::AddEntryAsSlaveWord(s, c, 1, 1), 1);
     EXPECT_EQ(s.SlaveWordCounts[1], 1);
     EXPECT_EQ(qel::EntryAt(s, 1, 1).Transliteration, "GDH");
 }

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "corpus/Alphabet.h"
 #include "search/SearchListOps.h"
+#include "search/Term.h"
 #include "session/Session.h"
 
 namespace {
@@ -24,9 +25,10 @@ struct GenesisSession : qel::Session {
 // range of its own.
 void Add(qel::Session& s, const std::string& latin, int m, std::int32_t from, std::int32_t to,
          bool isAnd = true) {
-    qel::SetTermTransliteration(s.Search.TermEntry, latin, qel::SchemeCO, s.Corpus);
-    const int row =
-        m == 0 ? qel::AddMasterWord(s.Search, s.Corpus) : qel::AddSlaveWord(s.Search, s.Corpus, m);
+    const qel::MadeTerm term = qel::MakeTerm(latin, qel::SchemeCO, false, s.Corpus);
+    ASSERT_TRUE(term) << term.Error;
+    const int row = m == 0 ? qel::AddMasterWord(s.Search, term.Value)
+                           : qel::AddSlaveWord(s.Search, m, term.Value, isAnd);
     ASSERT_GT(row, 0) << latin;
     qel::T_SL_PLS& e = s.Search.SearchLists[static_cast<std::size_t>(m == 0 ? row : m)]
                                            [static_cast<std::size_t>(m == 0 ? 0 : row)];

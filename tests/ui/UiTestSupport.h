@@ -17,7 +17,7 @@
 #include "corpus/RangeSelection.h"
 #include "corpus/VerseIndex.h"
 #include "corpus/VerseTable.h"
-#include "search/SearchListOps.h"
+#include "lists/ListCells.h"
 #include "session/Session.h"
 
 namespace uitest {
@@ -53,8 +53,8 @@ inline void AddTerm(qel::Session& s, const std::string& latin, const std::string
                     int m, std::int32_t from, std::int32_t to) {
     qel::SetTermTransliteration(s.Search.TermEntry, latin, qel::SchemeCO, s.Corpus);
     s.Search.TermEntry.Translation = translation;
-    const int row =
-        m == 0 ? qel::AddMasterWord(s.Search, s.Corpus) : qel::AddSlaveWord(s.Search, s.Corpus, m);
+    const int row = m == 0 ? qel::AddEntryAsMasterWord(s.Search, s.Corpus)
+                           : qel::AddEntryAsSlaveWord(s.Search, s.Corpus, m);
     QVERIFY(row > 0);
     qel::T_SL_PLS& e = s.Search.SearchLists[static_cast<std::size_t>(m == 0 ? row : m)]
                                            [static_cast<std::size_t>(m == 0 ? 0 : row)];

@@ -147,7 +147,7 @@ private slots:
         state = std::make_unique<AppState>();
         state->Corpus = Genesis();
         state->Settings.TranslitScheme = 0;
-        state->Settings.KeyboardQwerty = true;
+        state->View.KeyboardQwerty = true;
         state->Settings.KeyboardHebrew = true;
         state->BookOpen = true;
         // Every Search ends with a matrix search around each MasterWord ELS; a small box

@@ -22,8 +22,8 @@
 #include "corpus/Alphabet.h"
 #include "corpus/Positions.h"
 #include "corpus/VerseTable.h"
+#include "lists/ListCells.h"
 #include "search/Expected.h"
-#include "search/SearchListOps.h"
 #include "session/Session.h"
 
 using qelui::AppState;

@@ -29,7 +29,7 @@
 #include "corpus/Positions.h"
 #include "corpus/RangeSelection.h"
 #include "corpus/VerseIndex.h"
-#include "search/SearchListOps.h"
+#include "lists/ListCells.h"
 
 using qelui::MainWindow;
 using qelui::MatrixViewPage;

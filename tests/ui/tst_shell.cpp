@@ -183,7 +183,7 @@ private slots:
 
         // Keyboard settings after start-up: QWERTY, scheme "CO", Hebrew keys.
         const qelui::AppSettings& settings = form.State().Settings;
-        QVERIFY(settings.KeyboardQwerty);
+        QVERIFY(form.State().View.KeyboardQwerty);
         QCOMPARE(settings.TranslitScheme, std::uint8_t{0});
         QVERIFY(settings.KeyboardHebrew);
         QCOMPARE(form.findChild<QPushButton*>(QStringLiteral("ButtonMC"))->text(),

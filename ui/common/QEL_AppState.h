@@ -15,6 +15,14 @@ namespace qelui {
 // The in-memory settings shown as checked menu items; none is stored between runs.
 using AppSettings = qel::SessionSettings;
 
+// How the window shows things, which no search depends on; none is stored between runs but the
+// keyboard layout, which a project keeps. Start-up switches the keyboard to QWERTY.
+struct ViewSettings {
+    bool GridLines = true;
+    bool HighlightWords = true;
+    bool KeyboardQwerty = false;
+};
+
 // The folders under the data root, each without a trailing '/'.
 struct DataPaths {
     QString Books;
@@ -37,6 +45,7 @@ struct AppState {
     qel::MatrixState& Matrix = Session.Matrix;
     AppSettings& Settings = Session.Settings;
     std::mt19937_64& Random = Session.Random;
+    ViewSettings View;
 
     QString DataRoot;  // absolute, without trailing '/'
     DataPaths Paths;

@@ -462,8 +462,8 @@ void MatrixViewPage::PM_SendTermClick() {
 // --- Settings and New search ----------------------------------------------------------
 
 void MatrixViewPage::SettingsChanged() {
-    settings_.GridLines = state_.Settings.GridLines;
-    settings_.HighlightWords = state_.Settings.HighlightWords;
+    settings_.GridLines = state_.View.GridLines;
+    settings_.HighlightWords = state_.View.HighlightWords;
     ApplyLook();
 }
 

@@ -9,7 +9,7 @@
 #include "QEL_ElsSearchPage.h"
 #include "QEL_PageText.h"
 #include "QEL_SearchListGrid.h"
-#include "search/SearchListOps.h"
+#include "lists/ListCells.h"
 
 namespace qelui {
 
@@ -88,7 +88,7 @@ void ElsSearchPage::JvImgBtn_AddELS1Click() {
         ShowNote(refusal);
         return;
     }
-    const int row = qel::AddMasterWord(state_.Search, state_.Corpus, editRow);
+    const int row = qel::AddEntryAsMasterWord(state_.Search, state_.Corpus, editRow);
     if (row == 0) return;
     editList_ = EditList::None;
     RedrawMasterGrid();
@@ -105,7 +105,7 @@ void ElsSearchPage::JvImgBtn_AddELS2Click() {
         ShowNote(refusal);
         return;
     }
-    const int row = qel::AddSlaveWord(state_.Search, state_.Corpus, m, editRow);
+    const int row = qel::AddEntryAsSlaveWord(state_.Search, state_.Corpus, m, editRow);
     if (row == 0) return;
     editList_ = EditList::None;
     RedrawSlaveGrid();
@@ -208,10 +208,6 @@ void ElsSearchPage::ListContextPopup(bool master, int row, const QPoint& globalP
         PM_SL2_Create->setEnabled(items.MasterWord);
     }
     menu->popup(globalPos);
-}
-
-void ElsSearchPage::Action_RemoveWord() {
-    RemoveWord(true);
 }
 
 void ElsSearchPage::RemoveWord(bool master) {

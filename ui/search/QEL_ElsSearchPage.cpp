@@ -27,7 +27,7 @@
 #include "QEL_SearchListGrid.h"
 #include "QEL_SynchroScroll.h"
 #include "corpus/Alphabet.h"
-#include "search/SearchListOps.h"
+#include "lists/ListCells.h"
 
 namespace qelui {
 

@@ -60,9 +60,6 @@ public:
     // rebuilds the Hebrew box) and the translation, which takes the focus.
     void PutTerm(const QString& transliteration, const QString& translation);
 
-    // Runs "Remove word" of the MasterWords list (`Action_RemoveWord`).
-    void Action_RemoveWord();
-
     // Shared with the virtual keyboard: set while the Hebrew box is being rewritten from the
     // transliteration box.
     bool HebrewBoxRebuilding = false;

@@ -10,7 +10,7 @@
 #include "QEL_ElsSearchPage.h"
 #include "QEL_HebrewTermBox.h"
 #include "QEL_PageText.h"
-#include "search/SearchListOps.h"
+#include "lists/ListCells.h"
 
 namespace qelui {
 

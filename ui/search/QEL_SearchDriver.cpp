@@ -8,7 +8,7 @@
 #include "QEL_ElsSearchPage.h"
 #include "QEL_PageText.h"
 #include "QEL_SearchListGrid.h"
-#include "search/SearchListOps.h"
+#include "lists/ListCells.h"
 #include "session/Session.h"
 
 namespace qelui {

@@ -379,7 +379,7 @@ void MainWindow::Timer_InitTimer() {
 
     std::copy(std::begin(qel::kDefaultHighlightColours), std::end(qel::kDefaultHighlightColours),
               std::begin(state_.MatrixParams.HighlightColours));
-    // The search-list and statistics headings belong to the grids of their pages.
+    // Seeded from the clocks, so each run of the program draws different numbers.
     state_.Random.seed(
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count() ^
                                    std::chrono::system_clock::now().time_since_epoch().count()));
@@ -601,10 +601,6 @@ void MainWindow::ShowVirtualCalendar() {
     calendar_->show();
     calendar_->raise();
     calendar_->activateWindow();
-}
-
-void MainWindow::ToolNotAvailable(const QString& what) {
-    statusBar_->SetPanelText(qel::PanelStatus, what + QStringLiteral(" is not available yet"));
 }
 
 }  // namespace qelui

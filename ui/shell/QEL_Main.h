@@ -140,7 +140,6 @@ private:
     void SettingsChanged();
     void SelectTranslation(int t);
     void ShowHelp(const QString& fileName);
-    void ToolNotAvailable(const QString& what);
     void ShowVirtualCalendar();
     QWidget* PageChild(const char* name) const;
     void SetPageChildEnabled(const char* name, bool on);

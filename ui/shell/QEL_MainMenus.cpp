@@ -144,11 +144,10 @@ void MainWindow::SetMenuActions(QMenu* settings) {
     QMenu* matrix =
         AddSubMenu(settings, "MM_Settings_Matrix", QStringLiteral("Matrix"), &mmMatrix_);
     mmGridLines_ = AddCheckItem(matrix, "MM_Settings_Matrix_GridLines",
-                                QStringLiteral("Grid Lines"), s.GridLines);
+                                QStringLiteral("Grid Lines"), state_.View.GridLines);
     mmHighlightWords_ = AddCheckItem(matrix, "MM_Settings_Matrix_HighlightWords",
-                                     QStringLiteral("Highlight words"), s.HighlightWords);
-    connect(mmGridLines_, &QAction::triggered, this,
-            &MainWindow::MM_Settings_Matrix_GridLinesClick);
+                                     QStringLiteral("Highlight words"), state_.View.HighlightWords);
+    connect(mmGridLines_, &QAction::triggered, this, &MainWindow::MM_Settings_Matrix_GridLinesClick);
     connect(mmHighlightWords_, &QAction::triggered, this,
             &MainWindow::MM_Settings_Matrix_HighlightWordsClick);
 
@@ -192,14 +191,14 @@ void MainWindow::MM_Settings_RevHebWordsDicoClick() {
 }
 
 void MainWindow::MM_Settings_Matrix_GridLinesClick() {
-    state_.Settings.GridLines = !state_.Settings.GridLines;
-    mmGridLines_->setChecked(state_.Settings.GridLines);
+    state_.View.GridLines = !state_.View.GridLines;
+    mmGridLines_->setChecked(state_.View.GridLines);
     viewPage_->SettingsChanged();
 }
 
 void MainWindow::MM_Settings_Matrix_HighlightWordsClick() {
-    state_.Settings.HighlightWords = !state_.Settings.HighlightWords;
-    mmHighlightWords_->setChecked(state_.Settings.HighlightWords);
+    state_.View.HighlightWords = !state_.View.HighlightWords;
+    mmHighlightWords_->setChecked(state_.View.HighlightWords);
     viewPage_->SettingsChanged();
 }
 

@@ -57,7 +57,7 @@ void MainWindow::ToolButton_SaveProjectClick() {
 
 bool MainWindow::SaveProjectTo(const QString& file) {
     qel::ProjectData project;
-    qel::CaptureProject(state_.Session, project);
+    qel::CaptureProject(state_.Session, {state_.View.KeyboardQwerty}, project);
     qel::ProjectMatrixView& view = project.View;
     view = {};
     if (viewPage_->MatrixViewFilled() && viewPage_->Displayed().Number() > 0) {

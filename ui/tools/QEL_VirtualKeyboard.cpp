@@ -216,7 +216,7 @@ void VirtualKeyboardWindow::SelectLayout(bool qwerty) {
     ++switching_;
     const bool hebrew = state_.Settings.KeyboardHebrew;
     SelectLatinKeys();
-    state_.Settings.KeyboardQwerty = qwerty;
+    state_.View.KeyboardQwerty = qwerty;
     ButtonQW->setText(qwerty ? QStringLiteral("QW") : QStringLiteral("AZ"));
     Edit_Transliteration->clear();
     const int scheme = state_.Settings.TranslitScheme;
@@ -246,7 +246,7 @@ void VirtualKeyboardWindow::SelectScheme(int scheme) {
     ButtonMC->setText(scheme == 0 ? QStringLiteral("CO") : QStringLiteral("MC"));
     Edit_Transliteration->clear();
     // The main window redraws its scheme grids when told of the change below.
-    SelectLayout(state_.Settings.KeyboardQwerty);
+    SelectLayout(state_.View.KeyboardQwerty);
     if (hebrew) SelectHebrewKeys();
     --switching_;
     Notify();
@@ -261,7 +261,7 @@ void VirtualKeyboardWindow::ButtonHEClick() {
 }
 
 void VirtualKeyboardWindow::ButtonQWClick() {
-    if (state_.Settings.KeyboardQwerty)
+    if (state_.View.KeyboardQwerty)
         SelectAzerty();
     else
         SelectQwerty();

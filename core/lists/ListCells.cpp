@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "corpus/Alphabet.h"
-#include "search/SearchListOps.h"
+#include "lists/ListCells.h"
+#include "search/Term.h"
 
 namespace qel {
 
@@ -148,8 +149,9 @@ void SetTermTransliteration(TermEntryState& entry, std::string_view transliterat
                             const CorpusState& corpus, char decimalSeparator) {
     entry.Transliteration = std::string(transliteration);
     entry.Scheme = scheme;
-    entry.DisplayForm = LatinToHebrew(transliteration, scheme, true);
-    entry.SearchForm = StripPunctuation(LatinToHebrew(transliteration, scheme, false));
+    TermForms forms = FormsOfTransliteration(transliteration, scheme, Wildcards::Drop);
+    entry.DisplayForm = std::move(forms.DisplayForm);
+    entry.SearchForm = std::move(forms.Letters);
     entry.LetterCount = static_cast<std::int32_t>(entry.SearchForm.size());
     entry.IsPalindrome = IsPalindromic(entry.SearchForm);
     entry.Labels = TypedTermLabels(entry, corpus, decimalSeparator);
@@ -208,6 +210,52 @@ bool LoadTermForEditing(SearchState& s, const CorpusState& corpus, int m, int k,
     entry.Translation = e.Translation;
     entry.Labels = EditedTermLabels(e, corpus, decimalSeparator);
     return true;
+}
+
+std::string AddRefusal(const SearchState& s, bool slaveWord, int m, int editRow) {
+    const std::int32_t letters = s.TermEntry.LetterCount;
+    if (letters < kMinTermLetters) {
+        return "A term needs at least 3 letters (it has " + std::to_string(letters) + ")";
+    }
+    if (letters > kMaxTermLetters) {
+        return "A term holds at most " + std::to_string(kMaxTermLetters) + " letters (it has " +
+               std::to_string(letters) + ")";
+    }
+    return ListRefusal(s, slaveWord, m, editRow);
+}
+
+MadeTerm TermOfEntry(const TermEntryState& entry, bool toroidal, const CorpusState& corpus) {
+    MadeTerm made =
+        MakeTerm(entry.Transliteration, entry.Scheme, toroidal, corpus, Wildcards::Drop);
+    Term& term = made.Value;
+    term.Translation = entry.Translation;
+    term.Range = {IntOrZero(entry.Labels.SkipMin), IntOrZero(entry.Labels.SkipMax)};
+    term.Expected = CountOrZero(entry.Labels.ExpectedEls);
+    term.DefaultRange =
+        IsDefaultRange(corpus.TextLength, term.Letters, term.Range.Min, toroidal, term.Range.Max);
+    return made;
+}
+
+int AddEntryAsMasterWord(SearchState& s, const CorpusState& corpus, int editRow) {
+    if (!AddRefusal(s, false, 0, editRow).empty()) return 0;
+    const MadeTerm made = TermOfEntry(s.TermEntry, false, corpus);
+    if (!made) return 0;
+    const int m = AddMasterWord(s, made.Value, editRow);
+    if (m != 0) ClearTermEntry(s.TermEntry);
+    return m;
+}
+
+int AddEntryAsSlaveWord(SearchState& s, const CorpusState& corpus, int m, int editRow) {
+    if (!AddRefusal(s, true, m, editRow).empty()) return 0;
+    // A SlaveWord is searched on its MasterWord's circle, over the whole default range.
+    const MadeTerm made = MakeTerm(s.TermEntry.Transliteration, s.TermEntry.Scheme,
+                                   EntryAt(s, m, 0).Toroidal, corpus, Wildcards::Drop);
+    if (!made) return 0;
+    Term term = made.Value;
+    term.Translation = s.TermEntry.Translation;
+    const int k = AddSlaveWord(s, m, term, true, editRow);
+    if (k != 0) ClearTermEntry(s.TermEntry);
+    return k;
 }
 
 std::string FormatListTime(double days) {

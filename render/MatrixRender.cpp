@@ -1,13 +1,16 @@
 #include "MatrixRender.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageWriter>
 #include <algorithm>
 #include <cmath>
 
 #include "corpus/Encoding.h"
+#include "corpus/FileIO.h"
 
 #ifdef QEL_HAVE_SVG
 #include <QSvgGenerator>
@@ -25,6 +28,35 @@ QImage Blank(std::int32_t width, std::int32_t height, std::int32_t fill) {
     QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
     image.fill(ToQColor(fill));
     return image;
+}
+
+// Encodes the picture in memory; the file is written only when the whole picture is there.
+bool EncodePicture(const QImage& bitmap, const QByteArray& format, int quality,
+                   const QString& fileName, QByteArray& bytes, QString& error) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (quality >= 0) writer.setQuality(quality);
+    if (!writer.write(bitmap.convertToFormat(QImage::Format_RGB888))) {
+        error = QStringLiteral("cannot write ") + fileName + QStringLiteral(": ") +
+                writer.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Every picture file goes through the core's atomic writer: a temporary file beside it,
+// renamed over it once every byte is written, so that a full disk or a kill never leaves a
+// partial picture nor destroys the one that was there.
+bool WritePictureBytes(const QByteArray& bytes, const QString& fileName, QString& error) {
+    std::string why;
+    if (qel::WriteFileAtomic(
+            QFile::encodeName(fileName).toStdString(),
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), why)) {
+        return true;
+    }
+    error = QFile::decodeName(QByteArray::fromStdString(why));
+    return false;
 }
 
 QString LetterText(std::uint8_t letter) {
@@ -318,27 +350,19 @@ QString PictureFileStem(const QString& title) {
 }
 
 bool SaveJpeg(const QImage& bitmap, const QString& fileName, int quality, QString& error) {
-    QImageWriter writer(fileName, "jpeg");
-    writer.setQuality(quality);
-    if (!writer.write(bitmap.convertToFormat(QImage::Format_RGB888))) {
-        error = QStringLiteral("cannot write ") + fileName + QStringLiteral(": ") +
-                writer.errorString();
-        return false;
-    }
-    return true;
+    QByteArray bytes;
+    return EncodePicture(bitmap, "jpeg", quality, fileName, bytes, error) &&
+           WritePictureBytes(bytes, fileName, error);
 }
 
 bool SavePicture(const QImage& bitmap, const QString& fileName, QString& error) {
     if (fileName.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive)) {
         return SaveJpeg(bitmap, fileName, kJpegQuality, error);
     }
-    QImageWriter writer(fileName);
-    if (!writer.write(bitmap.convertToFormat(QImage::Format_RGB888))) {
-        error = QStringLiteral("cannot write ") + fileName + QStringLiteral(": ") +
-                writer.errorString();
-        return false;
-    }
-    return true;
+    QByteArray bytes;
+    return EncodePicture(bitmap, QFileInfo(fileName).suffix().toLower().toLatin1(), -1, fileName,
+                         bytes, error) &&
+           WritePictureBytes(bytes, fileName, error);
 }
 
 bool SvgAvailable() {
@@ -354,14 +378,11 @@ bool SaveMatrixSvg(const qel::MatrixDisplay& display, const qel::MatrixViewSetti
 #ifdef QEL_HAVE_SVG
     const MatrixGridLook look = MatrixGridLookFor(settings);
     const QSize size = MatrixPictureSize(display, settings, look);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error =
-            QStringLiteral("cannot write ") + fileName + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
-    svg.setOutputDevice(&file);
+    svg.setOutputDevice(&buffer);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     {
@@ -369,13 +390,8 @@ bool SaveMatrixSvg(const qel::MatrixDisplay& display, const qel::MatrixViewSetti
         painter.fillRect(QRect(QPoint(0, 0), size), ToQColor(settings.MatrixColour));
         PaintMatrix(painter, display, settings, corpus, look);
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        error =
-            QStringLiteral("cannot write ") + fileName + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    return true;
+    buffer.close();
+    return WritePictureBytes(bytes, fileName, error);
 #else
     Q_UNUSED(display);
     Q_UNUSED(settings);

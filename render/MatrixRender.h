@@ -119,7 +119,10 @@ QImage MatrixExportPicture(const qel::MatrixDisplay& display,
 // dots at the ends go; "untitled" when nothing is left.
 QString PictureFileStem(const QString& title);
 
-// Writers. Errors name the file.
+// Writers. Errors name the file and say why ("no space left on the device"). A picture is
+// made in memory and written to a temporary file beside its name, which replaces the file of
+// that name only when it is complete: a failure or a kill leaves the earlier file as it was
+// and no partial one.
 [[nodiscard]] bool SaveJpeg(const QImage& bitmap, const QString& fileName, int quality,
                             QString& error);
 [[nodiscard]] bool SavePicture(const QImage& bitmap, const QString& fileName, QString& error);

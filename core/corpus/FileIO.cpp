@@ -3,12 +3,52 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
 
 namespace qel {
+namespace {
+
+std::atomic<int> g_failErrno{0};
+std::atomic<std::size_t> g_failAfter{0};
+
+// Why a write failed, in words a user can act on.
+std::string WriteFault(int errorNumber) {
+    switch (errorNumber) {
+        case ENOSPC:
+            return "no space left on the device";
+        case EDQUOT:
+            return "the disk quota is used up";
+        case EFBIG:
+            return "the file is larger than the system allows";
+        default:
+            return std::strerror(errorNumber);
+    }
+}
+
+// write(2), or the failure a test asked for once failAfter bytes are written.
+ssize_t WriteSome(int fd, const char* data, std::size_t size, std::size_t done) {
+    if (const int fail = g_failErrno.load(); fail != 0) {
+        const std::size_t after = g_failAfter.load();
+        if (done >= after) {
+            errno = fail;
+            return -1;
+        }
+        size = std::min(size, after - done);
+    }
+    return ::write(fd, data, size);
+}
+
+}  // namespace
+
+void SimulateWriteFailure(std::size_t failAfter, int errorNumber) {
+    g_failAfter = failAfter;
+    g_failErrno = errorNumber;
+}
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
     bytes.clear();
@@ -43,15 +83,15 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = "cannot write " + path + ": " + WriteFault(errno);
         return false;
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = WriteSome(fd, bytes.data() + done, bytes.size() - done, done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error = "cannot write " + path + ": " + std::strerror(errno);
+            error = "cannot write " + path + ": " + WriteFault(n == 0 ? ENOSPC : errno);
             ::close(fd);
             ::unlink(temp.c_str());
             return false;
@@ -62,12 +102,12 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
     const int syncError = errno;
     const bool closed = ::close(fd) == 0;
     if (!synced || !closed) {
-        error = "cannot write " + path + ": " + std::strerror(synced ? errno : syncError);
+        error = "cannot write " + path + ": " + WriteFault(synced ? errno : syncError);
         ::unlink(temp.c_str());
         return false;
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = "cannot write " + path + ": " + WriteFault(errno);
         ::unlink(temp.c_str());
         return false;
     }

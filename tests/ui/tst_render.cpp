@@ -6,10 +6,14 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "MatrixRender.h"
 #include "StatsRender.h"
+#include "corpus/FileIO.h"
 #include "matrix/MatrixDisplay.h"
 
 namespace {
@@ -100,6 +104,7 @@ private slots:
     void composesBitmaps();
     void gridPictureColours();
     void writesPictureFiles();
+    void failedWritesKeepTheEarlierPicture();
     void exportedMatrixHasItsParts();
     void simulationSnapshotsAreNumberedBitmaps();
     void legendPicture();
@@ -288,6 +293,75 @@ void TestRender::writesPictureFiles() {
         QFile file(svg);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("<svg"));
+    }
+}
+
+void TestRender::failedWritesKeepTheEarlierPicture() {
+    const Fixture f;
+    QTemporaryDir dir;
+    QImage before(33, 21, QImage::Format_RGB32);
+    before.fill(Qt::darkCyan);
+    QStringList written;
+    QString error;
+    QVERIFY(qelrender::WritePictureFiles(
+        before, dir.path(), QStringLiteral("T"),
+        {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png")}, written, error));
+    const QString svg = dir.filePath(QStringLiteral("T.svg"));
+    if (qelrender::SvgAvailable()) {
+        QVERIFY(
+            qelrender::SaveMatrixSvg(f.Display(), qel::MatrixViewSettings{}, f.corpus, svg, error));
+    }
+    const auto snapshot = [&dir] {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly)) files.insert(name, file.readAll());
+        }
+        return files;
+    };
+    const QMap<QString, QByteArray> earlier = snapshot();
+
+    // The disk fills up 100 bytes into each file: every writer says so, the earlier file
+    // stays whole and nothing else is left.
+    struct WriteFailure {
+        WriteFailure() { qel::SimulateWriteFailure(100, ENOSPC); }
+        ~WriteFailure() { qel::SimulateWriteFailure(0, 0); }
+    } full;
+    QImage after(40, 30, QImage::Format_RGB32);
+    after.fill(Qt::red);
+    const auto path = [&dir](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    std::int32_t counter = 0;
+    const std::vector<std::pair<QString, std::function<bool()>>> writers = {
+        {path("T.jpg"), [&] { return qelrender::SaveJpeg(after, path("T.jpg"), 90, error); }},
+        {path("T.png"), [&] { return qelrender::SavePicture(after, path("T.png"), error); }},
+        {path("T.bmp"),
+         [&] {
+             return qelrender::WritePictureFiles(after, dir.path(), QStringLiteral("T"),
+                                                 {QStringLiteral("bmp")}, written, error);
+         }},
+        {path("T.bmp"),
+         [&] {
+             return !qelrender::WriteSimulationBitmap(after, dir.path(), QStringLiteral("T"), error)
+                         .isEmpty();
+         }},
+        {path("1.bmp"),
+         [&] {
+             return !qelrender::WriteSimulationSnapshot(after, dir.path(), counter, error)
+                         .isEmpty();
+         }},
+        {svg,
+         [&] {
+             return qelrender::SaveMatrixSvg(f.Display(), qel::MatrixViewSettings{}, f.corpus, svg,
+                                             error);
+         }},
+    };
+    for (const auto& [file, write] : writers) {
+        if (file == svg && !qelrender::SvgAvailable()) continue;
+        error.clear();
+        QVERIFY2(!write(), qPrintable(file));
+        QVERIFY2(error.contains(file), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("no space left on the device")), qPrintable(error));
+        QCOMPARE(snapshot(), earlier);
     }
 }
 

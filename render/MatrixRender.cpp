@@ -336,17 +336,30 @@ QImage MatrixExportPicture(const qel::MatrixDisplay& display,
 
 QString PictureFileStem(const QString& title) {
     QString stem;
+    bool changed = false;  // beyond the blanks at the end, which matrix titles end with
     for (const QChar ch : title) {
         const bool bad = ch.unicode() < 0x20 || ch == u'/' || ch == u'\\' || ch == u':' ||
                          ch == u'*' || ch == u'?' || ch == u'"' || ch == u'<' || ch == u'>' ||
                          ch == u'|' || ch.unicode() == 0x7F;
         stem += bad ? QChar(u'_') : ch;
+        changed = changed || bad;
     }
+    while (!stem.isEmpty() && stem.back() == u' ') stem.chop(1);
+    const qsizetype cleaned = stem.size();
     while (!stem.isEmpty() && (stem.front() == u' ' || stem.front() == u'.')) stem.remove(0, 1);
     while (!stem.isEmpty() && (stem.back() == u' ' || stem.back() == u'.')) stem.chop(1);
-    // Keep the name within what file systems hold (255 bytes).
+    // Keep the name within what file systems hold (255 bytes, the extension included).
+    while (stem.toUtf8().size() > 240) stem.chop(1);
+    changed = changed || stem.size() != cleaned;
+    if (stem.isEmpty()) stem = QStringLiteral("untitled");
+    if (!changed) return stem;
+    // Shorter still with the hash, so that a stem cleaned once stays as it is.
     while (stem.toUtf8().size() > 200) stem.chop(1);
-    return stem.isEmpty() ? QStringLiteral("untitled") : stem;
+    // Titles cleaned alike ("../../x" and "..\..\x") keep apart by a hash of the title itself.
+    std::uint32_t hash = 2166136261U;  // FNV-1a
+    for (const char byte : title.toUtf8())
+        hash = (hash ^ static_cast<std::uint8_t>(byte)) * 16777619U;
+    return stem + u'~' + QStringLiteral("%1").arg(hash, 8, 16, QChar(u'0'));
 }
 
 bool SaveJpeg(const QImage& bitmap, const QString& fileName, int quality, QString& error) {

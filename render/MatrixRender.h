@@ -116,7 +116,9 @@ QImage MatrixExportPicture(const qel::MatrixDisplay& display,
                            const MatrixExportTexts& texts);
 
 // A file stem for a title: characters a file name cannot hold (and "/") become "_", blanks and
-// dots at the ends go; "untitled" when nothing is left.
+// dots at the ends go; "untitled" when nothing is left. A title that needed more than its
+// blanks at the end taken off gets "~" and 8 hex digits of a hash of the title, so that two
+// titles never share a file ("../../x" and "..\..\x" both clean to "_.._x").
 QString PictureFileStem(const QString& title);
 
 // Writers. Errors name the file and say why ("no space left on the device"). A picture is

@@ -2,8 +2,10 @@
 // the composition helpers, and the picture files with their names.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
@@ -264,16 +266,40 @@ void TestRender::writesPictureFiles() {
     QCOMPARE(QImageReader(dir.filePath(QStringLiteral("untitled.jpg"))).format(),
              QByteArray("jpeg"));
 
-    // A title is a name, never a path.
-    const QString stems[][2] = {{QStringLiteral("../a/b"), QStringLiteral("_a_b")},
-                                {QStringLiteral("x:y*z?"), QStringLiteral("x_y_z_")},
-                                {QStringLiteral("M(10) S(-3) "), QStringLiteral("M(10) S(-3)")},
-                                {QStringLiteral(" . "), QStringLiteral("untitled")}};
-    for (const auto& s : stems) QCOMPARE(qelrender::PictureFileStem(s[0]), s[1]);
+    // A title is a name, never a path. Ordinary titles keep their names; one that had to be
+    // cleaned gets a hash of itself, so that titles cleaned alike do not overwrite each other.
+    const QString stems[][2] = {{QStringLiteral("M(10) S(-3) "), QStringLiteral("M(10) S(-3)")},
+                                {QStringLiteral("_.._evil"), QStringLiteral("_.._evil")},
+                                {QStringLiteral("../a/b"), QStringLiteral("_a_b~")},
+                                {QStringLiteral("x:y*z?"), QStringLiteral("x_y_z_~")},
+                                {QStringLiteral(" . "), QStringLiteral("untitled~")},
+                                {QStringLiteral("../../evil"), QStringLiteral("_.._evil~")},
+                                {QStringLiteral("..\\..\\evil"), QStringLiteral("_.._evil~")}};
+    QSet<QString> names;
+    for (const auto& s : stems) {
+        const QString stem = qelrender::PictureFileStem(s[0]);
+        if (s[1].endsWith(u'~')) {
+            QVERIFY2(stem.startsWith(s[1]) && stem.size() == s[1].size() + 8, qPrintable(stem));
+        } else {
+            QCOMPARE(stem, s[1]);
+        }
+        names.insert(stem);
+    }
+    QCOMPARE(names.size(), static_cast<qsizetype>(std::size(stems)));
+    // A stem cleans to itself, long ones too (the window cleans a chosen name again).
+    for (const QString& title :
+         {QStringLiteral("../a/b"), QString(300, u'/'), QString(300, u'x')}) {
+        const QString stem = qelrender::PictureFileStem(title);
+        QVERIFY(stem.toUtf8().size() <= 240);
+        QCOMPARE(qelrender::PictureFileStem(stem), stem);
+    }
+    QCOMPARE(qelrender::PictureFileStem(QStringLiteral("../a/b")),
+             qelrender::PictureFileStem(QStringLiteral("../a/b")));
     written.clear();
     QVERIFY(qelrender::WritePictureFiles(picture, dir.path(), QStringLiteral("a/b"),
                                          {QStringLiteral("png")}, written, error));
-    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("a_b.png"))));
+    QCOMPARE(QFileInfo(written.value(0)).dir(), QDir(dir.path()));
+    QVERIFY(QFileInfo(written.value(0)).fileName().startsWith(QStringLiteral("a_b~")));
 
     // A file that cannot be written ends the export with its name; the ones before it stay.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("busy.png")));
@@ -517,7 +543,8 @@ void TestRender::reportPicture() {
 void TestRender::statisticsPictureNames() {
     QCOMPARE(qelrender::LegendFileStem(QStringLiteral("Moses(3)")),
              QStringLiteral("Moses(3) Stats"));
-    QCOMPARE(qelrender::ReportFileStem(QStringLiteral("a/b")), QStringLiteral("a_b Analysis"));
+    QCOMPARE(qelrender::ReportFileStem(QStringLiteral("a/b")),
+             qelrender::PictureFileStem(QStringLiteral("a/b")) + QStringLiteral(" Analysis"));
     std::int32_t counter = 6;
     QCOMPARE(qelrender::SimulationReportStem(counter), QStringLiteral("7 Analysis"));
     QCOMPARE(counter, 7);

@@ -110,9 +110,9 @@ private:
     std::chrono::steady_clock::time_point lastShown_;
 };
 
-// While it lives, Ctrl-C sets the stop flag it watches (the engine polls it) and
-// Interrupted(), instead of ending the program; the previous handler comes back when it
-// goes. One at a time.
+// While it lives, Ctrl-C (SIGINT) and SIGTERM set the stop flag it watches (the engine polls
+// it) and Interrupted(), instead of ending the program; the previous handlers come back when
+// it goes. One at a time.
 class InterruptGuard {
 public:
     explicit InterruptGuard(std::atomic<bool>& stop);
@@ -125,7 +125,12 @@ public:
 
 private:
     void (*previous_)(int);
+    void (*previousTerm_)(int);
 };
+
+// The program's exit code for a command that returned `code`: a stop (130) that SIGTERM asked
+// for ends with 143, as a program ended by that signal does.
+int ExitCodeOf(int code);
 
 // A whole search of the session as the commands run it: progress on stderr (none when
 // quiet), Ctrl-C stopping whichever phase runs. `lastStatus` is the last text the search put

@@ -59,7 +59,11 @@ std::size_t CliChild::ReadAtLeast(std::size_t bytes) {
 }
 
 void CliChild::Interrupt() {
-    kill(pid_, SIGINT);
+    Signal(SIGINT);
+}
+
+void CliChild::Signal(int signal) {
+    kill(pid_, signal);
 }
 
 CliOutcome CliChild::Finish() {

@@ -26,6 +26,7 @@ public:
     // Reads standard output until at least `bytes` have come or it ends; the count read.
     std::size_t ReadAtLeast(std::size_t bytes);
     void Interrupt();
+    void Signal(int signal);
     // Reads standard output to its end and waits for the program.
     CliOutcome Finish();
 

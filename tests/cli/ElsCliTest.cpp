@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -153,6 +154,19 @@ TEST(ElsCliPrinting, CtrlCStopsTheList) {
         EXPECT_NE(o.err.find("ELS list canceled by user"), std::string::npos) << format;
         EXPECT_LT(o.out.size(), 1000000u) << format;
     }
+}
+
+TEST(ElsCliPrinting, SigtermStopsTheListAsCtrlCDoes) {
+    qeltest::CliChild child(WithRoot(
+        {"els", "YVY", "--range", "Genesis", "--from", "1", "--to", "3000", "--quiet", "--csv"}));
+    ASSERT_GE(child.ReadAtLeast(100000), 100000u);
+    child.Signal(SIGTERM);
+    const Outcome o = child.Finish();
+    EXPECT_EQ(o.code, 143) << o.err;
+    EXPECT_NE(o.err.find("ELS list canceled by user"), std::string::npos) << o.err;
+    ASSERT_FALSE(o.out.empty());
+    EXPECT_EQ(o.out.back(), '\n');
+    EXPECT_LT(o.out.size(), 1000000u);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

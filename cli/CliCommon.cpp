@@ -105,6 +105,18 @@ bool RejectUnknownOptions(const Args& args, std::string& error) {
     return true;
 }
 
+bool TakeThreads(Args& args, std::int32_t& threads, std::string& error) {
+    std::string value;
+    if (!TakeOption(args, "threads", value, error)) return error.empty();
+    std::int32_t n = 0;
+    if (!ParseInt(value, n) || n < 1 || n > kMaxThreads) {
+        error = "--threads takes a whole number from 1 to " + std::to_string(kMaxThreads);
+        return false;
+    }
+    threads = n;
+    return true;
+}
+
 bool TakeScheme(Args& args, int& scheme, std::string& error) {
     std::string value;
     if (TakeOption(args, "scheme", value, error)) {

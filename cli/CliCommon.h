@@ -56,6 +56,11 @@ bool TakeFlag(Args& args, const std::string& name);
 // Fails (with error naming it) when an argument starting with "--" is left.
 bool RejectUnknownOptions(const Args& args, std::string& error);
 
+// Takes "--threads N" into threads (left as it is when the option is not there). N is a whole
+// number from 1 to kMaxThreads; false with error otherwise.
+inline constexpr std::int32_t kMaxThreads = 256;
+bool TakeThreads(Args& args, std::int32_t& threads, std::string& error);
+
 // Takes "--scheme CO|MC" (either case) into scheme. False with error on any other value.
 bool TakeScheme(Args& args, int& scheme, std::string& error);
 

@@ -108,6 +108,8 @@ TEST_F(ElsCli, RefusesBadInputWithAMessage) {
         {{"els", "ABG", "--scheme", "XX"}, 2, "--scheme is CO or MC"},
         {{"els", "ABG", "--csv", "--json"}, 2, "--csv and --json exclude each other"},
         {{"els", "ABG", "--to", "ten"}, 2, "--to takes a whole number"},
+        {{"els", "ABG", "--threads", "100000"}, 2, "--threads takes a whole number from 1 to 256"},
+        {{"els", "ABG", "--threads", "0"}, 2, "--threads takes a whole number from 1 to 256"},
         {{"els", "ABG", "--from", "5", "--to", "2"}, 2, "--from 5 is above --to 2"},
         // A palindrome's skips start at 1.
         {{"els", "ABA", "--to", "-5", "--range", "Genesis"},

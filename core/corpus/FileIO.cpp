@@ -1,6 +1,7 @@
 #include "corpus/FileIO.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,23 +51,53 @@ void SimulateWriteFailure(std::size_t failAfter, int errorNumber) {
     g_failErrno = errorNumber;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error,
+                   std::uint64_t maxBytes) {
     bytes.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    const bool bounded = maxBytes != kAnyFileSize;
+    // A bounded read opens without waiting, so that a pipe with no writer cannot hold it up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (bounded ? O_NONBLOCK : 0));
+    if (fd < 0) {
         error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
-    char buffer[1 << 16];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-    const bool failed = std::ferror(f) != 0;
-    const int savedErrno = errno;
-    std::fclose(f);
-    if (failed) {
-        error = "cannot read " + path + ": " + std::strerror(savedErrno);
-        return false;
+    struct stat st {};
+    if (bounded) {
+        std::string fault;
+        if (::fstat(fd, &st) != 0) {
+            fault = std::strerror(errno);
+        } else if (!S_ISREG(st.st_mode)) {
+            fault = "not a regular file";
+        } else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+            fault = std::to_string(st.st_size) + " bytes, more than such a file can hold (" +
+                    std::to_string(maxBytes) + ")";
+        }
+        if (!fault.empty()) {
+            ::close(fd);
+            error = "cannot read " + path + ": " + fault;
+            return false;
+        }
     }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = "cannot read " + path + ": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > maxBytes) {  // it grew while read
+            error = "cannot read " + path + ": more than " + std::to_string(maxBytes) +
+                    " bytes, more than such a file can hold";
+            ::close(fd);
+            bytes.clear();
+            return false;
+        }
+    }
+    ::close(fd);
     return true;
 }
 

@@ -2,14 +2,22 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace qel {
 
+// No bound on what ReadWholeFile reads: for sources named on a command line, which may also
+// be pipes.
+inline constexpr std::uint64_t kAnyFileSize = UINT64_MAX;
+
 // Reads the whole file into bytes. On failure returns false and sets error to
-// "cannot read PATH: reason".
-[[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
+// "cannot read PATH: reason". With a bound (maxBytes other than kAnyFileSize) the file must be
+// a regular file of at most maxBytes bytes: a pipe, a device or a folder is refused without
+// waiting for it, and so is a larger file, without reading it.
+[[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error,
+                                 std::uint64_t maxBytes = kAnyFileSize);
 
 // Writes bytes to a temporary file next to path, flushes it and renames it over path, so a
 // failure never leaves a half-written file behind. On failure returns false and sets error

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 namespace qel {
@@ -42,6 +43,37 @@ ssize_t WriteSome(int fd, const char* data, std::size_t size, std::size_t done) 
         size = std::min(size, after - done);
     }
     return ::write(fd, data, size);
+}
+
+// The file a write to path replaces: path itself, or the file its symbolic links lead to, so
+// that the links stay. False with error when that file must not be replaced: it is not a
+// regular file, or nobody may write it (the user made it read-only).
+bool ReplacedFile(const std::string& path, std::string& target, std::string& error) {
+    namespace fs = std::filesystem;
+    target = path;
+    struct stat st {};
+    for (int links = 0; ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++links) {
+        std::error_code ec;
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec || links == 40) {
+            error = "cannot write " + path + ": " +
+                    (ec ? ec.message() : std::string("too many symbolic links"));
+            return false;
+        }
+        target =
+            next.is_absolute() ? next.string() : (fs::path(target).parent_path() / next).string();
+    }
+    if (::stat(target.c_str(), &st) != 0) return true;  // a new file
+    if (!S_ISREG(st.st_mode)) {
+        error = "cannot write " + path + ": it is not a regular file";
+        return false;
+    }
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        error = "cannot write " + path +
+                ": the file is read-only; make it writable to have it replaced";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -103,12 +135,14 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error, bool sync,
                      unsigned mode) {
+    std::string target;
+    if (!ReplacedFile(path, target, error)) return false;
     // A temporary name another writer holds is passed over for a fresh one.
     std::random_device rd;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = path + ".tmp" + std::to_string(rd() % 1000000);
+        temp = target + ".tmp" + std::to_string(rd() % 1000000);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                     static_cast<mode_t>(mode));
         if (fd < 0 && errno != EEXIST) break;
@@ -137,7 +171,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
         ::unlink(temp.c_str());
         return false;
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
         error = "cannot write " + path + ": " + WriteFault(errno);
         ::unlink(temp.c_str());
         return false;

@@ -24,6 +24,9 @@ inline constexpr std::uint64_t kAnyFileSize = UINT64_MAX;
 // ("cannot write PATH: reason", a full disk as "no space left on the device").
 // sync = false skips flushing to the disk, for files that can be made again from sources.
 // mode is the new file's permission (before the umask); secrets such as the key file use 0600.
+// A symbolic link is followed: the file it leads to is replaced and the link stays. A file
+// that nobody may write (one the user made read-only) is not replaced, nor is anything that
+// is not a regular file.
 [[nodiscard]] bool WriteFileAtomic(const std::string& path, std::string_view bytes,
                                    std::string& error, bool sync = true, unsigned mode = 0644);
 

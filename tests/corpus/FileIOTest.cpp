@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -43,6 +44,36 @@ TEST(ReadWholeFile, ABoundedReadTakesOnlyARegularFileWithinTheBound) {
             EXPECT_EQ(error, "cannot read " + c.path + ": " + c.fault);
         }
     }
+}
+
+TEST(WriteFileAtomic, ALinkKeepsItsTargetAndAReadOnlyFileStays) {
+    qeltest::TempDir dir;
+    fs::create_directory(dir.path() / "real");
+    const fs::path target = dir.path() / "real" / "p.prj";
+    qeltest::WriteFileBytes(target, "old");
+    // A link to a link to the file, the first one relative.
+    fs::create_symlink("real/p.prj", dir.path() / "inner.prj");
+    fs::create_symlink(dir.path() / "inner.prj", dir.path() / "p.prj");
+    std::string error;
+    ASSERT_TRUE(qel::WriteFileAtomic((dir.path() / "p.prj").string(), "new", error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "p.prj"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "inner.prj"));
+    EXPECT_EQ(qeltest::ReadFileBytes(target), "new");
+
+    // A file the user made read-only is not replaced, through a link neither.
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (const fs::path& path : {target, dir.path() / "p.prj"}) {
+        EXPECT_FALSE(qel::WriteFileAtomic(path.string(), "newer", error));
+        EXPECT_EQ(error, "cannot write " + path.string() +
+                             ": the file is read-only; make it writable to have it replaced");
+        EXPECT_EQ(qeltest::ReadFileBytes(target), "new");
+    }
+    EXPECT_FALSE(qel::WriteFileAtomic(dir.path().string() + "/real", "x", error));
+    EXPECT_NE(error.find("it is not a regular file"), std::string::npos) << error;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path() / "real"))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"p.prj"});
 }
 
 }  // namespace

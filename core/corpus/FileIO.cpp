@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -76,6 +77,37 @@ bool ReplacedFile(const std::string& path, std::string& target, std::string& err
     return true;
 }
 
+// Temporary files of this writer are NAME.tmpN with N of up to six digits. One that has not
+// changed for an hour belongs to a save that was killed: a save in progress writes its file
+// within moments.
+constexpr auto kStaleTemporary = std::chrono::hours(1);
+
+bool IsTemporaryName(const std::string& name) {
+    const std::size_t at = name.rfind(".tmp");
+    if (at == std::string::npos || at == 0) return false;
+    const std::size_t digits = name.size() - at - 4;
+    return digits >= 1 && digits <= 6 &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(at + 4), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void RemoveStaleTemporaries(const std::string& target) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path folder = fs::path(target).parent_path();
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        if (!IsTemporaryName(it->path().filename().string()) || !it->is_regular_file(entryError) ||
+            it->is_symlink(entryError)) {
+            continue;
+        }
+        const auto changed = fs::last_write_time(it->path(), entryError);
+        if (!entryError && now - changed > kStaleTemporary) fs::remove(it->path(), entryError);
+    }
+}
+
 }  // namespace
 
 void SimulateWriteFailure(std::size_t failAfter, int errorNumber) {
@@ -137,6 +169,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
                      unsigned mode) {
     std::string target;
     if (!ReplacedFile(path, target, error)) return false;
+    RemoveStaleTemporaries(target);
     // A temporary name another writer holds is passed over for a fresh one.
     std::random_device rd;
     std::string temp;

@@ -27,6 +27,8 @@ inline constexpr std::uint64_t kAnyFileSize = UINT64_MAX;
 // A symbolic link is followed: the file it leads to is replaced and the link stays. A file
 // that nobody may write (one the user made read-only) is not replaced, nor is anything that
 // is not a regular file.
+// Temporary files of this writer (NAME.tmpN) in the folder that have not changed for an hour,
+// left by a save that was killed, are removed first.
 [[nodiscard]] bool WriteFileAtomic(const std::string& path, std::string_view bytes,
                                    std::string& error, bool sync = true, unsigned mode = 0644);
 

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,28 @@ TEST(WriteFileAtomic, ALinkKeepsItsTargetAndAReadOnlyFileStays) {
     for (const auto& e : fs::directory_iterator(dir.path() / "real"))
         names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"p.prj"});
+}
+
+TEST(WriteFileAtomic, RemovesTheTemporaryFilesOfKilledSaves) {
+    qeltest::TempDir dir;
+    const auto twoHoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    const char* const stale[] = {"p.prj.tmp123456", ".qel-build-commit.tmp42", "DICO.IDX.tmp7"};
+    // A save in progress, and files of other names.
+    const char* const kept[] = {"q.prj.tmp111", "notes.tmp", "data.tmp1234567", "x.tmp12a",
+                                ".tmp5"};
+    for (const char* name : stale) qeltest::WriteFileBytes(dir.path() / name, "cut");
+    for (const char* name : kept) qeltest::WriteFileBytes(dir.path() / name, "kept");
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        if (e.path().filename() != "q.prj.tmp111") fs::last_write_time(e.path(), twoHoursAgo);
+    }
+    std::string error;
+    ASSERT_TRUE(qel::WriteFileAtomic((dir.path() / "p.prj").string(), "new", error)) << error;
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        names.insert(e.path().filename().string());
+    std::set<std::string> expected(std::begin(kept), std::end(kept));
+    expected.insert("p.prj");
+    EXPECT_EQ(names, expected);
 }
 
 }  // namespace

@@ -18,13 +18,14 @@
 namespace qelcli {
 namespace {
 
-// Set from the SIGINT handler: the engine polls the first, the command the second.
+// Set from the SIGINT and SIGTERM handler: the engine polls the first, the command the second
+// (the signal's number).
 std::atomic<std::atomic<bool>*> g_stop{nullptr};
 volatile std::sig_atomic_t g_interrupted = 0;
 static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
 
-extern "C" void OnInterrupt(int) {
-    g_interrupted = 1;
+extern "C" void OnInterrupt(int signal) {
+    g_interrupted = signal;
     if (std::atomic<bool>* stop = g_stop.load()) stop->store(true);
 }
 
@@ -101,6 +102,18 @@ bool RejectUnknownOptions(const Args& args, std::string& error) {
             return false;
         }
     }
+    return true;
+}
+
+bool TakeThreads(Args& args, std::int32_t& threads, std::string& error) {
+    std::string value;
+    if (!TakeOption(args, "threads", value, error)) return error.empty();
+    std::int32_t n = 0;
+    if (!ParseInt(value, n) || n < 1 || n > kMaxThreads) {
+        error = "--threads takes a whole number from 1 to " + std::to_string(kMaxThreads);
+        return false;
+    }
+    threads = n;
     return true;
 }
 
@@ -218,10 +231,12 @@ InterruptGuard::InterruptGuard(std::atomic<bool>& stop) {
     g_interrupted = 0;
     g_stop = &stop;
     previous_ = std::signal(SIGINT, OnInterrupt);
+    previousTerm_ = std::signal(SIGTERM, OnInterrupt);
 }
 
 InterruptGuard::~InterruptGuard() {
     std::signal(SIGINT, previous_);
+    std::signal(SIGTERM, previousTerm_);
     g_stop = nullptr;
 }
 
@@ -231,6 +246,10 @@ void InterruptGuard::Watch(std::atomic<bool>& stop) {
 
 bool InterruptGuard::Interrupted() {
     return g_interrupted != 0;
+}
+
+int ExitCodeOf(int code) {
+    return code == 130 && g_interrupted == SIGTERM ? 128 + SIGTERM : code;
 }
 
 std::vector<std::int32_t> MatrixOrder(const qel::MatrixState& state, std::int32_t m,

@@ -58,6 +58,11 @@ bool TakeFlag(Args& args, const std::string& name);
 // Fails (with error naming it) when an argument starting with "--" is left.
 bool RejectUnknownOptions(const Args& args, std::string& error);
 
+// Takes "--threads N" into threads (left as it is when the option is not there). N is a whole
+// number from 1 to kMaxThreads; false with error otherwise.
+inline constexpr std::int32_t kMaxThreads = 256;
+bool TakeThreads(Args& args, std::int32_t& threads, std::string& error);
+
 // Takes "--scheme CO|MC" (either case) into scheme. False with error on any other value.
 bool TakeScheme(Args& args, int& scheme, std::string& error);
 
@@ -119,9 +124,9 @@ private:
     std::chrono::steady_clock::time_point lastShown_;
 };
 
-// While it lives, Ctrl-C sets the stop flag it watches (the engine polls it) and
-// Interrupted(), instead of ending the program; the previous handler comes back when it
-// goes. One at a time.
+// While it lives, Ctrl-C (SIGINT) and SIGTERM set the stop flag it watches (the engine polls
+// it) and Interrupted(), instead of ending the program; the previous handlers come back when
+// it goes. One at a time.
 class InterruptGuard {
 public:
     explicit InterruptGuard(std::atomic<bool>& stop);
@@ -134,7 +139,12 @@ public:
 
 private:
     void (*previous_)(int);
+    void (*previousTerm_)(int);
 };
+
+// The program's exit code for a command that returned `code`: a stop (130) that SIGTERM asked
+// for ends with 143, as a program ended by that signal does.
+int ExitCodeOf(int code);
 
 // A whole search of the session as the commands run it: progress on stderr (none when
 // quiet), Ctrl-C stopping whichever phase runs. `lastStatus` is the last text the search put

@@ -43,7 +43,7 @@ constexpr const char* kHelp =
     "                  and is kept within it\n"
     "  --csv, --json   machine-readable output instead of the table\n"
     "  --count-only    print the counts without the list of ELS\n"
-    "  --threads N     search threads (default: all cores)\n"
+    "  --threads N     search threads, 1 to 256 (default: all cores)\n"
     "Prints per term the skip range, the expected number of ELS, R factor and odds, the\n"
     "number found and its time, then each ELS: start, skip, the verse of its first letter\n"
     "and its letters. Ctrl-C stops the search or the list (exit code 130).\n";
@@ -84,12 +84,7 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
         return false;
     }
     if (!TakeScheme(args, o.Scheme, error)) return false;
-    std::int32_t threads = 0;
-    if (TakeOption(args, "threads", value, error) && (!ParseInt(value, threads) || threads < 1)) {
-        error = "--threads takes a number of at least 1";
-    }
-    if (!error.empty()) return false;
-    o.Threads = threads;
+    if (!TakeThreads(args, o.Threads, error)) return false;
     const bool csv = TakeFlag(args, "csv");
     const bool json = TakeFlag(args, "json");
     if (csv && json) {

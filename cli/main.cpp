@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "CliCommon.h"
 #include "Commands.h"
 
 namespace {
@@ -28,6 +29,9 @@ void Usage(std::FILE* out) {
     std::fprintf(out,
                  "usage: qel-cli COMMAND [options]   (qel-cli COMMAND --help for details)\n\n");
     for (const auto& c : kCommands) std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
+    std::fprintf(out,
+                 "\nCtrl-C stops a search or its list cleanly (exit code 130); SIGTERM does the "
+                 "same\n(exit code 143).\n");
 }
 
 }  // namespace
@@ -42,7 +46,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[1], c.name) != 0) continue;
         // The searches say themselves how far they came; elsewhere this is the last word.
         try {
-            return c.run(args);
+            return qelcli::ExitCodeOf(c.run(args));
         } catch (const std::bad_alloc&) {
             std::fprintf(stderr, "qel-cli %s: out of memory\n", c.name);
             return 1;

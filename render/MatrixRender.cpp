@@ -1,13 +1,16 @@
 #include "MatrixRender.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageWriter>
 #include <algorithm>
 #include <cmath>
 
 #include "corpus/Encoding.h"
+#include "corpus/FileIO.h"
 
 #ifdef QEL_HAVE_SVG
 #include <QSvgGenerator>
@@ -25,6 +28,35 @@ QImage Blank(std::int32_t width, std::int32_t height, std::int32_t fill) {
     QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
     image.fill(ToQColor(fill));
     return image;
+}
+
+// Encodes the picture in memory; the file is written only when the whole picture is there.
+bool EncodePicture(const QImage& bitmap, const QByteArray& format, int quality,
+                   const QString& fileName, QByteArray& bytes, QString& error) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (quality >= 0) writer.setQuality(quality);
+    if (!writer.write(bitmap.convertToFormat(QImage::Format_RGB888))) {
+        error = QStringLiteral("cannot write ") + fileName + QStringLiteral(": ") +
+                writer.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Every picture file goes through the core's atomic writer: a temporary file beside it,
+// renamed over it once every byte is written, so that a full disk or a kill never leaves a
+// partial picture nor destroys the one that was there.
+bool WritePictureBytes(const QByteArray& bytes, const QString& fileName, QString& error) {
+    std::string why;
+    if (qel::WriteFileAtomic(
+            QFile::encodeName(fileName).toStdString(),
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), why)) {
+        return true;
+    }
+    error = QFile::decodeName(QByteArray::fromStdString(why));
+    return false;
 }
 
 QString LetterText(std::uint8_t letter) {
@@ -304,41 +336,46 @@ QImage MatrixExportPicture(const qel::MatrixDisplay& display,
 
 QString PictureFileStem(const QString& title) {
     QString stem;
+    bool changed = false;  // beyond the blanks at the end, which matrix titles end with
     for (const QChar ch : title) {
         const bool bad = ch.unicode() < 0x20 || ch == u'/' || ch == u'\\' || ch == u':' ||
                          ch == u'*' || ch == u'?' || ch == u'"' || ch == u'<' || ch == u'>' ||
                          ch == u'|' || ch.unicode() == 0x7F;
         stem += bad ? QChar(u'_') : ch;
+        changed = changed || bad;
     }
+    while (!stem.isEmpty() && stem.back() == u' ') stem.chop(1);
+    const qsizetype cleaned = stem.size();
     while (!stem.isEmpty() && (stem.front() == u' ' || stem.front() == u'.')) stem.remove(0, 1);
     while (!stem.isEmpty() && (stem.back() == u' ' || stem.back() == u'.')) stem.chop(1);
-    // Keep the name within what file systems hold (255 bytes).
+    // Keep the name within what file systems hold (255 bytes, the extension included).
+    while (stem.toUtf8().size() > 240) stem.chop(1);
+    changed = changed || stem.size() != cleaned;
+    if (stem.isEmpty()) stem = QStringLiteral("untitled");
+    if (!changed) return stem;
+    // Shorter still with the hash, so that a stem cleaned once stays as it is.
     while (stem.toUtf8().size() > 200) stem.chop(1);
-    return stem.isEmpty() ? QStringLiteral("untitled") : stem;
+    // Titles cleaned alike ("../../x" and "..\..\x") keep apart by a hash of the title itself.
+    std::uint32_t hash = 2166136261U;  // FNV-1a
+    for (const char byte : title.toUtf8())
+        hash = (hash ^ static_cast<std::uint8_t>(byte)) * 16777619U;
+    return stem + u'~' + QStringLiteral("%1").arg(hash, 8, 16, QChar(u'0'));
 }
 
 bool SaveJpeg(const QImage& bitmap, const QString& fileName, int quality, QString& error) {
-    QImageWriter writer(fileName, "jpeg");
-    writer.setQuality(quality);
-    if (!writer.write(bitmap.convertToFormat(QImage::Format_RGB888))) {
-        error = QStringLiteral("cannot write ") + fileName + QStringLiteral(": ") +
-                writer.errorString();
-        return false;
-    }
-    return true;
+    QByteArray bytes;
+    return EncodePicture(bitmap, "jpeg", quality, fileName, bytes, error) &&
+           WritePictureBytes(bytes, fileName, error);
 }
 
 bool SavePicture(const QImage& bitmap, const QString& fileName, QString& error) {
     if (fileName.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive)) {
         return SaveJpeg(bitmap, fileName, kJpegQuality, error);
     }
-    QImageWriter writer(fileName);
-    if (!writer.write(bitmap.convertToFormat(QImage::Format_RGB888))) {
-        error = QStringLiteral("cannot write ") + fileName + QStringLiteral(": ") +
-                writer.errorString();
-        return false;
-    }
-    return true;
+    QByteArray bytes;
+    return EncodePicture(bitmap, QFileInfo(fileName).suffix().toLower().toLatin1(), -1, fileName,
+                         bytes, error) &&
+           WritePictureBytes(bytes, fileName, error);
 }
 
 bool SvgAvailable() {
@@ -354,14 +391,11 @@ bool SaveMatrixSvg(const qel::MatrixDisplay& display, const qel::MatrixViewSetti
 #ifdef QEL_HAVE_SVG
     const MatrixGridLook look = MatrixGridLookFor(settings);
     const QSize size = MatrixPictureSize(display, settings, look);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error =
-            QStringLiteral("cannot write ") + fileName + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
-    svg.setOutputDevice(&file);
+    svg.setOutputDevice(&buffer);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     {
@@ -369,13 +403,8 @@ bool SaveMatrixSvg(const qel::MatrixDisplay& display, const qel::MatrixViewSetti
         painter.fillRect(QRect(QPoint(0, 0), size), ToQColor(settings.MatrixColour));
         PaintMatrix(painter, display, settings, corpus, look);
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        error =
-            QStringLiteral("cannot write ") + fileName + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    return true;
+    buffer.close();
+    return WritePictureBytes(bytes, fileName, error);
 #else
     Q_UNUSED(display);
     Q_UNUSED(settings);

@@ -116,10 +116,15 @@ QImage MatrixExportPicture(const qel::MatrixDisplay& display,
                            const MatrixExportTexts& texts);
 
 // A file stem for a title: characters a file name cannot hold (and "/") become "_", blanks and
-// dots at the ends go; "untitled" when nothing is left.
+// dots at the ends go; "untitled" when nothing is left. A title that needed more than its
+// blanks at the end taken off gets "~" and 8 hex digits of a hash of the title, so that two
+// titles never share a file ("../../x" and "..\..\x" both clean to "_.._x").
 QString PictureFileStem(const QString& title);
 
-// Writers. Errors name the file.
+// Writers. Errors name the file and say why ("no space left on the device"). A picture is
+// made in memory and written to a temporary file beside its name, which replaces the file of
+// that name only when it is complete: a failure or a kill leaves the earlier file as it was
+// and no partial one.
 [[nodiscard]] bool SaveJpeg(const QImage& bitmap, const QString& fileName, int quality,
                             QString& error);
 [[nodiscard]] bool SavePicture(const QImage& bitmap, const QString& fileName, QString& error);

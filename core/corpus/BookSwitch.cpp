@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 std::string CommittedFolder(const std::string& booksDir) {
     std::string name;
     std::string error;
-    if (!ReadWholeFile(booksDir + kBuildMarker, name, error)) return "";
+    if (!ReadWholeFile(booksDir + kBuildMarker, name, error, 4096)) return "";
     const std::string prefix = kBuildFolderPrefix;
     if (name.compare(0, prefix.size(), prefix) != 0 || name.find('/') != std::string::npos) {
         return "";
@@ -71,10 +71,10 @@ bool ReadBookFile(const std::string& booksDir, const std::string& fileName, std:
     // A file moved away between the look-up and the read is found at its next place.
     for (std::size_t i = 0; i + 1 < paths.size(); ++i) {
         std::error_code ec;
-        if (ReadWholeFile(paths[i], bytes, error)) return true;
+        if (ReadWholeFile(paths[i], bytes, error, kMaxBookFileSize)) return true;
         if (fs::exists(paths[i], ec)) return false;
     }
-    return ReadWholeFile(paths.back(), bytes, error);
+    return ReadWholeFile(paths.back(), bytes, error, kMaxBookFileSize);
 }
 
 bool BookFileExists(const std::string& booksDir, const std::string& fileName) {

@@ -15,6 +15,7 @@
 // folders of builds that never committed.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,7 +30,12 @@ inline constexpr const char* kBuildLock = ".qel-build-lock";
 // a build is being moved into place), then booksDir itself. booksDir ends with '/'.
 std::vector<std::string> BookFilePaths(const std::string& booksDir, const std::string& fileName);
 
-// Reads a book file from where readers see it. Errors name booksDir + fileName.
+// The most a book file may hold (1 GiB). The Tanach's largest file has a few megabytes; a
+// file beyond this is damaged or not a book file, and is refused without being read.
+inline constexpr std::uint64_t kMaxBookFileSize = std::uint64_t{1} << 30;
+
+// Reads a book file (a regular file of at most kMaxBookFileSize bytes) from where readers see
+// it. Errors name booksDir + fileName.
 [[nodiscard]] bool ReadBookFile(const std::string& booksDir, const std::string& fileName,
                                 std::string& bytes, std::string& error);
 bool BookFileExists(const std::string& booksDir, const std::string& fileName);

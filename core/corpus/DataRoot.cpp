@@ -135,7 +135,7 @@ std::string FormatKeyFile(const TextKeySet& keys) {
 bool LoadTextKeys(const std::string& dataRoot, TextKeySet& keys, std::string& error) {
     const std::string path = KeyFilePath(dataRoot);
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, error)) {
+    if (!ReadWholeFile(path, bytes, error, 1 << 16)) {
         error += " (build the books with qel-cli mkbook, which writes the key file)";
         return false;
     }

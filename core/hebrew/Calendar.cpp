@@ -8,6 +8,8 @@ namespace {
 // Julian days beyond this hold no civil date of 16-bit years; they are refused before any
 // conversion to integers.
 constexpr long double kLargestJulianDay = 1.0e9L;
+// The civil years a date can be given in.
+constexpr int kLastCivilYear = 9999;
 
 bool Fail(CalendarError& error, CalendarErrorKind kind, const char* message) {
     error.Kind = kind;
@@ -35,7 +37,7 @@ bool GregorianLeap(int year) {
 // months 13 and 14 of the year before.
 bool ShiftedDate(int year, int month, int day, bool gregorian, int& y, int& m,
                  CalendarError& error) {
-    if (year < 1 || year > 9999) return ConvertFail(error, "Invalid year");
+    if (year < 1 || year > kLastCivilYear) return ConvertFail(error, "Invalid year");
     if (month < 0 || month > 14) return ConvertFail(error, "Invalid month");
     if (month < 3) {
         m = month + 12;
@@ -180,8 +182,15 @@ bool PesachDate(int year, double& t, CalendarError& error) {
     }
     // Counted from 1 March: the Hebrew year drifts against the Gregorian one, and from 3430
     // on Passover can fall in May.
+    // The Hebrew year that begins in the autumn of the last civil year ends at the Passover
+    // after it, whose 1 March is counted on from the year before.
     double firstOfMarch = 0;
-    if (!EncodeCalendarDate(year, 3, 1, firstOfMarch, error)) return false;
+    if (year == kLastCivilYear + 1) {
+        if (!EncodeCalendarDate(year - 1, 3, 1, firstOfMarch, error)) return false;
+        firstOfMarch += GregorianLeap(year) ? 366 : 365;
+    } else if (!EncodeCalendarDate(year, 3, 1, firstOfMarch, error)) {
+        return false;
+    }
     t = firstOfMarch + static_cast<double>(day - 1);
     return true;
 }

@@ -108,7 +108,8 @@ double JulianDayToDateTime(long double j);
 [[nodiscard]] bool DecodeCalendarDate(double t, CivilDate& date, CalendarError& error);
 
 // Date-time (0:00) of 15 Nisan in civil year `year`. Years before 359 fail with
-// E_OutOfAlgorithmRange, "Out of range of the algorithm".
+// E_OutOfAlgorithmRange, "Out of range of the algorithm". Year 10000 is computed too (as a
+// date-time past the last civil day), so that every day of 9999 has a Hebrew date.
 [[nodiscard]] bool PesachDate(int year, double& t, CalendarError& error);
 
 // Year type 0..5 of Hebrew year `hebrewYear`, from the distance between its Passover and

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "corpus/Alphabet.h"
+#include "corpus/BookSwitch.h"
 #include "corpus/CorpusCipher.h"
 #include "corpus/DataRoot.h"
 #include "corpus/FileIO.h"
@@ -325,11 +326,16 @@ bool EncryptDictionary(const std::vector<DictionaryEntry>& entries, const TextKe
 }
 
 bool BuildDictionary(const std::string& tablePath, const TextKeySet& keys,
-                     const std::string& dataRoot, std::string& error, std::size_t* entryCount) {
+                     const std::string& dataRoot, std::string& error, std::size_t* entryCount,
+                     const BuildStepHook& hook) {
     std::string table;
     std::vector<DictionaryEntry> entries;
     if (!ReadWholeFile(tablePath, table, error) ||
         !ParseDictionaryTable(table, tablePath, entries, error)) {
+        return false;
+    }
+    if (entries.empty()) {
+        error = tablePath + ": no headword; the dictionary is left as it was";
         return false;
     }
     std::string ciphertext, index;
@@ -337,12 +343,22 @@ bool BuildDictionary(const std::string& tablePath, const TextKeySet& keys,
     const std::string dir = DataDirectoriesOf(dataRoot).Dictionaries;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    // The index is checked against the text when read, so a build cut short between the two
-    // files is reported, never misread.
-    if (!WriteFileAtomic(dir + kDictionaryFile, ciphertext, error, false) ||
-        !WriteFileAtomic(dir + kDictionaryIndexFile, index, error, false)) {
+    // The text and its index are put in place as a book's files are (BookSwitch.h), so that
+    // readers find both old or both new wherever the build stops.
+    const BuildLock lock(dir);
+    if (!lock.Locked()) {
+        error = lock.Error();
         return false;
     }
+    std::string folder;
+    if (!FinishStoppedBuilds(dir, error) || !MakeBuildFolder(dir, folder, error)) return false;
+    const std::string build = dir + folder + "/";
+    if (!WriteFileAtomic(build + kDictionaryFile, ciphertext, error, false) ||
+        !WriteFileAtomic(build + kDictionaryIndexFile, index, error, false)) {
+        std::filesystem::remove_all(build, ec);
+        return false;
+    }
+    if (!CommitBuildFolder(dir, folder, hook, error)) return false;
     const std::string personal = dir + kPersonalListFile;
     if (!std::filesystem::exists(personal, ec) && !WriteFileAtomic(personal, {}, error)) {
         return false;
@@ -410,8 +426,8 @@ bool LoadMainDictionary(const std::string& dictionariesDir, const TextKey& key,
     const std::string textPath = dictionariesDir + kDictionaryFile;
     const std::string indexPath = dictionariesDir + kDictionaryIndexFile;
     std::string indexBytes;
-    if (!ReadWholeFile(textPath, d.Ciphertext, error) ||
-        !ReadWholeFile(indexPath, indexBytes, error) ||
+    if (!ReadBookFile(dictionariesDir, kDictionaryFile, d.Ciphertext, error) ||
+        !ReadBookFile(dictionariesDir, kDictionaryIndexFile, indexBytes, error) ||
         !ParseDictionaryIndex(indexBytes, indexPath, d.Index, error) ||
         !InitialChainingValue(key, d.InitialChain, error)) {
         return false;

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "corpus/BookSwitch.h"
 #include "corpus/QEL_const.h"
 
 namespace qel {
@@ -90,10 +91,13 @@ std::string FormatDictionaryIndex(const std::vector<DictionaryIndexRecord>& inde
 
 // Reads tablePath and writes DICO.QELBc and DICO.IDX into dataRoot's dictionaries directory
 // (key slot 0 of keys); also writes an empty personal list when there is none, so that
-// words can be added to it. entryCount gets the number of headwords.
+// words can be added to it. entryCount gets the number of headwords. A table without a
+// headword is refused. The pair is replaced as a book's files are (BookSwitch.h): wherever
+// the build stops, readers find the old pair or the new one; hook is for tests.
 [[nodiscard]] bool BuildDictionary(const std::string& tablePath, const TextKeySet& keys,
                                    const std::string& dataRoot, std::string& error,
-                                   std::size_t* entryCount = nullptr);
+                                   std::size_t* entryCount = nullptr,
+                                   const BuildStepHook& hook = {});
 
 // --- Lookup -------------------------------------------------------------------------
 
@@ -128,8 +132,9 @@ struct MainDictionary {
     ChainBlock InitialChain{};
 };
 
-// Reads DICO.QELBc and DICO.IDX of dictionariesDir (ending with '/'). A missing file, a
-// malformed index or an index of another text is an error naming the file.
+// Reads DICO.QELBc and DICO.IDX of dictionariesDir (ending with '/'), from where a build
+// that was stopped put them (BookSwitch.h). A missing file, a malformed index or an index of
+// another text is an error naming the file.
 [[nodiscard]] bool LoadMainDictionary(const std::string& dictionariesDir, const TextKey& key,
                                       MainDictionary& dictionary, std::string& error);
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -218,11 +219,37 @@ bool RotatePersonalList(const std::string& dictionariesDir, std::string_view byt
     return true;
 }
 
+namespace {
+
+bool IsControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
+}
+
+// A headword is one line of the list: control characters (a pasted line break, a tab)
+// become blanks, and blanks at its ends go.
+std::string CleanHeadword(std::string_view headword) {
+    std::string clean(headword);
+    for (char& c : clean) {
+        if (IsControl(c)) c = ' ';
+    }
+    const std::size_t first = clean.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return clean.substr(first, clean.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
 bool AddToPersonalList(const std::string& dictionariesDir, std::string_view headword,
                        std::string_view hebrew, std::string_view type, std::string& error) {
+    for (const std::string_view field : {hebrew, type}) {
+        if (std::any_of(field.begin(), field.end(), IsControl)) {
+            error = "the Hebrew word and its part of speech cannot hold a control character";
+            return false;
+        }
+    }
     std::vector<PersonalEntry> entries;
     if (!ReadPersonalList(dictionariesDir, entries, error)) return false;
-    PersonalAdd(entries, headword, hebrew, type);
+    PersonalAdd(entries, CleanHeadword(headword), hebrew, type);
     return RotatePersonalList(dictionariesDir, FormatPersonalList(entries), error);
 }
 
@@ -230,7 +257,7 @@ bool RemoveFromPersonalList(const std::string& dictionariesDir, std::string_view
                             std::string_view hebrew, std::string& error) {
     std::vector<PersonalEntry> entries;
     if (!ReadPersonalList(dictionariesDir, entries, error)) return false;
-    PersonalRemove(entries, headword, hebrew);
+    PersonalRemove(entries, CleanHeadword(headword), hebrew);
     return RotatePersonalList(dictionariesDir, FormatPersonalList(entries), error);
 }
 

@@ -61,7 +61,9 @@ void PersonalRemove(std::vector<PersonalEntry>& entries, std::string_view headwo
                                       std::string& error);
 
 // Read, PersonalAdd / PersonalRemove, rotate. The list must exist (an empty file is an empty
-// list); a missing or malformed list is an error and nothing is written.
+// list); a missing or malformed list is an error and nothing is written. Control characters
+// in the headword (a pasted line break) become blanks and blanks at its ends go, so that it
+// stays one line; a Hebrew word or part of speech holding one is refused.
 [[nodiscard]] bool AddToPersonalList(const std::string& dictionariesDir, std::string_view headword,
                                      std::string_view hebrew, std::string_view type,
                                      std::string& error);

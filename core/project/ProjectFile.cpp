@@ -280,7 +280,7 @@ std::string FileNameOf(const std::string& path) {
 bool ReadProject(const std::string& path, std::int32_t stamp, ProjectData& out,
                  std::string& fault) {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, fault)) {
+    if (!ReadWholeFile(path, bytes, fault, kMaxProjectFileSize)) {
         // ReadWholeFile's text is "cannot read PATH: reason"; keep the reason.
         const std::string head = "cannot read " + path + ": ";
         if (fault.compare(0, head.size(), head) == 0)
@@ -564,7 +564,8 @@ bool ProjectBookPresent(const std::string& booksFolder, const ProjectData& proje
 std::int32_t ProjectFormatStamp(const std::string& projectsFolder) {
     std::string bytes;
     std::string error;
-    if (!ReadWholeFile((fs::path(projectsFolder) / kProjectStampName).string(), bytes, error) ||
+    if (!ReadWholeFile((fs::path(projectsFolder) / kProjectStampName).string(), bytes, error,
+                       kMaxProjectFileSize) ||
         bytes.size() < 4) {
         return 0;
     }

@@ -21,6 +21,10 @@ namespace qel {
 inline constexpr std::int32_t kProjectFormat = 4;
 inline constexpr const char* kProjectStampName = "Projects.QEL";
 inline constexpr const char* kProjectExtension = ".prj";
+// The most a project file may hold (16 MiB). The largest project, 100 MasterWords with 100
+// SlaveWords each, has about 10,000 entries of four short texts and a few numbers: under
+// 5 MB. A larger file is damaged or no project, and is refused without being read.
+inline constexpr std::uint64_t kMaxProjectFileSize = std::uint64_t{16} << 20;
 
 // One word's colours in the stored matrix.
 struct ProjectColours {

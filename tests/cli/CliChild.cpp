@@ -10,7 +10,8 @@
 
 namespace qeltest {
 
-CliChild::CliChild(std::vector<std::string> args, std::uint64_t addressSpace) {
+CliChild::CliChild(std::vector<std::string> args, std::uint64_t addressSpace,
+                   std::uint64_t fileSize) {
     const std::string err = (scratch_.path() / "err.txt").string();
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("no pipe");
@@ -19,6 +20,12 @@ CliChild::CliChild(std::vector<std::string> args, std::uint64_t addressSpace) {
         if (addressSpace > 0) {
             const rlimit limit{addressSpace, addressSpace};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        }
+        if (fileSize > 0) {
+            // Ignored, the signal lets the write fail with EFBIG instead of ending the program.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileSize, fileSize};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
         }
         const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (errFd < 0 || dup2(fds[1], 1) < 0 || dup2(errFd, 2) < 0) _exit(127);
@@ -52,7 +59,11 @@ std::size_t CliChild::ReadAtLeast(std::size_t bytes) {
 }
 
 void CliChild::Interrupt() {
-    kill(pid_, SIGINT);
+    Signal(SIGINT);
+}
+
+void CliChild::Signal(int signal) {
+    kill(pid_, signal);
 }
 
 CliOutcome CliChild::Finish() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -107,6 +108,8 @@ TEST_F(ElsCli, RefusesBadInputWithAMessage) {
         {{"els", "ABG", "--scheme", "XX"}, 2, "--scheme is CO or MC"},
         {{"els", "ABG", "--csv", "--json"}, 2, "--csv and --json exclude each other"},
         {{"els", "ABG", "--to", "ten"}, 2, "--to takes a whole number"},
+        {{"els", "ABG", "--threads", "100000"}, 2, "--threads takes a whole number from 1 to 256"},
+        {{"els", "ABG", "--threads", "0"}, 2, "--threads takes a whole number from 1 to 256"},
         {{"els", "ABG", "--from", "5", "--to", "2"}, 2, "--from 5 is above --to 2"},
         // A palindrome's skips start at 1.
         {{"els", "ABA", "--to", "-5", "--range", "Genesis"},
@@ -153,6 +156,19 @@ TEST(ElsCliPrinting, CtrlCStopsTheList) {
         EXPECT_NE(o.err.find("ELS list canceled by user"), std::string::npos) << format;
         EXPECT_LT(o.out.size(), 1000000u) << format;
     }
+}
+
+TEST(ElsCliPrinting, SigtermStopsTheListAsCtrlCDoes) {
+    qeltest::CliChild child(WithRoot(
+        {"els", "YVY", "--range", "Genesis", "--from", "1", "--to", "3000", "--quiet", "--csv"}));
+    ASSERT_GE(child.ReadAtLeast(100000), 100000u);
+    child.Signal(SIGTERM);
+    const Outcome o = child.Finish();
+    EXPECT_EQ(o.code, 143) << o.err;
+    EXPECT_NE(o.err.find("ELS list canceled by user"), std::string::npos) << o.err;
+    ASSERT_FALSE(o.out.empty());
+    EXPECT_EQ(o.out.back(), '\n');
+    EXPECT_LT(o.out.size(), 1000000u);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CliChild.h"
 #include "TestSupport.h"
 
 namespace {
@@ -94,6 +95,20 @@ TEST(MatrixPictureCli, ErrorsNameWhatWentWrong) {
         qeltest::RunCli(PictureArgs({"--picture", "1", "--out", blocked.string()}));
     EXPECT_NE(cannot.code, 0);
     EXPECT_NE(cannot.err.find(blocked.string()), std::string::npos) << cannot.err;
+}
+
+TEST(MatrixPictureCli, APictureThatCannotBeWrittenIsAFailureAndLeavesNoFile) {
+    qeltest::TempDir dir;
+    const fs::path out = dir.path() / "pics";
+    fs::create_directories(out);
+    // Files cannot grow past 4 kB, as on a nearly full disk: the JPEG fails part way.
+    const Outcome run =
+        qeltest::CliChild(PictureArgs({"--picture", "1", "--out", out.string()}), 0, 4096).Finish();
+    EXPECT_NE(run.code, 0);
+    EXPECT_NE(run.err.find("cannot write " + out.string()), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("larger than the system allows"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(fs::is_empty(out));
 }
 
 // The README's find in Genesis, small enough to search in a moment: משה at skips -12..12 with

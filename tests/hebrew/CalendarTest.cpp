@@ -188,4 +188,23 @@ TEST(Calendar, HebrewDates) {
     }
 }
 
+TEST(Calendar, EveryDayOfTheLastCivilYearHasAHebrewDate) {
+    // The Hebrew year that begins in the autumn of 9999 ends in 10000.
+    qel::HebrewDate h;
+    for (int day = 0; day < 365; ++day) {
+        CalendarError error;
+        ASSERT_TRUE(qel::DateTimeToHebrew(Encode(9999, 1, 1) + day + 20.0 / 24, h, error))
+            << "day " << day << ": " << error.Message;
+    }
+    EXPECT_EQ(h.Year, 13760);
+    double earlier = 0, later = 0, t = 0;
+    CalendarError error;
+    ASSERT_TRUE(qel::PesachDate(9999, earlier, error));
+    ASSERT_TRUE(qel::PesachDate(10000, later, error));
+    EXPECT_EQ(qel::HebrewYearLengths[static_cast<std::size_t>(h.YearType)],
+              std::llrint(later - earlier));
+    EXPECT_FALSE(qel::PesachDate(10001, t, error));
+    EXPECT_EQ(error.Message, "Invalid year");
+}
+
 }  // namespace

@@ -155,6 +155,27 @@ TEST_F(PersonalListFiles, AFailedWriteLeavesTheListAndItsBackupAsTheyWere) {
     EXPECT_EQ(Read(qel::kPersonalOldFile), "backup");
 }
 
+TEST_F(PersonalListFiles, AHeadwordStaysOneLine) {
+    qeltest::WriteFileBytes(Dir() + qel::kPersonalListFile, qel::FormatPersonalList(Sample()));
+    std::string error;
+    ASSERT_TRUE(qel::AddToPersonalList(Dir(), "a\nb", kBet, "noun", error)) << error;
+    ASSERT_TRUE(qel::AddToPersonalList(Dir(), "\tc\r\n", kBet, "verb", error)) << error;
+    // The list still reads, with the words under their cleaned headwords.
+    Entries e;
+    ASSERT_TRUE(qel::ReadPersonalList(Dir(), e, error)) << error;
+    EXPECT_EQ(qel::PersonalLookup(e, "a b").EntryCount, 1);
+    EXPECT_EQ(qel::PersonalLookup(e, "c").EntryCount, 1);
+    ASSERT_TRUE(qel::RemoveFromPersonalList(Dir(), "a\nb", kBet, error)) << error;
+    ASSERT_TRUE(qel::ReadPersonalList(Dir(), e, error)) << error;
+    EXPECT_EQ(qel::PersonalLookup(e, "a b").EntryCount, 0);
+
+    const std::string list = Read(qel::kPersonalListFile);
+    EXPECT_FALSE(qel::AddToPersonalList(Dir(), "d", kBet + "\n", "noun", error));
+    EXPECT_FALSE(qel::AddToPersonalList(Dir(), "d", kBet, "noun\r\n", error));
+    EXPECT_NE(error.find("control character"), std::string::npos) << error;
+    EXPECT_EQ(Read(qel::kPersonalListFile), list);
+}
+
 TEST_F(PersonalListFiles, AMissingOrDamagedListIsNeverRewritten) {
     std::string error;
     EXPECT_FALSE(qel::AddToPersonalList(Dir(), "tree", kBet, "noun", error));

@@ -262,6 +262,64 @@ TEST(DictionaryFiles, IndexFaultsAreReportedNotMisread) {
     EXPECT_NE(error.find("does not belong"), std::string::npos) << error;
 }
 
+// A dictionary built from a one-line table: "alpha" translated as `hebrew` (UTF-8).
+struct DictionaryRoot {
+    qeltest::TempDir dir;
+    std::string root = dir.path().string() + "/";
+    std::string dico = qel::DataDirectoriesOf(root).Dictionaries;
+    qel::TextKeySet keys{};
+    DictionaryRoot() { keys[0] = TestKey(31); }
+
+    bool Build(const std::string& hebrew, std::string& error, const qel::BuildStepHook& hook = {}) {
+        const std::string table = root + "table.tsv";
+        qeltest::WriteFileBytes(table, "alpha\t" + hebrew + "\tnoun\nbeta\t\xD7\x91\tverb\n");
+        return qel::BuildDictionary(table, keys, root, error, nullptr, hook);
+    }
+    // alpha's first translation, or what went wrong.
+    std::string Alpha() const {
+        qel::MainDictionary d;
+        qel::DictionaryMatch m;
+        std::string error;
+        if (!qel::LoadMainDictionary(dico, keys[0], d, error) ||
+            !qel::LookupWord(d, "alpha", m, error))
+            return error;
+        return m.Words.HebrewWords[1];
+    }
+};
+
+TEST(DictionaryFiles, AnEmptySourceLeavesTheDictionaryAsItWas) {
+    DictionaryRoot r;
+    std::string error;
+    ASSERT_TRUE(r.Build("\xD7\x90", error)) << error;  // alef
+    const std::string text = qeltest::ReadFileBytes(r.dico + qel::kDictionaryFile);
+    const std::string blank = r.root + "blank.tsv";
+    qeltest::WriteFileBytes(blank, "\n\r\n\n");
+    for (const std::string& source : {std::string("/dev/null"), blank}) {
+        EXPECT_FALSE(qel::BuildDictionary(source, r.keys, r.root, error)) << source;
+        EXPECT_EQ(error, source + ": no headword; the dictionary is left as it was");
+        EXPECT_EQ(qeltest::ReadFileBytes(r.dico + qel::kDictionaryFile), text);
+        EXPECT_EQ(r.Alpha(), Letters({0}));
+    }
+}
+
+TEST(DictionaryFiles, AStoppedBuildLeavesThePairAllOldOrAllNew) {
+    // Step 0 commits the new pair, steps 1 and 2 move its files, step 3 clears up.
+    for (int stop = 0; stop <= 3; ++stop) {
+        SCOPED_TRACE(stop);
+        DictionaryRoot r;
+        std::string error;
+        ASSERT_TRUE(r.Build("\xD7\x90", error)) << error;  // alef
+        EXPECT_FALSE(r.Build("\xD7\x92", error, [stop](int step) { return step < stop; }));
+        EXPECT_EQ(r.Alpha(), stop == 0 ? Letters({0}) : Letters({2}));  // alef, or gimel
+        // The next build finishes or clears the stopped one.
+        ASSERT_TRUE(r.Build("\xD7\x93", error)) << error;  // dalet
+        EXPECT_EQ(r.Alpha(), Letters({3}));
+        for (const auto& entry : std::filesystem::directory_iterator(r.dico)) {
+            EXPECT_FALSE(entry.is_directory()) << entry.path();
+        }
+    }
+}
+
 TEST(RealDictionary, BuildsAndFindsEveryHeadword) {
     const std::string table = qeltest::CorpusDir() + "/../dictionary/dictionary-en-he.tsv";
     if (!std::filesystem::exists(table)) GTEST_SKIP() << "no " << table;

@@ -416,6 +416,28 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
     return names;
 }
 
+TEST(ProjectFolder, WhatCannotBeAProjectIsRefusedUnread) {
+    qeltest::TempDir dir;
+    const fs::path fifo = dir.path() / "pipe.prj";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path sparse = dir.path() / "huge.prj";
+    qeltest::WriteFileBytes(sparse, Fixture{}.Write());
+    fs::resize_file(sparse, std::uint64_t{3} << 30);
+    const std::pair<fs::path, std::string> cases[] = {
+        {fifo, "not a regular file"},
+        {sparse, "3221225472 bytes, more than such a file can hold (16777216)"},
+    };
+    for (const auto& [path, fault] : cases) {
+        qel::ProjectData p;
+        std::string error;
+        EXPECT_FALSE(qel::LoadProjectFile(path.string(), 4, p, error));
+        EXPECT_EQ(error, path.string() + ": cannot read it: " + fault);
+    }
+    // A stamp that is a pipe reads as no stamp, without waiting for a writer.
+    ASSERT_EQ(::mkfifo((dir.path() / qel::kProjectStampName).c_str(), 0600), 0);
+    EXPECT_EQ(qel::ProjectFormatStamp(dir.path().string()), 0);
+}
+
 TEST(ProjectFolder, AFailedSaveLeavesThePreviousFileWhole) {
     qeltest::TempDir dir;
     const fs::path file = dir.path() / "x.prj";

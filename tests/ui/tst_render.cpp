@@ -2,14 +2,20 @@
 // the composition helpers, and the picture files with their names.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "MatrixRender.h"
 #include "StatsRender.h"
+#include "corpus/FileIO.h"
 #include "matrix/MatrixDisplay.h"
 
 namespace {
@@ -100,6 +106,7 @@ private slots:
     void composesBitmaps();
     void gridPictureColours();
     void writesPictureFiles();
+    void failedWritesKeepTheEarlierPicture();
     void exportedMatrixHasItsParts();
     void simulationSnapshotsAreNumberedBitmaps();
     void legendPicture();
@@ -259,16 +266,40 @@ void TestRender::writesPictureFiles() {
     QCOMPARE(QImageReader(dir.filePath(QStringLiteral("untitled.jpg"))).format(),
              QByteArray("jpeg"));
 
-    // A title is a name, never a path.
-    const QString stems[][2] = {{QStringLiteral("../a/b"), QStringLiteral("_a_b")},
-                                {QStringLiteral("x:y*z?"), QStringLiteral("x_y_z_")},
-                                {QStringLiteral("M(10) S(-3) "), QStringLiteral("M(10) S(-3)")},
-                                {QStringLiteral(" . "), QStringLiteral("untitled")}};
-    for (const auto& s : stems) QCOMPARE(qelrender::PictureFileStem(s[0]), s[1]);
+    // A title is a name, never a path. Ordinary titles keep their names; one that had to be
+    // cleaned gets a hash of itself, so that titles cleaned alike do not overwrite each other.
+    const QString stems[][2] = {{QStringLiteral("M(10) S(-3) "), QStringLiteral("M(10) S(-3)")},
+                                {QStringLiteral("_.._evil"), QStringLiteral("_.._evil")},
+                                {QStringLiteral("../a/b"), QStringLiteral("_a_b~")},
+                                {QStringLiteral("x:y*z?"), QStringLiteral("x_y_z_~")},
+                                {QStringLiteral(" . "), QStringLiteral("untitled~")},
+                                {QStringLiteral("../../evil"), QStringLiteral("_.._evil~")},
+                                {QStringLiteral("..\\..\\evil"), QStringLiteral("_.._evil~")}};
+    QSet<QString> names;
+    for (const auto& s : stems) {
+        const QString stem = qelrender::PictureFileStem(s[0]);
+        if (s[1].endsWith(u'~')) {
+            QVERIFY2(stem.startsWith(s[1]) && stem.size() == s[1].size() + 8, qPrintable(stem));
+        } else {
+            QCOMPARE(stem, s[1]);
+        }
+        names.insert(stem);
+    }
+    QCOMPARE(names.size(), static_cast<qsizetype>(std::size(stems)));
+    // A stem cleans to itself, long ones too (the window cleans a chosen name again).
+    for (const QString& title :
+         {QStringLiteral("../a/b"), QString(300, u'/'), QString(300, u'x')}) {
+        const QString stem = qelrender::PictureFileStem(title);
+        QVERIFY(stem.toUtf8().size() <= 240);
+        QCOMPARE(qelrender::PictureFileStem(stem), stem);
+    }
+    QCOMPARE(qelrender::PictureFileStem(QStringLiteral("../a/b")),
+             qelrender::PictureFileStem(QStringLiteral("../a/b")));
     written.clear();
     QVERIFY(qelrender::WritePictureFiles(picture, dir.path(), QStringLiteral("a/b"),
                                          {QStringLiteral("png")}, written, error));
-    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("a_b.png"))));
+    QCOMPARE(QFileInfo(written.value(0)).dir(), QDir(dir.path()));
+    QVERIFY(QFileInfo(written.value(0)).fileName().startsWith(QStringLiteral("a_b~")));
 
     // A file that cannot be written ends the export with its name; the ones before it stay.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("busy.png")));
@@ -288,6 +319,75 @@ void TestRender::writesPictureFiles() {
         QFile file(svg);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("<svg"));
+    }
+}
+
+void TestRender::failedWritesKeepTheEarlierPicture() {
+    const Fixture f;
+    QTemporaryDir dir;
+    QImage before(33, 21, QImage::Format_RGB32);
+    before.fill(Qt::darkCyan);
+    QStringList written;
+    QString error;
+    QVERIFY(qelrender::WritePictureFiles(
+        before, dir.path(), QStringLiteral("T"),
+        {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png")}, written, error));
+    const QString svg = dir.filePath(QStringLiteral("T.svg"));
+    if (qelrender::SvgAvailable()) {
+        QVERIFY(
+            qelrender::SaveMatrixSvg(f.Display(), qel::MatrixViewSettings{}, f.corpus, svg, error));
+    }
+    const auto snapshot = [&dir] {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly)) files.insert(name, file.readAll());
+        }
+        return files;
+    };
+    const QMap<QString, QByteArray> earlier = snapshot();
+
+    // The disk fills up 100 bytes into each file: every writer says so, the earlier file
+    // stays whole and nothing else is left.
+    struct WriteFailure {
+        WriteFailure() { qel::SimulateWriteFailure(100, ENOSPC); }
+        ~WriteFailure() { qel::SimulateWriteFailure(0, 0); }
+    } full;
+    QImage after(40, 30, QImage::Format_RGB32);
+    after.fill(Qt::red);
+    const auto path = [&dir](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    std::int32_t counter = 0;
+    const std::vector<std::pair<QString, std::function<bool()>>> writers = {
+        {path("T.jpg"), [&] { return qelrender::SaveJpeg(after, path("T.jpg"), 90, error); }},
+        {path("T.png"), [&] { return qelrender::SavePicture(after, path("T.png"), error); }},
+        {path("T.bmp"),
+         [&] {
+             return qelrender::WritePictureFiles(after, dir.path(), QStringLiteral("T"),
+                                                 {QStringLiteral("bmp")}, written, error);
+         }},
+        {path("T.bmp"),
+         [&] {
+             return !qelrender::WriteSimulationBitmap(after, dir.path(), QStringLiteral("T"), error)
+                         .isEmpty();
+         }},
+        {path("1.bmp"),
+         [&] {
+             return !qelrender::WriteSimulationSnapshot(after, dir.path(), counter, error)
+                         .isEmpty();
+         }},
+        {svg,
+         [&] {
+             return qelrender::SaveMatrixSvg(f.Display(), qel::MatrixViewSettings{}, f.corpus, svg,
+                                             error);
+         }},
+    };
+    for (const auto& [file, write] : writers) {
+        if (file == svg && !qelrender::SvgAvailable()) continue;
+        error.clear();
+        QVERIFY2(!write(), qPrintable(file));
+        QVERIFY2(error.contains(file), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("no space left on the device")), qPrintable(error));
+        QCOMPARE(snapshot(), earlier);
     }
 }
 
@@ -443,7 +543,8 @@ void TestRender::reportPicture() {
 void TestRender::statisticsPictureNames() {
     QCOMPARE(qelrender::LegendFileStem(QStringLiteral("Moses(3)")),
              QStringLiteral("Moses(3) Stats"));
-    QCOMPARE(qelrender::ReportFileStem(QStringLiteral("a/b")), QStringLiteral("a_b Analysis"));
+    QCOMPARE(qelrender::ReportFileStem(QStringLiteral("a/b")),
+             qelrender::PictureFileStem(QStringLiteral("a/b")) + QStringLiteral(" Analysis"));
     std::int32_t counter = 6;
     QCOMPARE(qelrender::SimulationReportStem(counter), QStringLiteral("7 Analysis"));
     QCOMPARE(counter, 7);

@@ -124,6 +124,14 @@ private slots:
         QCOMPARE(view->MatrixAuthor(), QStringLiteral("A. Researcher"));
         QCOMPARE(view->Grid()->Col(), col);
         QCOMPARE(view->Grid()->Row(), row);
+        // The monitor shows the loaded matrix, on screen as well as in its picture.
+        auto* monitor =
+            form->MatrixPage()->findChild<QWidget*>(QStringLiteral("JvImage_MatrixMonitor"));
+        const QImage seen = monitor->grab().toImage();
+        int lit = 0;
+        for (int y = 0; y < seen.height(); ++y)
+            for (int x = 0; x < seen.width(); ++x) lit += seen.pixelColor(x, y).red() > 200;
+        QVERIFY2(lit > seen.width() * seen.height() / 200, qPrintable(QString::number(lit)));
 
         const QString second = ProjectPath(QStringLiteral("again.prj"));
         QVERIFY(form->SaveProjectTo(second));

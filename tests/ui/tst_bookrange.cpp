@@ -210,13 +210,17 @@ private slots:
         const QString wholeLabel = expectedLabel->text();
         const QString wholePanel = Panel(qel::PanelLetters);
 
-        // The dialog opens on the range in force (the whole Tanach); Select keeps it.
+        // The dialog opens on the range in force (the whole Tanach); Select keeps it. A word
+        // left in the status by an earlier command goes.
+        form->Status()->SetPanelText(qel::PanelStatus,
+                                     QStringLiteral("PLS search is not available yet"));
         RunMenu([](BooksSelectionDialog* d) {
             QVERIFY(d->findChild<QRadioButton*>(QStringLiteral("RadioButton_Tanach"))->isChecked());
             d->Button_BookSelectClick();
             QVERIFY(!d->isVisible());
         });
         QCOMPARE(Panel(qel::PanelLetters), wholePanel);
+        QCOMPARE(Panel(qel::PanelStatus), QString());
         QCOMPARE(s.Corpus.RangeName, std::string("TANACH"));
         QCOMPARE(s.Corpus.RangeLast, Whole());
 

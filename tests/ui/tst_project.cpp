@@ -15,6 +15,7 @@
 #include "QEL_Main.h"
 #include "QEL_MatrixSearchPage.h"
 #include "QEL_MatrixViewPage.h"
+#include "QEL_StatusBar.h"
 #include "UiTestSupport.h"
 #include "project/ProjectFile.h"
 
@@ -106,8 +107,12 @@ private slots:
         const QString first = ProjectPath(QStringLiteral("moses.prj"));
         QVERIFY(form->SaveProjectTo(first));
         QCOMPARE(form->windowTitle(), QStringLiteral("QEL [moses]"));
+        const auto status = [this] { return form->Status()->PanelText(qel::PanelStatus); };
+        QCOMPARE(status(), QStringLiteral("Project saved: moses.prj"));
 
+        // The saving's words go when the next command starts.
         form->ToolButton_NewClick();
+        QCOMPARE(status(), QString());
         QCOMPARE(S().Search.MasterWordCount, 0);
         QVERIFY(form->LoadProjectNamed(first));
 

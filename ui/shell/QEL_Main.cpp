@@ -527,8 +527,13 @@ void MainWindow::OnPageCommandsChanged() {
     EnableSaveProject(state_.BookOpen && !editing && state_.Search.MasterWordCount > 0);
 }
 
+void MainWindow::BeginCommand() {
+    statusBar_->SetPanelText(qel::PanelStatus, QString());
+}
+
 void MainWindow::ToolButton_NewClick() {
     if (state_.Search.MasterWordCount == 0) return;
+    BeginCommand();
     SelectPage(elsPage_);
     setWindowTitle(QStringLiteral("QEL"));
     elsPage_->NewSearch();
@@ -555,6 +560,7 @@ void MainWindow::Action_StopSearchExecute() {
 
 void MainWindow::Action_DisplayExecute() {
     if (!state_.Matrix.MatrixDisplayed || state_.SearchRunning) return;
+    BeginCommand();
     SelectPage(tabMatrixView_);
     if (viewPage_->Display(matrixPage_->CurrentMatrix())) {
         statsPage_->MatrixDisplayed(matrixPage_->CurrentMatrix());

@@ -130,6 +130,8 @@ private:
     // A search or a rank scan holds (true) or gives back (false) the commands that could
     // start another one or change the text, the lists or the window's state.
     void HoldCommands(bool running);
+    // A command the user starts: the status words of the one before go.
+    void BeginCommand();
     // The matrices of the last search go, with every page that shows one of them.
     void DropMatrixResults();
     void BuildActions();

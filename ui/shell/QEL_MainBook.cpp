@@ -75,6 +75,7 @@ void MainWindow::PutTextKeys() {
 }
 
 void MainWindow::OpenBook() {
+    BeginCommand();
     const QString stem = state_.Corpus.ProjectLoading
                              ? QString::fromStdString(state_.Corpus.BookName)
                              : QString::fromLatin1(kDefaultBook);
@@ -82,6 +83,7 @@ void MainWindow::OpenBook() {
 }
 
 void MainWindow::MM_File_OpenAnotherBookClick() {
+    BeginCommand();
     openDialogBook_->setDirectory(state_.Paths.Books);
     if (openDialogBook_->exec() != QDialog::Accepted || openDialogBook_->selectedFiles().isEmpty())
         return;
@@ -154,6 +156,7 @@ bool MainWindow::OpenBookNamed(const QString& bookName, const QString& failureCo
 
 void MainWindow::MM_File_BooksSelectionClick() {
     if (!state_.BookOpen || state_.SearchRunning) return;
+    BeginCommand();
     if (booksSelection_ == nullptr) booksSelection_ = new BooksSelectionDialog(state_.Corpus, this);
     if (booksSelection_->exec() != QDialog::Accepted || !booksSelection_->SelectionDone) return;
     std::string error;

@@ -47,6 +47,7 @@ QString ProjectCaption(const QString& file) {
 
 void MainWindow::ToolButton_SaveProjectClick() {
     if (state_.SearchRunning || !state_.BookOpen) return;
+    BeginCommand();
     const QString proposed = lastProjectFile_.isEmpty() ? state_.Paths.Projects : lastProjectFile_;
     QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save project"), proposed,
                                                 QString::fromLatin1(kProjectFilter));
@@ -104,6 +105,7 @@ bool MainWindow::SaveProjectTo(const QString& file) {
 
 void MainWindow::ToolButton_LoadProjectClick() {
     if (state_.SearchRunning) return;
+    BeginCommand();
     const QString file = QFileDialog::getOpenFileName(
         this, QStringLiteral("Load project"),
         lastProjectFile_.isEmpty() ? state_.Paths.Projects : lastProjectFile_,

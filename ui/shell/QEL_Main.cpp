@@ -563,6 +563,8 @@ void MainWindow::Action_DisplayExecute() {
     BeginCommand();
     SelectPage(tabMatrixView_);
     if (viewPage_->Display(matrixPage_->CurrentMatrix())) {
+        // The reader is filled now, so that it is ready when its tab is opened.
+        qobject_cast<TextReaderPage*>(tabTextReader_)->OpenTextReader();
         statsPage_->MatrixDisplayed(matrixPage_->CurrentMatrix());
         ToolButton_StatsClick();
     }

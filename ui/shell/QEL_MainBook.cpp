@@ -11,6 +11,7 @@
 #include "QEL_Help.h"
 #include "QEL_Main.h"
 #include "QEL_StatusBar.h"
+#include "QEL_TextReaderPage.h"
 #include "corpus/BookFiles.h"
 #include "corpus/DataRoot.h"
 #include "corpus/RangeSelection.h"
@@ -178,7 +179,10 @@ void MainWindow::SelectTranslation(int t) {
     SetTranslationMenu(0);
     mmTranslations_[static_cast<std::size_t>(t)]->setChecked(true);
     std::string error;
-    if (qel::SelectTranslation(state_.Corpus, t, error)) return;
+    if (qel::SelectTranslation(state_.Corpus, t, error)) {
+        qobject_cast<TextReaderPage*>(tabTextReader_)->TranslationChanged();
+        return;
+    }
     // The loader kept the previous translation; so does the menu.
     SetTranslationMenu(0);
     const int current = state_.Corpus.CurrentTranslation;

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include "QEL_About.h"
 #include "QEL_BookSelection.h"
 #include "QEL_ElsSearchPage.h"
 #include "QEL_Help.h"
@@ -66,6 +67,8 @@ void MainWindow::SetupDataDirectories(const QString& dataRoot) {
                     Folder(dirs.Help)};
     openDialogBook_->setDirectory(state_.Paths.Books);
     InstallHelpFiles(state_.Paths.Help);
+    state_.WebpageAddress = WebpageAddress(state_.DataRoot, AppState().WebpageAddress);
+    aboutBox_->SetWebpage(state_.WebpageAddress);
 }
 
 void MainWindow::PutTextKeys() {

@@ -269,7 +269,9 @@ private slots:
     void reloadKeepsTheRange() {
         const std::int64_t last = Corpus().RangeLast;
         QVERIFY(last < Whole());
+        uitest::MessageBoxAnswer discard(QMessageBox::Discard);  // the lists hold a term
         form->OpenBook();
+        QCOMPARE(discard.texts, QStringList{QStringLiteral("Save changes to the project?")});
         QCOMPARE(Corpus().RangeLast, last);
         QCOMPARE(Panel(qel::PanelRange), QStringLiteral("Selection"));
         QCOMPARE(Panel(qel::PanelLetters), QString::number(last));

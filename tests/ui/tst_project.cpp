@@ -190,6 +190,41 @@ private slots:
         QCOMPARE(ReadAll(file), before);
     }
 
+    // Exit asks before changed lists are lost: Cancel keeps the window, Save writes the
+    // project it came from, Discard closes; lists as saved close without a word.
+    void unsavedListsAskBeforeTheyAreLost() {
+        const QString file = ProjectPath(QStringLiteral("unsaved.prj"));
+        QVERIFY(form->SaveProjectTo(file));
+        {
+            uitest::MessageBoxAnswer none(QMessageBox::Cancel);
+            QVERIFY(form->close());
+            QVERIFY(none.texts.isEmpty());
+        }
+        form->show();
+        const QByteArray saved = ReadAll(file);
+        uitest::AddTerm(S(), "ywsp", "Joseph", 1, 1, 10);
+        {
+            uitest::MessageBoxAnswer cancel(QMessageBox::Cancel);
+            QVERIFY(!form->close());
+            QCOMPARE(cancel.texts, QStringList{QStringLiteral("Save changes to the project?")});
+        }
+        {
+            uitest::MessageBoxAnswer save(QMessageBox::Save);
+            QVERIFY(form->close());
+            QCOMPARE(save.texts.size(), 1);
+        }
+        QVERIFY(ReadAll(file) != saved);
+        form->show();
+        uitest::AddTerm(S(), "yhwdh", "Judah", 1, 1, 10);
+        const QByteArray before = ReadAll(file);
+        {
+            uitest::MessageBoxAnswer discard(QMessageBox::Discard);
+            QVERIFY(form->close());
+            QCOMPARE(discard.texts.size(), 1);
+        }
+        QCOMPARE(ReadAll(file), before);
+    }
+
     void cleanupTestCase() { form.reset(); }
 };
 

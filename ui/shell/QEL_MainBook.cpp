@@ -80,6 +80,7 @@ void MainWindow::PutTextKeys() {
 
 void MainWindow::OpenBook() {
     BeginCommand();
+    if (!state_.Corpus.ProjectLoading && !SaveChangesFirst()) return;
     const QString stem = state_.Corpus.ProjectLoading
                              ? QString::fromStdString(state_.Corpus.BookName)
                              : QString::fromLatin1(kDefaultBook);
@@ -88,6 +89,7 @@ void MainWindow::OpenBook() {
 
 void MainWindow::MM_File_OpenAnotherBookClick() {
     BeginCommand();
+    if (!SaveChangesFirst()) return;
     openDialogBook_->setDirectory(state_.Paths.Books);
     if (openDialogBook_->exec() != QDialog::Accepted || openDialogBook_->selectedFiles().isEmpty())
         return;

@@ -191,8 +191,25 @@ std::int32_t RowsHeight(const GridContent& grid, std::int32_t first, std::int32_
     return sum;
 }
 
+QSize GridPictureSize(const GridContent& grid) {
+    const auto cols = static_cast<std::int32_t>(grid.ColumnWidths.size());
+    const auto rows = static_cast<std::int32_t>(grid.RowHeights.size());
+    const std::int32_t extra = grid.GridLineWidth > 0 ? 1 : 0;
+    return {std::max(ColumnsWidth(grid, 0, cols - 1) + extra, 1),
+            std::max(RowsHeight(grid, 0, rows - 1) + extra, 1)};
+}
+
 QImage GridToBitmap(const GridContent& grid, GridColours k, std::int32_t xOffset,
                     std::int32_t yOffset, const qel::T_MS_MATCHES* wordColours) {
+    const QSize size = GridPictureSize(grid);
+    QImage image = Blank(size.width(), size.height(), grid.Colour);
+    QPainter painter(&image);
+    PaintGrid(painter, grid, k, xOffset, yOffset, wordColours);
+    return image;
+}
+
+void PaintGrid(QPainter& painter, const GridContent& grid, GridColours k, std::int32_t xOffset,
+               std::int32_t yOffset, const qel::T_MS_MATCHES* wordColours) {
     if (k.HeaderBackground == k.HeaderText) {
         k.HeaderBackground = grid.Colour;
         k.HeaderText = grid.FontColour;
@@ -207,10 +224,7 @@ QImage GridToBitmap(const GridContent& grid, GridColours k, std::int32_t xOffset
     }
     const auto cols = static_cast<std::int32_t>(grid.ColumnWidths.size());
     const auto rows = static_cast<std::int32_t>(grid.RowHeights.size());
-    const std::int32_t extra = grid.GridLineWidth > 0 ? 1 : 0;
-    QImage image = Blank(ColumnsWidth(grid, 0, cols - 1) + extra,
-                         RowsHeight(grid, 0, rows - 1) + extra, grid.Colour);
-    QPainter painter(&image);
+    painter.fillRect(QRect(QPoint(0, 0), GridPictureSize(grid)), ToQColor(grid.Colour));
     QFont bold = grid.FixedFont;
     bold.setBold(true);
     const std::int32_t wordCount =
@@ -248,27 +262,49 @@ QImage GridToBitmap(const GridContent& grid, GridColours k, std::int32_t xOffset
             }
         }
     }
-    return image;
 }
 
-QImage TextToBitmap(const QString& textIn, const QFont& font, std::int32_t width, TextAlign align,
+namespace {
+
+// The height TextToBitmap gives a strip of `text`.
+std::int32_t TextStripHeight(const QString& textIn, const QFont& font, double heightFactor) {
+    const QString text = textIn.isEmpty() ? QStringLiteral(" ") : textIn;
+    const QRect box = QFontMetrics(font).boundingRect(
+        QRect(0, 0, 100000, 100000), Qt::TextExpandTabs | Qt::TextSingleLine, text);
+    return static_cast<std::int32_t>(std::lround(box.height() * heightFactor));
+}
+
+// Paints TextToBitmap's strip into `rect`: a one-pixel border round the background, the text
+// vertically centred.
+void PaintTextStrip(QPainter& painter, const QRect& rect, const QString& textIn, const QFont& font,
+                    TextAlign align, std::int32_t textColour, std::int32_t background,
+                    std::int32_t border) {
+    const QString text = textIn.isEmpty() ? QStringLiteral(" ") : textIn;
+    const QRect box = QFontMetrics(font).boundingRect(
+        QRect(0, 0, 100000, 100000), Qt::TextExpandTabs | Qt::TextSingleLine, text);
+    const std::int32_t width = rect.width();
+    const std::int32_t height = rect.height();
+    painter.fillRect(rect, ToQColor(border));
+    painter.fillRect(QRect(rect.left() + 1, rect.top() + 1, width - 2, height - 2),
+                     ToQColor(background));
+    std::int32_t x = 4;
+    if (align == TextAlign::Centre) x = (width - box.width()) / 2;
+    if (align == TextAlign::Right) x = width - box.width() - 4;
+    painter.setFont(font);
+    DrawTextAt(painter, rect.left() + x, rect.top() + (height - box.height()) / 2, text,
+               textColour);
+}
+
+}  // namespace
+
+QImage TextToBitmap(const QString& text, const QFont& font, std::int32_t width, TextAlign align,
                     std::int32_t textColour, std::int32_t background, std::int32_t border,
                     double heightFactor) {
-    const QString text = textIn.isEmpty() ? QStringLiteral(" ") : textIn;
-    const QFontMetrics metrics(font);
-    const QRect box = metrics.boundingRect(QRect(0, 0, 100000, 100000),
-                                           Qt::TextExpandTabs | Qt::TextSingleLine, text);
-    const std::int32_t textWidth = box.width();
-    const std::int32_t textHeight = box.height();
-    const auto height = static_cast<std::int32_t>(std::lround(textHeight * heightFactor));
+    const std::int32_t height = TextStripHeight(text, font, heightFactor);
     QImage image = Blank(width, height, border);
     QPainter painter(&image);
-    painter.fillRect(QRect(1, 1, width - 2, height - 2), ToQColor(background));
-    std::int32_t x = 4;
-    if (align == TextAlign::Centre) x = (width - textWidth) / 2;
-    if (align == TextAlign::Right) x = width - textWidth - 4;
-    painter.setFont(font);
-    DrawTextAt(painter, x, (height - textHeight) / 2, text, textColour);
+    PaintTextStrip(painter, QRect(0, 0, width, height), text, font, align, textColour, background,
+                   border);
     return image;
 }
 
@@ -311,27 +347,92 @@ GridContent ReferenceGrid(const qel::MatrixDisplay& display,
     return grid;
 }
 
+bool HasAuthorLine(const MatrixExportTexts& texts) {
+    const QString author = texts.Author.trimmed();
+    return !author.isEmpty() && author != MatrixExportTexts().Author;
+}
+
+namespace {
+
+constexpr double kTextBand = 2.0;
+
+// Where each part of an exported matrix goes: the title over the matrix, the skip over the
+// row references on its right, the author line below both.
+struct ExportLayout {
+    MatrixGridLook Look;
+    GridContent References;
+    QRect Title, Matrix, Skip, ReferenceGrid, Upper, Author;
+    QSize Size;
+};
+
+ExportLayout LayOutExport(const qel::MatrixDisplay& display,
+                          const qel::MatrixViewSettings& settings, const MatrixExportTexts& texts) {
+    ExportLayout l;
+    l.Look = MatrixGridLookFor(settings);
+    l.Look.Font = texts.CellFont;
+    l.References = ReferenceGrid(display, settings, l.Look);
+    const QSize matrix = MatrixPictureSize(display, settings, l.Look);
+    const std::int32_t titleHeight = TextStripHeight(texts.Title, texts.TitleFont, kTextBand);
+    l.Title = QRect(0, 0, matrix.width(), titleHeight);
+    l.Matrix = QRect(QPoint(0, titleHeight), matrix);
+    const QSize refs = GridPictureSize(l.References);
+    const QString skip = QString::number(texts.Skip) + QStringLiteral(" (") +
+                         QString::number(texts.Split) + QStringLiteral(")");
+    l.Skip =
+        QRect(matrix.width(), 0, refs.width(), TextStripHeight(skip, texts.TitleFont, kTextBand));
+    l.ReferenceGrid = QRect(QPoint(matrix.width(), l.Skip.height()), refs);
+    l.Upper = QRect(0, 0, matrix.width() + refs.width(), titleHeight + matrix.height());
+    const std::int32_t authorHeight =
+        HasAuthorLine(texts) ? TextStripHeight(texts.Author, texts.AuthorFont, kTextBand) : 0;
+    l.Author = QRect(0, l.Upper.height(), l.Upper.width(), authorHeight);
+    l.Size = QSize(l.Upper.width(), l.Upper.height() + authorHeight);
+    return l;
+}
+
+}  // namespace
+
+QSize MatrixExportSize(const qel::MatrixDisplay& display, const qel::MatrixViewSettings& settings,
+                       const MatrixExportTexts& texts) {
+    return LayOutExport(display, settings, texts).Size;
+}
+
+void PaintMatrixExport(QPainter& painter, const qel::MatrixDisplay& display,
+                       const qel::MatrixViewSettings& settings, const qel::CorpusState& corpus,
+                       const MatrixExportTexts& texts) {
+    const ExportLayout l = LayOutExport(display, settings, texts);
+    const std::int32_t bg = settings.MatrixColour;
+    painter.fillRect(QRect(QPoint(0, 0), l.Size), ToQColor(bg));
+    painter.fillRect(l.Upper, ToQColor(kButtonFace));
+    PaintTextStrip(painter, l.Title, texts.Title, texts.TitleFont, TextAlign::Left,
+                   qel::kWindowTextColour, bg, qel::kSilver);
+    painter.fillRect(l.Matrix, ToQColor(bg));
+    painter.save();
+    painter.translate(l.Matrix.topLeft());
+    PaintMatrix(painter, display, settings, corpus, l.Look);
+    painter.restore();
+    // The reference side is cut to the height of the title and matrix beside it.
+    painter.save();
+    painter.setClipRect(l.Upper);
+    const QString skip = QString::number(texts.Skip) + QStringLiteral(" (") +
+                         QString::number(texts.Split) + QStringLiteral(")");
+    PaintTextStrip(painter, l.Skip, skip, texts.TitleFont, TextAlign::Centre, qel::kRed, bg,
+                   qel::kSilver);
+    painter.translate(l.ReferenceGrid.topLeft());
+    PaintGrid(painter, l.References, GridColours{}, 0, 4, nullptr);
+    painter.restore();
+    if (l.Author.height() > 0)
+        PaintTextStrip(painter, l.Author, texts.Author, texts.AuthorFont, TextAlign::Left,
+                       qel::kWindowTextColour, bg, qel::kSilver);
+}
+
 QImage MatrixExportPicture(const qel::MatrixDisplay& display,
                            const qel::MatrixViewSettings& settings, const qel::CorpusState& corpus,
                            const MatrixExportTexts& texts) {
-    MatrixGridLook look = MatrixGridLookFor(settings);
-    look.Font = texts.CellFont;
-    const std::int32_t bg = settings.MatrixColour;
-    const QImage m = MatrixToBitmap(display, settings, corpus, look);
-    const QImage t = TextToBitmap(texts.Title, texts.TitleFont, m.width(), TextAlign::Left,
-                                  qel::kWindowTextColour, bg, qel::kSilver, 2.0);
-    const QImage a = StackBitmaps(t, bg, m);
-    const QImage r =
-        GridToBitmap(ReferenceGrid(display, settings, look), GridColours{}, 0, 4, nullptr);
-    const QString skip = QString::number(texts.Skip) + QStringLiteral(" (") +
-                         QString::number(texts.Split) + QStringLiteral(")");
-    const QImage s = TextToBitmap(skip, texts.TitleFont, r.width(), TextAlign::Centre, qel::kRed,
-                                  bg, qel::kSilver, 2.0);
-    const QImage b = StackBitmaps(s, qel::kDefaultMatrixColour, r);
-    const QImage j = JoinBitmaps(a, 0, kButtonFace, b);
-    const QImage u = TextToBitmap(texts.Author, texts.AuthorFont, j.width(), TextAlign::Left,
-                                  qel::kWindowTextColour, bg, qel::kSilver, 2.0);
-    return StackBitmaps(j, bg, u);
+    const QSize size = MatrixExportSize(display, settings, texts);
+    QImage image = Blank(size.width(), size.height(), settings.MatrixColour);
+    QPainter painter(&image);
+    PaintMatrixExport(painter, display, settings, corpus, texts);
+    return image;
 }
 
 QString PictureFileStem(const QString& title) {
@@ -387,10 +488,10 @@ bool SvgAvailable() {
 }
 
 bool SaveMatrixSvg(const qel::MatrixDisplay& display, const qel::MatrixViewSettings& settings,
-                   const qel::CorpusState& corpus, const QString& fileName, QString& error) {
+                   const qel::CorpusState& corpus, const MatrixExportTexts& texts,
+                   const QString& fileName, QString& error) {
 #ifdef QEL_HAVE_SVG
-    const MatrixGridLook look = MatrixGridLookFor(settings);
-    const QSize size = MatrixPictureSize(display, settings, look);
+    const QSize size = MatrixExportSize(display, settings, texts);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -398,10 +499,10 @@ bool SaveMatrixSvg(const qel::MatrixDisplay& display, const qel::MatrixViewSetti
     svg.setOutputDevice(&buffer);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle(texts.Title);
     {
         QPainter painter(&svg);
-        painter.fillRect(QRect(QPoint(0, 0), size), ToQColor(settings.MatrixColour));
-        PaintMatrix(painter, display, settings, corpus, look);
+        PaintMatrixExport(painter, display, settings, corpus, texts);
     }
     buffer.close();
     return WritePictureBytes(bytes, fileName, error);
@@ -409,6 +510,7 @@ bool SaveMatrixSvg(const qel::MatrixDisplay& display, const qel::MatrixViewSetti
     Q_UNUSED(display);
     Q_UNUSED(settings);
     Q_UNUSED(corpus);
+    Q_UNUSED(texts);
     error = QStringLiteral("cannot write ") + fileName +
             QStringLiteral(": this build has no SVG support");
     return false;

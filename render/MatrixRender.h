@@ -82,6 +82,10 @@ std::int32_t ColumnsWidth(const GridContent& grid, std::int32_t first, std::int3
 std::int32_t RowsHeight(const GridContent& grid, std::int32_t first, std::int32_t last);
 
 // wordColours: the matrix whose words colour column 1 of rows 1..WordCount; null for none.
+// PaintGrid paints the same picture with its top-left at the painter's origin.
+QSize GridPictureSize(const GridContent& grid);
+void PaintGrid(QPainter& painter, const GridContent& grid, GridColours colours,
+               std::int32_t xOffset, std::int32_t yOffset, const qel::T_MS_MATCHES* wordColours);
 QImage GridToBitmap(const GridContent& grid, GridColours colours, std::int32_t xOffset,
                     std::int32_t yOffset, const qel::T_MS_MATCHES* wordColours);
 
@@ -109,8 +113,18 @@ struct MatrixExportTexts {
     QFont CellFont = MatrixFont();  // the matrix letters, as the view shows them
 };
 
+// True when the author line says more than its "Matrix found by" prefix; otherwise the
+// exported pictures leave the line out.
+bool HasAuthorLine(const MatrixExportTexts& texts);
+
 // The exported matrix: the title above the matrix, the skip and split above the row
-// references on its left side, the author below.
+// references on its right side, the author below (when there is one). PaintMatrixExport
+// draws it from the painter's origin, so that the bitmaps and the SVG drawing are one picture.
+QSize MatrixExportSize(const qel::MatrixDisplay& display, const qel::MatrixViewSettings& settings,
+                       const MatrixExportTexts& texts);
+void PaintMatrixExport(QPainter& painter, const qel::MatrixDisplay& display,
+                       const qel::MatrixViewSettings& settings, const qel::CorpusState& corpus,
+                       const MatrixExportTexts& texts);
 QImage MatrixExportPicture(const qel::MatrixDisplay& display,
                            const qel::MatrixViewSettings& settings, const qel::CorpusState& corpus,
                            const MatrixExportTexts& texts);
@@ -131,11 +145,11 @@ QString PictureFileStem(const QString& title);
 
 // True when this build can write SVG.
 bool SvgAvailable();
-// The matrix as drawn by PaintMatrix, into an SVG file.
+// The exported matrix as drawn by PaintMatrixExport, as vectors into an SVG file.
 [[nodiscard]] bool SaveMatrixSvg(const qel::MatrixDisplay& display,
                                  const qel::MatrixViewSettings& settings,
-                                 const qel::CorpusState& corpus, const QString& fileName,
-                                 QString& error);
+                                 const qel::CorpusState& corpus, const MatrixExportTexts& texts,
+                                 const QString& fileName, QString& error);
 
 // Writes `picture` as folder/stem.EXT for each extension ("bmp", "jpg" at quality 90, "png"),
 // in order; stops at the first file that cannot be written (the ones before it stay).

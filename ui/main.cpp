@@ -11,8 +11,9 @@
 
 int main(int argc, char** argv) {
     qelui::QelApplication app(argc, argv);
+    // No display name: the platform would add it to every title ("QEL [moses] — QEL"); the
+    // window sets its whole title itself.
     QApplication::setApplicationName(QStringLiteral("QEL"));
-    QApplication::setApplicationDisplayName(QStringLiteral("QEL"));
     QApplication::setWindowIcon(qelui::SplashPicture());
 
     QCommandLineParser parser;

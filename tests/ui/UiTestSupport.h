@@ -2,6 +2,8 @@
 // transliteration scheme with a skip range of their own.
 #pragma once
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
 #include <QtTest>
@@ -21,6 +23,25 @@
 #include "session/Session.h"
 
 namespace uitest {
+
+// Answers every message box that comes up while it lives with `button`, keeping their texts.
+class MessageBoxAnswer : public QObject {
+public:
+    explicit MessageBoxAnswer(QMessageBox::StandardButton button) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this, button] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->done(button);
+            }
+        });
+        timer_.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
 
 // Genesis from the WLC verse table, its whole text as the range.
 inline qel::CorpusState LoadGenesis() {

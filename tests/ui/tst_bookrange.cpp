@@ -101,9 +101,23 @@ private slots:
 
     void init() { dialog->TimerInitTimer(); }
 
+    // Each showing starts on the window's range: its first and last verses, and its preset.
+    void opensOnTheCurrentRange() {
+        const qel::CorpusState& c = Corpus();
+        const qel::VerseRecord& first = c.VerseIndex[static_cast<std::size_t>(
+            qel::VerseOfPosition(c, c.RangeFirst, c.TextLength))];
+        const qel::VerseRecord& last = c.VerseIndex[static_cast<std::size_t>(
+            qel::VerseOfPosition(c, c.RangeLast, c.TextLength))];
+        const QList<int> expected{first.Book, first.Chapter, first.Verse,
+                                  last.Book,  last.Chapter,  last.Verse};
+        QCOMPARE(Shown(), expected);
+        QCOMPARE(State(), expected);
+        QCOMPARE(Radio("RadioButton_Tanach")->isChecked(), c.RangeName == "TANACH");
+        QCOMPARE(Radio("RadioButton_Torah")->isChecked(), c.RangeName == "TORAH");
+    }
+
     void fromBookSelectsThatWholeBook() {
         QCOMPARE(Combo("ComboBox_FromB")->count(), Corpus().BookCount);
-        QCOMPARE(Combo("ComboBox_ToB")->count(), 0);
         Choose("ComboBox_FromB", 3, &BooksSelectionDialog::ComboBox_FromBChange);
         const int lastChapter = qel::ChapterCount(Corpus(), 3);
         const int lastVerse = qel::VersesInChapter(Corpus(), 3, lastChapter);
@@ -196,12 +210,19 @@ private slots:
         const QString wholeLabel = expectedLabel->text();
         const QString wholePanel = Panel(qel::PanelLetters);
 
+        // The dialog opens on the range in force (the whole Tanach); Select keeps it. A word
+        // left in the status by an earlier command goes.
+        form->Status()->SetPanelText(qel::PanelStatus,
+                                     QStringLiteral("PLS search is not available yet"));
         RunMenu([](BooksSelectionDialog* d) {
+            QVERIFY(d->findChild<QRadioButton*>(QStringLiteral("RadioButton_Tanach"))->isChecked());
             d->Button_BookSelectClick();
-            QVERIFY(d->isVisible());
+            QVERIFY(!d->isVisible());
         });
         QCOMPARE(Panel(qel::PanelLetters), wholePanel);
+        QCOMPARE(Panel(qel::PanelStatus), QString());
         QCOMPARE(s.Corpus.RangeName, std::string("TANACH"));
+        QCOMPARE(s.Corpus.RangeLast, Whole());
 
         RunMenu([](BooksSelectionDialog* d) {
             auto* from = d->findChild<QComboBox*>(QStringLiteral("ComboBox_FromB"));
@@ -231,13 +252,26 @@ private slots:
         QVERIFY(expectedLabel->text() != wholeLabel);
         QCOMPARE(expectedLabel->text(),
                  QString::fromStdString(s.Search.TermEntry.Labels.ExpectedEls));
+
+        // Opened again, the dialog shows the selection just made, no preset checked.
+        RunMenu([&s](BooksSelectionDialog* d) {
+            const int chapters = qel::ChapterCount(s.Corpus, 1);
+            QCOMPARE(
+                (QList<int>{d->FromBook, d->FromChapter, d->FromVerse, d->ToBook, d->ToChapter,
+                            d->ToVerse}),
+                (QList<int>{1, 1, 1, 1, chapters, qel::VersesInChapter(s.Corpus, 1, chapters)}));
+            QVERIFY(
+                !d->findChild<QRadioButton*>(QStringLiteral("RadioButton_Tanach"))->isChecked());
+        });
     }
 
     // Reopening the same book keeps the range; another book starts with its whole text.
     void reloadKeepsTheRange() {
         const std::int64_t last = Corpus().RangeLast;
         QVERIFY(last < Whole());
+        uitest::MessageBoxAnswer discard(QMessageBox::Discard);  // the lists hold a term
         form->OpenBook();
+        QCOMPARE(discard.texts, QStringList{QStringLiteral("Save changes to the project?")});
         QCOMPARE(Corpus().RangeLast, last);
         QCOMPARE(Panel(qel::PanelRange), QStringLiteral("Selection"));
         QCOMPARE(Panel(qel::PanelLetters), QString::number(last));

@@ -198,6 +198,16 @@ private slots:
         auto* translation = Find<QLineEdit>(&main, "Edit_Translation");
         QCOMPARE(translation->text(), QStringLiteral("Nisan 15 (3_30_10)"));
         QCOMPARE(translation->cursorPosition(), translation->text().size());
+
+        // "View as english" lists the open calendar's forms again: here the word order that
+        // "Reverse hebrew words" set meanwhile shows once it is toggled.
+        auto* hebrew = Find<QComboBox>(calendar, "ComboBox_HebDate");
+        const QString before = hebrew->itemText(0);
+        Find<QAction>(&main, "MM_Settings_RevHebWords")->setEnabled(true);
+        Find<QAction>(&main, "MM_Settings_RevHebWords")->trigger();
+        QCOMPARE(hebrew->itemText(0), before);
+        Find<QAction>(&main, "MM_Settings_ViewAsEng")->trigger();
+        QVERIFY(hebrew->itemText(0) != before);
     }
 };
 

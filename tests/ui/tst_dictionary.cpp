@@ -157,7 +157,7 @@ private slots:
         myDico->click();
         QCOMPARE(dico_->windowTitle(), QStringLiteral("My Dictionary"));
         Child<QLineEdit>("Edit_Dictionary")->setText(QStringLiteral("First"));
-        QCOMPARE(Status(), QStringLiteral("1 words found"));
+        QCOMPARE(Status(), QStringLiteral("1 word found"));
         QCOMPARE(Cell("JvStringGrid_Dictionary", 0), Heb({u'\u05D2', u'\u05D1', u'\u05D0'}));
         QCOMPARE(Cell("JvStringGrid_Type", 0), QStringLiteral("noun"));
 

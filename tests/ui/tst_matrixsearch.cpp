@@ -307,13 +307,20 @@ private slots:
                 .arg(Q(qel::FormatReal(3, 3, 1, m.Closeness,
                                        QLocale::system().decimalPoint().at(0).toLatin1())));
         QCOMPARE(description->toPlainText(), expected);
-        // Dots in the MasterWord's and the SlaveWords' colours.
+        // The letters fill the picture: the MasterWord's red squares are large, not specks,
+        // and the letters' box spans at least half the picture one way or the other.
         const QImage& image = page->MonitorImage();
         QCOMPARE(image.size(), QSize(400, 400));
         int red = 0;
+        QRect lit;
         for (int y = 0; y < 400; ++y)
-            for (int x = 0; x < 400; ++x) red += image.pixelColor(x, y) == QColor(255, 0, 0);
-        QVERIFY(red >= 4);
+            for (int x = 0; x < 400; ++x) {
+                red += image.pixelColor(x, y) == QColor(255, 0, 0);
+                if (image.pixelColor(x, y) != QColor(Qt::black)) lit |= QRect(x, y, 1, 1);
+            }
+        QVERIFY2(red >= m.Words[1].Length * 16, qPrintable(QString::number(red)));
+        QVERIFY2(std::max(lit.width(), lit.height()) >= 200,
+                 qPrintable(QString::number(lit.width())));
 
         // An ELS node selects its matrix; a split node clears the monitor.
         const QModelIndex els = tree->model()->index(1, 0, tree->currentIndex());
@@ -356,8 +363,17 @@ private slots:
         QCOMPARE(layout.CentreRow, 3);
         QImage image;
         QVERIFY(qelui::DrawMonitor(layout, image));
-        QCOMPARE(image.pixelColor(198, 197), QColor(255, 0, 0));        // (6, 2)
-        QCOMPARE(image.pixelColor(198 - 5, 197), QColor(255, 255, 0));  // (1, 2)
+        // The box is columns 1..6 by rows 2..4, drawn as if 12 cells wide: 33-pixel squares,
+        // centred; column 1 is the box's left edge.
+        const QRect master = qelui::MonitorCellRect(layout, 6, 2);
+        const QRect slave = qelui::MonitorCellRect(layout, 1, 2);
+        QCOMPARE(master.width(), 400 / 12);
+        QCOMPARE(master.topLeft() - slave.topLeft(), QPoint(5 * master.width(), 0));
+        QCOMPARE(slave.left(), (400 - 6 * master.width()) / 2);
+        QCOMPARE(image.pixelColor(master.center()), QColor(255, 0, 0));
+        QCOMPARE(image.pixelColor(slave.center()), QColor(255, 255, 0));
+        QCOMPARE(image.pixelColor(qelui::MonitorCellRect(layout, 6, 4).center()),
+                 QColor(255, 0, 0));
         // A letter 300 rows away does not fit.
         m.Words[2].MatrixStart = 3000;
         QVERIFY(!qelui::DrawMonitor(qelui::LayOutMonitor(m, 10, 0, 1000, 1000), image));

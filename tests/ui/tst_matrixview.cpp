@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -520,6 +521,37 @@ private slots:
         QVERIFY(view->Grid()->VisibleRows() >= 30);
         QVERIFY(view->Grid()->VisibleColumns() * view->Grid()->VisibleRows() > small);
         form->resize(1366, 768);
+    }
+
+    void rowsThatDoNotFitAreReachedByTheScrollBars() {
+        // The window's first size shows part of the matrix; the bars reach the rest.
+        form->resize(1000, 620);
+        QTest::qWait(20);
+        qelui::MatrixGrid* grid = view->Grid();
+        auto* rows = Find<QScrollBar>("ScrollBar_MatrixRows");
+        QVERIFY(grid->VisibleRows() < grid->RowCount());
+        QVERIFY(rows->isVisible());
+        QCOMPARE(rows->maximum(), grid->RowCount() - grid->VisibleRows());
+        const QRect bar(rows->mapTo(view, QPoint(0, 0)), rows->size());
+        QVERIFY(view->rect().contains(bar));
+        rows->setValue(rows->maximum());
+        QCOMPARE(grid->TopRow(), rows->maximum());
+        QVERIFY(grid->rect().contains(grid->CellRect(0, grid->RowCount() - 1).topLeft()));
+        // Scrolling the grid itself moves the bar.
+        grid->SetTopRow(0);
+        QCOMPARE(rows->value(), 0);
+        auto* columns = Find<QScrollBar>("ScrollBar_MatrixColumns");
+        QCOMPARE(columns->isVisible(), grid->VisibleColumns() < grid->ColumnCount());
+        // With room for the whole matrix, no bars.
+        form->resize(2400, 1400);
+        QTest::qWait(20);
+        if (grid->VisibleRows() >= grid->RowCount() &&
+            grid->VisibleColumns() >= grid->ColumnCount()) {
+            QVERIFY(!rows->isVisible());
+            QVERIFY(!columns->isVisible());
+        }
+        form->resize(1366, 768);
+        QTest::qWait(20);
     }
 
     void newSearchEmptiesTheView() {

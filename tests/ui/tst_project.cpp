@@ -15,6 +15,7 @@
 #include "QEL_Main.h"
 #include "QEL_MatrixSearchPage.h"
 #include "QEL_MatrixViewPage.h"
+#include "QEL_StatusBar.h"
 #include "UiTestSupport.h"
 #include "project/ProjectFile.h"
 
@@ -106,8 +107,12 @@ private slots:
         const QString first = ProjectPath(QStringLiteral("moses.prj"));
         QVERIFY(form->SaveProjectTo(first));
         QCOMPARE(form->windowTitle(), QStringLiteral("QEL [moses]"));
+        const auto status = [this] { return form->Status()->PanelText(qel::PanelStatus); };
+        QCOMPARE(status(), QStringLiteral("Project saved: moses.prj"));
 
+        // The saving's words go when the next command starts.
         form->ToolButton_NewClick();
+        QCOMPARE(status(), QString());
         QCOMPARE(S().Search.MasterWordCount, 0);
         QVERIFY(form->LoadProjectNamed(first));
 
@@ -124,6 +129,14 @@ private slots:
         QCOMPARE(view->MatrixAuthor(), QStringLiteral("A. Researcher"));
         QCOMPARE(view->Grid()->Col(), col);
         QCOMPARE(view->Grid()->Row(), row);
+        // The monitor shows the loaded matrix, on screen as well as in its picture.
+        auto* monitor =
+            form->MatrixPage()->findChild<QWidget*>(QStringLiteral("JvImage_MatrixMonitor"));
+        const QImage seen = monitor->grab().toImage();
+        int lit = 0;
+        for (int y = 0; y < seen.height(); ++y)
+            for (int x = 0; x < seen.width(); ++x) lit += seen.pixelColor(x, y).red() > 200;
+        QVERIFY2(lit > seen.width() * seen.height() / 200, qPrintable(QString::number(lit)));
 
         const QString second = ProjectPath(QStringLiteral("again.prj"));
         QVERIFY(form->SaveProjectTo(second));
@@ -174,6 +187,41 @@ private slots:
         MessageCatcher catcher;
         QVERIFY(!form->SaveProjectTo(root.path() + QStringLiteral("/no/such/folder/x.prj")));
         QVERIFY(catcher.text.contains(QStringLiteral("x.prj")));
+        QCOMPARE(ReadAll(file), before);
+    }
+
+    // Exit asks before changed lists are lost: Cancel keeps the window, Save writes the
+    // project it came from, Discard closes; lists as saved close without a word.
+    void unsavedListsAskBeforeTheyAreLost() {
+        const QString file = ProjectPath(QStringLiteral("unsaved.prj"));
+        QVERIFY(form->SaveProjectTo(file));
+        {
+            uitest::MessageBoxAnswer none(QMessageBox::Cancel);
+            QVERIFY(form->close());
+            QVERIFY(none.texts.isEmpty());
+        }
+        form->show();
+        const QByteArray saved = ReadAll(file);
+        uitest::AddTerm(S(), "ywsp", "Joseph", 1, 1, 10);
+        {
+            uitest::MessageBoxAnswer cancel(QMessageBox::Cancel);
+            QVERIFY(!form->close());
+            QCOMPARE(cancel.texts, QStringList{QStringLiteral("Save changes to the project?")});
+        }
+        {
+            uitest::MessageBoxAnswer save(QMessageBox::Save);
+            QVERIFY(form->close());
+            QCOMPARE(save.texts.size(), 1);
+        }
+        QVERIFY(ReadAll(file) != saved);
+        form->show();
+        uitest::AddTerm(S(), "yhwdh", "Judah", 1, 1, 10);
+        const QByteArray before = ReadAll(file);
+        {
+            uitest::MessageBoxAnswer discard(QMessageBox::Discard);
+            QVERIFY(form->close());
+            QCOMPARE(discard.texts.size(), 1);
+        }
         QCOMPARE(ReadAll(file), before);
     }
 

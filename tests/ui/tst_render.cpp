@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,6 +13,9 @@
 #include <cstdlib>
 #include <functional>
 #include <vector>
+#ifdef QEL_TEST_SVG_RENDER
+#include <QSvgRenderer>
+#endif
 
 #include "MatrixRender.h"
 #include "StatsRender.h"
@@ -108,6 +112,7 @@ private slots:
     void writesPictureFiles();
     void failedWritesKeepTheEarlierPicture();
     void exportedMatrixHasItsParts();
+    void svgIsTheExportedPictureAsVectors();
     void simulationSnapshotsAreNumberedBitmaps();
     void legendPicture();
     void reportPicture();
@@ -310,16 +315,6 @@ void TestRender::writesPictureFiles() {
     QVERIFY2(error.contains(dir.filePath(QStringLiteral("busy.png"))), qPrintable(error));
     QCOMPARE(written, QStringList{dir.filePath(QStringLiteral("busy.jpg"))});
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("busy.jpg"))));
-
-    if (qelrender::SvgAvailable()) {
-        const Fixture f;
-        const QString svg = dir.filePath(QStringLiteral("m.svg"));
-        QVERIFY(
-            qelrender::SaveMatrixSvg(f.Display(), qel::MatrixViewSettings{}, f.corpus, svg, error));
-        QFile file(svg);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().contains("<svg"));
-    }
 }
 
 void TestRender::failedWritesKeepTheEarlierPicture() {
@@ -334,8 +329,8 @@ void TestRender::failedWritesKeepTheEarlierPicture() {
         {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png")}, written, error));
     const QString svg = dir.filePath(QStringLiteral("T.svg"));
     if (qelrender::SvgAvailable()) {
-        QVERIFY(
-            qelrender::SaveMatrixSvg(f.Display(), qel::MatrixViewSettings{}, f.corpus, svg, error));
+        QVERIFY(qelrender::SaveMatrixSvg(f.Display(), qel::MatrixViewSettings{}, f.corpus,
+                                         qelrender::MatrixExportTexts{}, svg, error));
     }
     const auto snapshot = [&dir] {
         QMap<QString, QByteArray> files;
@@ -377,8 +372,8 @@ void TestRender::failedWritesKeepTheEarlierPicture() {
          }},
         {svg,
          [&] {
-             return qelrender::SaveMatrixSvg(f.Display(), qel::MatrixViewSettings{}, f.corpus, svg,
-                                             error);
+             return qelrender::SaveMatrixSvg(f.Display(), qel::MatrixViewSettings{}, f.corpus,
+                                             qelrender::MatrixExportTexts{}, svg, error);
          }},
     };
     for (const auto& [file, write] : writers) {
@@ -397,6 +392,7 @@ void TestRender::exportedMatrixHasItsParts() {
     const qel::MatrixViewSettings settings;
     qelrender::MatrixExportTexts texts;
     texts.Title = QString::fromStdString(qel::MatrixTitle(f.matrix));
+    texts.Author = QStringLiteral("Matrix found by A. Researcher");
     texts.Skip = 10;
     const QImage picture = qelrender::MatrixExportPicture(display, settings, f.corpus, texts);
     const int line = QFontMetrics(texts.TitleFont).height();
@@ -404,11 +400,86 @@ void TestRender::exportedMatrixHasItsParts() {
     // Title over the matrix, the skip over the 60-pixel reference column, the author below.
     QCOMPARE(picture.width(), 7 * kPitch + 1 + 60 + 1 + 1);
     QCOMPARE(picture.height(), band + 5 * kPitch + 1 + band);
-    // The matrix itself sits under the title band.
-    const QImage matrix = qelrender::MatrixToBitmap(display, settings, f.corpus,
-                                                    qelrender::MatrixGridLookFor(settings));
-    QCOMPARE(picture.copy(0, band, matrix.width(), matrix.height()),
-             matrix.convertToFormat(picture.format()));
+    // The picture is its parts put together: each strip and grid as its own bitmap draws it.
+    const qelrender::MatrixGridLook look = qelrender::MatrixGridLookFor(settings);
+    const QImage matrix = qelrender::MatrixToBitmap(display, settings, f.corpus, look);
+    const QImage title = qelrender::TextToBitmap(texts.Title, texts.TitleFont, matrix.width(),
+                                                 qelrender::TextAlign::Left, qel::kWindowTextColour,
+                                                 settings.MatrixColour, qel::kSilver, 2.0);
+    const QImage references = qelrender::GridToBitmap(
+        qelrender::ReferenceGrid(display, settings, look), {}, 0, 4, nullptr);
+    const QImage skip = qelrender::TextToBitmap(
+        QStringLiteral("10 (1)"), texts.TitleFont, references.width(), qelrender::TextAlign::Centre,
+        qel::kRed, settings.MatrixColour, qel::kSilver, 2.0);
+    const QImage upper = qelrender::JoinBitmaps(
+        qelrender::StackBitmaps(title, settings.MatrixColour, matrix), 0, qelrender::kButtonFace,
+        qelrender::StackBitmaps(skip, qel::kDefaultMatrixColour, references));
+    const QImage author = qelrender::TextToBitmap(
+        texts.Author, texts.AuthorFont, upper.width(), qelrender::TextAlign::Left,
+        qel::kWindowTextColour, settings.MatrixColour, qel::kSilver, 2.0);
+    QCOMPARE(picture.convertToFormat(QImage::Format_RGB32),
+             qelrender::StackBitmaps(upper, settings.MatrixColour, author)
+                 .convertToFormat(QImage::Format_RGB32));
+
+    // No author (an empty line, or the bare "Matrix found by"): no author line.
+    for (const QString& none :
+         {QString(), QStringLiteral("Matrix found by "), qelrender::MatrixExportTexts().Author}) {
+        texts.Author = none;
+        const QImage bare = qelrender::MatrixExportPicture(display, settings, f.corpus, texts);
+        QCOMPARE(bare.height(), band + 5 * kPitch + 1);
+        QCOMPARE(bare.convertToFormat(QImage::Format_RGB32),
+                 upper.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+void TestRender::svgIsTheExportedPictureAsVectors() {
+    if (!qelrender::SvgAvailable()) QSKIP("this build writes no SVG");
+    const Fixture f;
+    const qel::MatrixDisplay display = f.Display();
+    const qel::MatrixViewSettings settings;
+    qelrender::MatrixExportTexts texts;
+    texts.Title = QStringLiteral("Moses title");
+    texts.Author = QStringLiteral("Matrix found by A. Researcher");
+    texts.Skip = 10;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.svg"));
+    QString error;
+    QVERIFY2(qelrender::SaveMatrixSvg(display, settings, f.corpus, texts, path, error),
+             qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString svg = QString::fromUtf8(file.readAll());
+    // Text stays text: the title, the skip, a row reference and the author line.
+    for (const QString& part :
+         {texts.Title, QStringLiteral("10 (1)"),
+          QString::fromStdString(display.RowReferences[0]).trimmed(), texts.Author})
+        QVERIFY2(svg.contains(part), qPrintable(part));
+    const QImage picture = qelrender::MatrixExportPicture(display, settings, f.corpus, texts);
+    QVERIFY(svg.contains(
+        QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(picture.width()).arg(picture.height())));
+#ifdef QEL_TEST_SVG_RENDER
+    // Drawn back, it is the bitmap but for the edges of the letters.
+    QImage drawn(picture.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QSvgRenderer renderer(path);
+    QPainter painter(&drawn);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(picture.size())));
+    painter.end();
+    const QImage bitmap = picture.convertToFormat(QImage::Format_RGB32);
+    int differ = 0;
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x)
+            differ += !Near(Pixel(bitmap, x, y), Pixel(drawn, x, y), 48);
+    QVERIFY2(differ * 20 < bitmap.width() * bitmap.height(),
+             qPrintable(QStringLiteral("%1 pixels differ").arg(differ)));
+#endif
+
+    // Without an author the drawing loses the line, as the bitmaps do.
+    texts.Author = qelrender::MatrixExportTexts().Author;
+    QVERIFY(qelrender::SaveMatrixSvg(display, settings, f.corpus, texts, path, error));
+    QFile again(path);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QVERIFY(!QString::fromUtf8(again.readAll()).contains(QStringLiteral("Matrix found by")));
 }
 
 void TestRender::simulationSnapshotsAreNumberedBitmaps() {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+#include "QEL_About.h"
 #include "QEL_Basics.h"
 #include "QEL_ElsSearchPage.h"
 #include "QEL_Main.h"
@@ -326,6 +328,30 @@ private slots:
         auto* viewer = form.findChild<QWidget*>(QStringLiteral("HelpViewer"));
         QVERIFY(viewer != nullptr && viewer->isVisible());
         QCOMPARE(catcher.texts.size(), 2);
+    }
+
+    // The web page comes from QEL_WEBPAGE, else from webpage.txt in the data root, else the
+    // built-in address; the About box shows the same address.
+    void webpageAddressIsASetting() {
+        QTemporaryDir root;
+        const QString fallback = QStringLiteral("https://fallback.example/");
+        qunsetenv("QEL_WEBPAGE");
+        QCOMPARE(qelui::WebpageAddress(root.path(), fallback), fallback);
+        QFile file(root.filePath(QStringLiteral("webpage.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("  https://file.example/qel  \nsecond line\n");
+        file.close();
+        QCOMPARE(qelui::WebpageAddress(root.path(), fallback),
+                 QStringLiteral("https://file.example/qel"));
+        qputenv("QEL_WEBPAGE", "https://env.example/");
+        QCOMPARE(qelui::WebpageAddress(root.path(), fallback),
+                 QStringLiteral("https://env.example/"));
+        MainWindow form;
+        form.SetupDataDirectories(root.path());
+        qunsetenv("QEL_WEBPAGE");
+        QCOMPARE(form.State().WebpageAddress, QStringLiteral("https://env.example/"));
+        auto* link = form.findChild<QLabel*>(QStringLiteral("LinkLabel_Webpage"));
+        QVERIFY(link && link->text().contains(QStringLiteral("https://env.example/")));
     }
 
     void openingTheDefaultBookFillsPanelsAndEnablesTools() {

@@ -285,10 +285,22 @@ private slots:
         QCOMPARE(pages->currentWidget(), static_cast<QWidget*>(Page()));
         QCOMPARE(folder.entryList(QDir::Files).size(), 2);
 
+        // Files of the same names: "Save current matrix" asks first; No writes nothing.
+        {
+            uitest::MessageBoxAnswer no(QMessageBox::No);
+            Find<QToolButton>("ToolButton_ExportMatrix")->click();
+            QCOMPARE(no.texts.size(), 1);
+            QVERIFY2(no.texts[0].contains(Title() + QStringLiteral(" Analysis.bmp")),
+                     qPrintable(no.texts[0]));
+            QCOMPARE(folder.entryList(QDir::Files).size(), 2);
+        }
+
         const QString blocked = Title() + QStringLiteral(" Stats.bmp");
         QVERIFY(folder.mkdir(blocked));
-        const QString text = ClickAndAnswer(Find<QToolButton>("ToolButton_ExportMatrix"));
-        QVERIFY2(text.contains(folder.filePath(blocked)), qPrintable(text));
+        uitest::MessageBoxAnswer yes(QMessageBox::Yes);
+        Find<QToolButton>("ToolButton_ExportMatrix")->click();
+        QCOMPARE(yes.texts.size(), 2);
+        QVERIFY2(yes.texts[1].contains(folder.filePath(blocked)), qPrintable(yes.texts[1]));
         QVERIFY(!folder.exists(Title() + QStringLiteral(".bmp")));
         QVERIFY(folder.rmdir(blocked));
     }

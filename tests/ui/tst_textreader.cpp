@@ -110,6 +110,10 @@ private slots:
         QVERIFY(form->MatrixPage()->SelectMatrixNode(tree, shown));
         Find<QAction>("Action_Display")->trigger();
         QVERIFY(Find<QToolButton>("ToolButton_TextReader")->isEnabled());
+        // Display filled the reader already, on the chapter of the view's selected cell.
+        QCOMPARE(reader->ReaderVerse(), reader->SelectedCellVerse());
+        QVERIFY(!reader->HebrewBox()->document()->isEmpty());
+        QVERIFY(!reader->TranslationBox()->document()->isEmpty());
 
         // Select the cell of the MasterWord's first letter.
         const qel::MatrixDisplay& d = form->ViewPage()->Shown();
@@ -235,6 +239,21 @@ private slots:
 
     // Settings ▸ Translation chooses the right box's text; a book without a translation
     // leaves it empty.
+    void anotherTranslationShowsAtOnce() {
+        const std::int32_t v = reader->ReaderVerse();
+        QVERIFY(v > 0);
+        const auto firstLine = [this, v] {
+            std::string line, error;
+            if (!qel::ReadTranslationText(Corpus(), v, line, error)) return QString();
+            return QString::fromStdString(line.substr(8, 3) + " " + line.substr(12));
+        };
+        Find<QAction>("MM_Settings_Translation_FR")->trigger();
+        QCOMPARE(reader->ReaderVerse(), v);
+        QCOMPARE(reader->TranslationBox()->document()->begin().text(), firstLine());
+        Find<QAction>("MM_Settings_Translation_EN")->trigger();
+        QCOMPARE(reader->TranslationBox()->document()->begin().text(), firstLine());
+    }
+
     void theCurrentTranslationIsShown() {
         reader->PM_TextReader_PreviousBookClick();
         const std::int32_t v = reader->ReaderVerse();

@@ -49,7 +49,8 @@ struct AppState {
 
     QString DataRoot;  // absolute, without trailing '/'
     DataPaths Paths;
-    // The product's web page opened by Help > "QEL Webpage".
+    // The product's web page opened by Help > "QEL Webpage"; the data root may name another
+    // (see WebpageAddress).
     QString WebpageAddress = QStringLiteral("https://example.org/qel/");
     bool BookOpen = false;
     bool SearchRunning = false;  // a search or simulation holds the interface

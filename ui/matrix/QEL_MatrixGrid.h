@@ -24,6 +24,8 @@ public:
     std::int32_t Pitch() const;  // cell plus grid line, both ways
     int VisibleColumns() const;
     int VisibleRows() const;
+    int ColumnCount() const { return display_ ? display_->ColumnCount() : 0; }
+    int RowCount() const { return display_ ? display_->RowCount() : 0; }
     int LeftCol() const { return leftCol_; }
     int TopRow() const { return topRow_; }
     int Col() const { return col_; }

@@ -81,24 +81,62 @@ void ClearMonitor(QImage& image) {
     image.fill(Qt::black);
 }
 
+namespace {
+
+// The letters' box, in cells, and the size of a cell that fits it in the picture, centred.
+struct MonitorScale {
+    std::int32_t MinCol = 0, MinRow = 0, Cols = 0, Rows = 0, Cell = 0, Left = 0, Top = 0;
+};
+
+MonitorScale ScaleOf(const MonitorLayout& layout) {
+    MonitorScale s;
+    std::int32_t maxCol = 0, maxRow = 0;
+    bool first = true;
+    for (const auto& word : layout.Words) {
+        for (const auto& c : word) {
+            s.MinCol = first ? c.Col : std::min(s.MinCol, c.Col);
+            s.MinRow = first ? c.Row : std::min(s.MinRow, c.Row);
+            maxCol = first ? c.Col : std::max(maxCol, c.Col);
+            maxRow = first ? c.Row : std::max(maxRow, c.Row);
+            first = false;
+        }
+    }
+    if (first) return s;
+    s.Cols = maxCol - s.MinCol + 1;
+    s.Rows = maxRow - s.MinRow + 1;
+    s.Cell = std::min(kMonitorSize / std::max(s.Cols, kMonitorMinCells),
+                      kMonitorSize / std::max(s.Rows, kMonitorMinCells));
+    s.Left = (kMonitorSize - s.Cols * s.Cell) / 2;
+    s.Top = (kMonitorSize - s.Rows * s.Cell) / 2;
+    return s;
+}
+
+}  // namespace
+
+QRect MonitorCellRect(const MonitorLayout& layout, std::int32_t col, std::int32_t row) {
+    const MonitorScale s = ScaleOf(layout);
+    return {s.Left + (col - s.MinCol) * s.Cell, s.Top + (row - s.MinRow) * s.Cell, s.Cell, s.Cell};
+}
+
 bool DrawMonitor(const MonitorLayout& layout, QImage& image) {
     ClearMonitor(image);
-    bool fits = true;
+    const MonitorScale s = ScaleOf(layout);
+    if (s.Cols == 0) return true;
+    // Cells under two pixels: the words are split across the row ends.
+    if (s.Cell < 2) return false;
+    // Each letter is a square of its word's colour on the matrix's dark box, with a seam
+    // between neighbours once the squares are large enough to show one.
+    const std::int32_t seam = s.Cell >= 6 ? 1 : 0;
     QPainter painter(&image);
+    painter.fillRect(s.Left, s.Top, s.Cols * s.Cell, s.Rows * s.Cell, QColor(32, 32, 32));
     for (std::size_t i = 0; i < layout.Words.size(); ++i) {
         const QColor colour = FromColourRef(layout.Colours[i]);
         for (const auto& c : layout.Words[i]) {
-            const std::int32_t dc = c.Col - layout.CentreCol;
-            const std::int32_t dr = c.Row - layout.CentreRow;
-            if (dc + 199 <= 0 || dc + 199 >= kMonitorSize || dr + 199 <= 0 ||
-                dr + 199 >= kMonitorSize) {
-                painter.fillRect(image.rect(), Qt::black);
-                fits = false;
-            }
-            painter.fillRect(198 + dc, 198 + dr, 2, 2, colour);
+            const QRect r = MonitorCellRect(layout, c.Col, c.Row);
+            painter.fillRect(r.x(), r.y(), s.Cell - seam, s.Cell - seam, colour);
         }
     }
-    return fits;
+    return true;
 }
 
 std::int32_t WordAtPosition(const qel::MatrixState& matrices, const qel::CorpusState& corpus,

@@ -1,7 +1,8 @@
-// The matrix monitor: a small picture of the selected matrix, one 2 × 2 dot per letter, and
-// the reading of node texts back into MasterWord and matrix numbers.
+// The matrix monitor: a small picture of the selected matrix, its letters scaled to fill the
+// square, and the reading of node texts back into MasterWord and matrix numbers.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -15,6 +16,9 @@ class QImage;
 namespace qelui {
 
 inline constexpr int kMonitorSize = 400;
+// A matrix smaller than this many cells either way is drawn as if it were this large, so that
+// a few letters do not become a few large blocks.
+inline constexpr int kMonitorMinCells = 12;
 
 // The integer between the first blank and the ":" of a MasterWord node text ("MW 3 : ...");
 // 0 for any other text.
@@ -43,9 +47,12 @@ struct MonitorLayout {
 MonitorLayout LayOutMonitor(const qel::T_MS_MATCHES& matrix, std::int32_t rowLen,
                             std::int32_t offset, std::int32_t textLength, std::int32_t rangeLast);
 
-// Draws the layout into a kMonitorSize square picture; false when a letter fell outside it
-// (the picture is then black up to the letters drawn after it).
+// Draws the layout into a kMonitorSize square picture: the box round the letters scaled to fill
+// it and centred, each letter a square of its word's colour. False when the box would need
+// cells under two pixels (the picture is then black).
 bool DrawMonitor(const MonitorLayout& layout, QImage& image);
+// Where DrawMonitor puts the letter at (col, row) of the layout.
+QRect MonitorCellRect(const MonitorLayout& layout, std::int32_t col, std::int32_t row);
 
 // Fills the picture black.
 void ClearMonitor(QImage& image);

@@ -118,9 +118,12 @@ void MatrixMonitorImage::SetImage(const QImage& image) {
 void MatrixMonitorImage::paintEvent(QPaintEvent* event) {
     (void)event;
     QPainter p(this);
-    // Full size when there is room; scaled down, square and centred, when there is not.
+    // Full size when there is room; scaled down smoothly, square and centred, when there is
+    // not, so that small letters are not dropped.
     const int side = std::min({width(), height(), kMonitorSize});
     const QRect target((width() - side) / 2, (height() - side) / 2, side, side);
+    p.fillRect(rect(), palette().window());
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(target, image_);
 }
 
@@ -467,20 +470,34 @@ void MatrixSearchPage::TreeChange(QTreeView* tree, const QModelIndex& node) {
     const qel::CorpusState& corpus = state_.Corpus;
     monitorRowLen_ = std::abs(qel::CircularDistance(matrix.MatrixSkip, corpus.TextLength));
 
-    // Move the layout a tenth of a row at a time until every dot is on the picture.
+    // Move the layout a tenth of a row at a time and keep the one that draws the letters
+    // largest: a word split across the row ends spreads the box over the whole row.
     QImage image;
     const std::int32_t step = std::max(monitorRowLen_ / 10, 1);
-    do {
-        const MonitorLayout layout = LayOutMonitor(matrix, monitorRowLen_, monitorOffset_,
-                                                   corpus.TextLength, corpus.RangeLast);
-        if (DrawMonitor(layout, image)) {
-            emit displayEnabledChanged(true);
-            matrices.MatrixDisplayed = true;
-            emit matrixSelected();
-            break;
-        }
-        monitorOffset_ += step;
-    } while (monitorRowLen_ >= monitorOffset_);
+    int bestCell = 0;
+    std::int32_t bestOffset = 0;
+    for (std::int32_t offset = 0; offset <= monitorRowLen_; offset += step) {
+        const MonitorLayout layout =
+            LayOutMonitor(matrix, monitorRowLen_, offset, corpus.TextLength, corpus.RangeLast);
+        QImage probe;
+        if (!DrawMonitor(layout, probe)) continue;
+        const int cell =
+            layout.Words.empty() || layout.Words[0].empty()
+                ? 0
+                : MonitorCellRect(layout, layout.Words[0][0].Col, layout.Words[0][0].Row).width();
+        if (cell <= bestCell) continue;
+        bestCell = cell;
+        bestOffset = offset;
+        image = probe;
+    }
+    monitorOffset_ = bestOffset;
+    if (bestCell > 0) {
+        emit displayEnabledChanged(true);
+        matrices.MatrixDisplayed = true;
+        emit matrixSelected();
+    } else {
+        ClearMonitor(image);
+    }
     JvImage_MatrixMonitor->SetImage(image);
 
     const QChar point = QLocale::system().decimalPoint().at(0);

@@ -488,14 +488,19 @@ void MatrixViewPage::ClearCellTexts() {
 
 // --- Export matrix --------------------------------------------------------------------
 
-QImage MatrixViewPage::MatrixPicture() const {
+qelrender::MatrixExportTexts MatrixViewPage::ExportTexts() const {
     qelrender::MatrixExportTexts texts;
     texts.Title = JvEdit_MatrixTitle->text();
     texts.Author = JvEdit_MatrixAuthor->text();
     texts.Skip = JvSpinEdit_MatrixSkip->value();
     texts.Split = JvSpinEdit_MatrixSplit->value();
     texts.CellFont = matrixFont_;
-    return qelrender::MatrixExportPicture(displayed_->Layout(), settings_, state_.Corpus, texts);
+    return texts;
+}
+
+QImage MatrixViewPage::MatrixPicture() const {
+    return qelrender::MatrixExportPicture(displayed_->Layout(), settings_, state_.Corpus,
+                                          ExportTexts());
 }
 
 bool MatrixViewPage::ExportMatrixFiles(const QString& folder, const QString& stem,
@@ -507,7 +512,8 @@ bool MatrixViewPage::ExportMatrixFiles(const QString& folder, const QString& ste
     if (kind == QStringLiteral("svg")) {
         const QString path =
             QDir(folder).filePath(qelrender::PictureFileStem(stem) + QStringLiteral(".svg"));
-        if (!qelrender::SaveMatrixSvg(displayed_->Layout(), settings_, state_.Corpus, path, error))
+        if (!qelrender::SaveMatrixSvg(displayed_->Layout(), settings_, state_.Corpus, ExportTexts(),
+                                      path, error))
             return false;
         written << path;
         return true;

@@ -61,7 +61,7 @@ public:
     void NewSearch();
 
     // Export matrix. Kinds: "bmp" writes stem.bmp and stem.jpg; "png" and "svg" one file each.
-    // The picture is the one MatrixPicture() returns; SVG holds the matrix cells only.
+    // The picture is the one MatrixPicture() returns; SVG draws the same picture as vectors.
     [[nodiscard]] bool ExportMatrixFiles(const QString& folder, const QString& stem,
                                          const QString& kind, QStringList& written, QString& error);
     // File › "Export matrix": asks for a file, writes it, reports a file it could not write.
@@ -71,6 +71,8 @@ public:
     // message box (false).
     bool ExportMatrixToFile(const QString& file, int filterIndex);
     QImage MatrixPicture() const;
+    // The title, author, skip and font of the exported pictures.
+    qelrender::MatrixExportTexts ExportTexts() const;
     // The title edit's text: the exports' file names.
     QString MatrixTitle() const;
 

@@ -190,6 +190,10 @@ void TextReaderPage::NewSearch() {
     GroupBox_TextReader->setTitle(QStringLiteral("TextReader"));
 }
 
+void TextReaderPage::TranslationChanged() {
+    if (readerVerse_ > 0) ShowReaderVerses(readerVerse_, 0);
+}
+
 std::int32_t TextReaderPage::SelectedCellVerse() const {
     if (!displayed_.Filled()) return 0;
     const qel::MatrixDisplay& display = displayed_.Layout();

@@ -33,6 +33,8 @@ public:
     void OpenTextReader();
     // "New search": both boxes empty and the caption back to "TextReader".
     void NewSearch();
+    // Another translation was chosen: the verses shown are read again in it.
+    void TranslationChanged();
 
     // The pop-up menu's commands. "Matrix Chapter" does nothing while no matrix is displayed;
     // the others do nothing until a chapter is shown.

@@ -1,6 +1,8 @@
 #include "QEL_About.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -53,6 +55,21 @@ QString Credits() {
 
 }  // namespace
 
+QString WebpageAddress(const QString& dataRoot, const QString& fallback) {
+    const QString fromEnvironment = qEnvironmentVariable("QEL_WEBPAGE").trimmed();
+    if (!fromEnvironment.isEmpty()) return fromEnvironment;
+    QFile file(QDir(dataRoot).filePath(QStringLiteral("webpage.txt")));
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (!line.isEmpty()) return line;
+    }
+    return fallback;
+}
+
+void AboutBox::SetWebpage(const QString& webpage) {
+    link_->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(webpage.toHtmlEscaped()));
+}
+
 AboutBox::AboutBox(const QString& webpage, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TAboutBox"));
     setWindowTitle(QStringLiteral("About"));
@@ -94,8 +111,9 @@ AboutBox::AboutBox(const QString& webpage, QWidget* parent) : QDialog(parent) {
     layout->addWidget(credits);
 
     auto* links = new QHBoxLayout;
-    auto* link =
-        new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(webpage.toHtmlEscaped()), this);
+    auto* link = new QLabel(this);
+    link_ = link;
+    SetWebpage(webpage);
     link->setObjectName(QStringLiteral("LinkLabel_Webpage"));
     connect(link, &QLabel::linkActivated, this,
             [](const QString& target) { OpenDocument(target); });

@@ -167,6 +167,38 @@ void BooksSelectionDialog::TimerInitTimer() {
         combo->clear();
     Label_FromV->clear();
     Label_ToV->clear();
+    ShowCurrentRange();
+}
+
+void BooksSelectionDialog::ShowCurrentRange() {
+    const qel::CorpusState& c = corpus_;
+    if (c.VerseCount < 1 || c.RangeFirst < 1 || c.RangeLast < c.RangeFirst) return;
+    const std::int32_t first = qel::VerseOfPosition(c, c.RangeFirst, c.TextLength);
+    const std::int32_t last = qel::VerseOfPosition(c, c.RangeLast, c.TextLength);
+    if (first < 1 || last < first || last > c.VerseCount) return;
+    const qel::VerseRecord& from = c.VerseIndex[static_cast<std::size_t>(first)];
+    const qel::VerseRecord& to = c.VerseIndex[static_cast<std::size_t>(last)];
+    if (from.Book < 1 || to.Book > c.BookCount) return;
+    FromBook = from.Book;
+    FromChapter = from.Chapter;
+    FromVerse = from.Verse;
+    ToBook = to.Book;
+    ToChapter = to.Chapter;
+    ToVerse = to.Verse;
+    Select(ComboBox_FromB, FromBook);
+    FillChapters(ComboBox_FromC, FromBook);
+    Select(ComboBox_FromC, FromChapter);
+    FillVerses(ComboBox_FromV, FromBook, FromChapter);
+    Select(ComboBox_FromV, FromVerse);
+    FillBooks(ComboBox_ToB);
+    Select(ComboBox_ToB, ToBook);
+    FillChapters(ComboBox_ToC, ToBook);
+    Select(ComboBox_ToC, ToChapter);
+    FillVerses(ComboBox_ToV, ToBook, ToChapter);
+    Select(ComboBox_ToV, ToVerse);
+    const std::string canonical = qel::CanonicalRangeName(c, c.RangeFirst, c.RangeLast);
+    RadioButton_Torah->setChecked(canonical == "TORAH");
+    RadioButton_Tanach->setChecked(canonical == "TANACH");
 }
 
 void BooksSelectionDialog::FillBooks(QComboBox* combo) {

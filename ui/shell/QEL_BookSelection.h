@@ -39,7 +39,8 @@ public:
     bool SelectionDone = false;  // "Select" succeeded
 
 public slots:
-    void TimerInitTimer();  // fills the From book list; each showing starts afresh
+    // Fills the lists; each showing starts afresh on the window's current range.
+    void TimerInitTimer();
     // The combos' handlers read the combo's current item.
     void ComboBox_FromBChange();
     void ComboBox_FromCChange();
@@ -66,6 +67,8 @@ private:
     static int SelectLast(QComboBox* combo);
     static void Select(QComboBox* combo, int number);
     void ClearPresets();
+    // The combos and presets as the corpus's range: its first and last verses.
+    void ShowCurrentRange();
     // Before each showing: the combos' widths for this book's names and numbers, and which
     // presets the book holds.
     void PrepareForBook();

@@ -7,11 +7,13 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -34,6 +36,8 @@
 #include "QEL_TextReaderPage.h"
 #include "QEL_VirtualCalendar.h"
 #include "QEL_VirtualKeyboard.h"
+#include "StatsRender.h"
+#include "project/ProjectFile.h"
 
 namespace qelui {
 
@@ -194,6 +198,14 @@ void MainWindow::BuildToolBar() {
     // folder under the title; an export that fails ends the run (its error box named the file).
     connect(tbExportMatrix_, &QToolButton::clicked, this, [this] {
         if (!viewPage_->MatrixViewFilled() || state_.SearchRunning) return;
+        const QString title = viewPage_->MatrixTitle();
+        QStringList files;
+        for (const QString& stem : {qelrender::PictureFileStem(title),
+                                    qelrender::PictureFileStem(qelrender::LegendFileStem(title)),
+                                    qelrender::PictureFileStem(qelrender::ReportFileStem(title))})
+            for (const char* ext : {".bmp", ".jpg"})
+                files << QDir(state_.Paths.Matrix).filePath(stem + QLatin1String(ext));
+        if (!MayOverwrite(files)) return;
         ShowPage(tabStats_, true);
         SelectPage(tabStats_);
         if (!statsPage_->MM_File_ExportReportClick() || !statsPage_->MM_File_ExportLegendClick())
@@ -527,8 +539,65 @@ void MainWindow::OnPageCommandsChanged() {
     EnableSaveProject(state_.BookOpen && !editing && state_.Search.MasterWordCount > 0);
 }
 
+void MainWindow::BeginCommand() {
+    statusBar_->SetPanelText(qel::PanelStatus, QString());
+}
+
+std::string MainWindow::ListsFingerprint() const {
+    qel::ProjectData captured;
+    qel::CaptureProject(state_.Session, captured);
+    qel::ProjectData lists;
+    lists.MasterWordCount = captured.MasterWordCount;
+    lists.AndMasterWordCount = captured.AndMasterWordCount;
+    lists.SlaveWordCounts = captured.SlaveWordCounts;
+    lists.AndSlaveWordCounts = captured.AndSlaveWordCounts;
+    lists.Lists = captured.Lists;
+    return qel::SerializeProject(lists);
+}
+
+void MainWindow::MarkListsSaved() {
+    savedLists_ = ListsFingerprint();
+}
+
+bool MainWindow::SaveChangesFirst() {
+    if (!state_.BookOpen || state_.Search.MasterWordCount == 0 || ListsFingerprint() == savedLists_)
+        return true;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("QEL"),
+                    QStringLiteral("Save changes to the project?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("MessageBox_SaveChanges"));
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            if (lastProjectFile_.isEmpty())
+                ToolButton_SaveProjectClick();
+            else
+                (void)SaveProjectTo(lastProjectFile_);
+            return ListsFingerprint() == savedLists_;
+        case QMessageBox::Discard:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool MainWindow::MayOverwrite(const QStringList& files) {
+    QStringList present;
+    for (const QString& f : files)
+        if (QFileInfo::exists(f)) present << QFileInfo(f).fileName();
+    if (present.isEmpty()) return true;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Save current matrix"),
+                    QStringLiteral("These files exist already:\n%1\nReplace them?")
+                        .arg(present.join(QLatin1Char('\n'))),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("MessageBox_Overwrite"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void MainWindow::ToolButton_NewClick() {
     if (state_.Search.MasterWordCount == 0) return;
+    BeginCommand();
     SelectPage(elsPage_);
     setWindowTitle(QStringLiteral("QEL"));
     elsPage_->NewSearch();
@@ -555,8 +624,11 @@ void MainWindow::Action_StopSearchExecute() {
 
 void MainWindow::Action_DisplayExecute() {
     if (!state_.Matrix.MatrixDisplayed || state_.SearchRunning) return;
+    BeginCommand();
     SelectPage(tabMatrixView_);
     if (viewPage_->Display(matrixPage_->CurrentMatrix())) {
+        // The reader is filled now, so that it is ready when its tab is opened.
+        qobject_cast<TextReaderPage*>(tabTextReader_)->OpenTextReader();
         statsPage_->MatrixDisplayed(matrixPage_->CurrentMatrix());
         ToolButton_StatsClick();
     }
@@ -582,7 +654,10 @@ void MainWindow::Action_ExitExecute() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (tbExit_->isEnabled()) {
-        event->accept();
+        if (SaveChangesFirst())
+            event->accept();
+        else
+            event->ignore();
         return;
     }
     event->ignore();

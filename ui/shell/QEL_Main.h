@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <array>
 #include <memory>
+#include <string>
 
 #include "QEL_AppState.h"
 
@@ -130,6 +131,16 @@ private:
     // A search or a rank scan holds (true) or gives back (false) the commands that could
     // start another one or change the text, the lists or the window's state.
     void HoldCommands(bool running);
+    // A command the user starts: the status words of the one before go.
+    void BeginCommand();
+    // The search lists as a project file holds them, to tell whether they changed.
+    std::string ListsFingerprint() const;
+    void MarkListsSaved();
+    // Before work would be lost: asks "Save changes to the project?" when the lists changed
+    // since the last save or load. False when the user cancels (or the save failed).
+    bool SaveChangesFirst();
+    // Before "Save current matrix" overwrites files: true when none exists or the user agrees.
+    bool MayOverwrite(const QStringList& files);
     // The matrices of the last search go, with every page that shows one of them.
     void DropMatrixResults();
     void BuildActions();
@@ -166,6 +177,7 @@ private:
     QTabWidget* pageControl_ = nullptr;
     QTimer* timerInit_ = nullptr;
     QFileDialog* openDialogBook_ = nullptr;
+    std::string savedLists_;  // ListsFingerprint() at the last save or load
     AboutBox* aboutBox_ = nullptr;
     BooksSelectionDialog* booksSelection_ = nullptr;  // the Books Selection, made when first needed
     VirtualKeyboardWindow* keyboard_ = nullptr;

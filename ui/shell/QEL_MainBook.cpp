@@ -6,11 +6,13 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include "QEL_About.h"
 #include "QEL_BookSelection.h"
 #include "QEL_ElsSearchPage.h"
 #include "QEL_Help.h"
 #include "QEL_Main.h"
 #include "QEL_StatusBar.h"
+#include "QEL_TextReaderPage.h"
 #include "corpus/BookFiles.h"
 #include "corpus/DataRoot.h"
 #include "corpus/RangeSelection.h"
@@ -65,6 +67,8 @@ void MainWindow::SetupDataDirectories(const QString& dataRoot) {
                     Folder(dirs.Help)};
     openDialogBook_->setDirectory(state_.Paths.Books);
     InstallHelpFiles(state_.Paths.Help);
+    state_.WebpageAddress = WebpageAddress(state_.DataRoot, AppState().WebpageAddress);
+    aboutBox_->SetWebpage(state_.WebpageAddress);
 }
 
 void MainWindow::PutTextKeys() {
@@ -75,6 +79,8 @@ void MainWindow::PutTextKeys() {
 }
 
 void MainWindow::OpenBook() {
+    BeginCommand();
+    if (!state_.Corpus.ProjectLoading && !SaveChangesFirst()) return;
     const QString stem = state_.Corpus.ProjectLoading
                              ? QString::fromStdString(state_.Corpus.BookName)
                              : QString::fromLatin1(kDefaultBook);
@@ -82,6 +88,8 @@ void MainWindow::OpenBook() {
 }
 
 void MainWindow::MM_File_OpenAnotherBookClick() {
+    BeginCommand();
+    if (!SaveChangesFirst()) return;
     openDialogBook_->setDirectory(state_.Paths.Books);
     if (openDialogBook_->exec() != QDialog::Accepted || openDialogBook_->selectedFiles().isEmpty())
         return;
@@ -154,6 +162,7 @@ bool MainWindow::OpenBookNamed(const QString& bookName, const QString& failureCo
 
 void MainWindow::MM_File_BooksSelectionClick() {
     if (!state_.BookOpen || state_.SearchRunning) return;
+    BeginCommand();
     if (booksSelection_ == nullptr) booksSelection_ = new BooksSelectionDialog(state_.Corpus, this);
     if (booksSelection_->exec() != QDialog::Accepted || !booksSelection_->SelectionDone) return;
     std::string error;
@@ -175,7 +184,10 @@ void MainWindow::SelectTranslation(int t) {
     SetTranslationMenu(0);
     mmTranslations_[static_cast<std::size_t>(t)]->setChecked(true);
     std::string error;
-    if (qel::SelectTranslation(state_.Corpus, t, error)) return;
+    if (qel::SelectTranslation(state_.Corpus, t, error)) {
+        qobject_cast<TextReaderPage*>(tabTextReader_)->TranslationChanged();
+        return;
+    }
     // The loader kept the previous translation; so does the menu.
     SetTranslationMenu(0);
     const int current = state_.Corpus.CurrentTranslation;

@@ -18,6 +18,7 @@
 #include "QEL_MatrixViewPage.h"
 #include "QEL_StatisticsPage.h"
 #include "QEL_StatusBar.h"
+#include "QEL_VirtualCalendar.h"
 #include "QEL_VirtualKeyboard.h"
 
 namespace qelui {
@@ -205,6 +206,7 @@ void MainWindow::MM_Settings_Matrix_HighlightWordsClick() {
 void MainWindow::MM_Settings_ViewAsEngClick() {
     state_.Settings.ViewAsEnglish = !state_.Settings.ViewAsEnglish;
     mmViewAsEng_->setChecked(state_.Settings.ViewAsEnglish);
+    calendar_->SettingsChanged();
 }
 
 void MainWindow::SetTranslationMenu(int n) {

@@ -47,6 +47,7 @@ QString ProjectCaption(const QString& file) {
 
 void MainWindow::ToolButton_SaveProjectClick() {
     if (state_.SearchRunning || !state_.BookOpen) return;
+    BeginCommand();
     const QString proposed = lastProjectFile_.isEmpty() ? state_.Paths.Projects : lastProjectFile_;
     QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save project"), proposed,
                                                 QString::fromLatin1(kProjectFilter));
@@ -96,6 +97,7 @@ bool MainWindow::SaveProjectTo(const QString& file) {
         return false;
     }
     lastProjectFile_ = file;
+    MarkListsSaved();
     setWindowTitle(ProjectCaption(file));
     statusBar_->SetPanelText(qel::PanelStatus,
                              QStringLiteral("Project saved: %1").arg(QFileInfo(file).fileName()));
@@ -104,6 +106,8 @@ bool MainWindow::SaveProjectTo(const QString& file) {
 
 void MainWindow::ToolButton_LoadProjectClick() {
     if (state_.SearchRunning) return;
+    BeginCommand();
+    if (!SaveChangesFirst()) return;
     const QString file = QFileDialog::getOpenFileName(
         this, QStringLiteral("Load project"),
         lastProjectFile_.isEmpty() ? state_.Paths.Projects : lastProjectFile_,
@@ -177,6 +181,7 @@ bool MainWindow::LoadProjectNamed(const QString& file) {
     // The search runs again; the stored matrix is found among its results.
     const auto finish = [this] {
         state_.Corpus.ProjectLoading = false;
+        MarkListsSaved();
         statusBar_->ProgressDone();  // the book's gauge was left for the search
         OnPageCommandsChanged();
     };

@@ -265,7 +265,9 @@ void DictionaryWindow::Search() {
     else if (n <= 0)
         StatusBar_Dictionary->showMessage(QStringLiteral("No words found"));
     else
-        StatusBar_Dictionary->showMessage(QString::number(n) + QStringLiteral(" words found"));
+        StatusBar_Dictionary->showMessage(
+            QString::number(n) +
+            (n == 1 ? QStringLiteral(" word found") : QStringLiteral(" words found")));
 }
 
 int DictionaryWindow::ShowDictionaryMatches(const QString& word, QString& error) {

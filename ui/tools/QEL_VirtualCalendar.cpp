@@ -151,6 +151,10 @@ void VirtualCalendarWindow::FormShow() {
     CalendarReady = true;
 }
 
+void VirtualCalendarWindow::SettingsChanged() {
+    if (CalendarReady && isVisible()) DateTimePickerChange();
+}
+
 void VirtualCalendarWindow::CheckBox_Calendar_SunsetClick() {
     const double whole = std::floor(PickerDateTime());
     SetPickerDateTime(whole + (CheckBox_Calendar_Sunset->isChecked() ? 20.0 : 8.0) / 24);

@@ -23,6 +23,9 @@ public:
     // The picker's value as a date-time (days since 30 December 1899, time as fraction).
     double PickerDateTime() const;
 
+    // A setting changed: an open calendar lists its forms again.
+    void SettingsChanged();
+
     bool CalendarShowsEnglish = false;
     bool CalendarReady = false;  // the first showing has happened
 

@@ -545,7 +545,7 @@ void MainWindow::BeginCommand() {
 
 std::string MainWindow::ListsFingerprint() const {
     qel::ProjectData captured;
-    qel::CaptureProject(state_.Session, captured);
+    qel::CaptureProject(state_.Session, qel::ProjectWindowSettings{}, captured);  // lists only
     qel::ProjectData lists;
     lists.MasterWordCount = captured.MasterWordCount;
     lists.AndMasterWordCount = captured.AndMasterWordCount;

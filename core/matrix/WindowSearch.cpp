@@ -120,7 +120,7 @@ void UnwrappedLetters::Build(const CorpusState& corpus) {
     Low = corpus.RangeFirst - n;
     High = corpus.RangeLast + 2 * n;
     Letters.reserve(static_cast<std::size_t>(High - Low + 1));
-    for (int copy = 0; copy < 3; ++copy) {
+    for (int copy = 0; copy < 4; ++copy) {
         Letters.insert(Letters.end(), corpus.Letters.begin() + corpus.RangeFirst,
                        corpus.Letters.begin() + corpus.RangeLast + 1);
     }

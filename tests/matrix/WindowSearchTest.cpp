@@ -130,6 +130,23 @@ TEST(WindowSearch, AgreesWithBruteForceOnRandomTextsAndWindows) {
     EXPECT_GT(torWild, 10);
 }
 
+// The unwrapped copy holds a letter for every position of its span, RangeFirst - n to
+// RangeLast + 2n: the letter of that position on the circle.
+TEST(WindowSearch, UnwrappedLettersFillTheirWholeSpan) {
+    const qel::CorpusState corpus = MakeCorpus("abcdefg");
+    qel::UnwrappedLetters unwrapped;
+    unwrapped.Build(corpus);
+    EXPECT_EQ(unwrapped.Low, 1 - 7);
+    EXPECT_EQ(unwrapped.High, 7 + 2 * 7);
+    ASSERT_EQ(static_cast<std::int64_t>(unwrapped.Letters.size()),
+              unwrapped.High - unwrapped.Low + 1);
+    for (std::int64_t p = unwrapped.Low; p <= unwrapped.High; ++p) {
+        EXPECT_EQ(unwrapped.Letters[static_cast<std::size_t>(p - unwrapped.Low)],
+                  corpus.Letters[static_cast<std::size_t>(qel::WrapPosition(p, corpus))])
+            << p;
+    }
+}
+
 TEST(WindowSearch, WindowAroundTheWholeCircleListsEachPositionOnce) {
     const qel::CorpusState corpus = MakeCorpus("abcabcaxbcab");
     for (const std::int32_t g : {3, 5, 7}) {

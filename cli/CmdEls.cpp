@@ -162,19 +162,14 @@ std::string CsvText(const std::string& s) {
 }
 
 // The letters an ELS covers, as they stand in the text (a wildcard shows the letter there).
-std::string ElsText(const qel::CorpusState& corpus, std::int64_t start, std::int64_t skip,
+std::string ElsText(const qel::Text& text, std::int64_t start, std::int64_t skip,
                     std::size_t length) {
     std::string letters;
     for (std::size_t i = 0; i < length; ++i) {
-        const std::int32_t p =
-            qel::WrapPosition(start + static_cast<std::int64_t>(i) * skip, corpus);
-        letters.push_back(static_cast<char>(corpus.Letters[static_cast<std::size_t>(p)]));
+        const std::int32_t p = qel::WrapPosition(start + static_cast<std::int64_t>(i) * skip, text);
+        letters.push_back(static_cast<char>(text.At(p)));
     }
     return qel::HebrewToUtf8(letters);
-}
-
-std::string Reference(const qel::CorpusState& corpus, std::int64_t position) {
-    return qel::VerseReference(corpus, qel::VerseOfPosition(corpus, position, corpus.TextLength));
 }
 
 std::string FoundText(const TermResult& t) {
@@ -193,12 +188,13 @@ bool PrintRows(const TermResult& t, PrintRow printRow) {
     return true;
 }
 
-bool PrintTable(const qel::CorpusState& corpus, const TermResult& t, bool countOnly) {
+bool PrintTable(const qel::Session& session, const TermResult& t, bool countOnly) {
     const auto& e = t.Entry;
     std::printf("Term %s (%s, %s)  skips %d..%d%s  range %s, %d letters\n",
                 qel::HebrewToUtf8(e.TermLetters).c_str(), t.Input.c_str(),
                 qel::HebrewToLatin(e.TermLetters, qel::SchemeCO).c_str(), e.FromSkip, e.ToSkip,
-                e.Toroidal ? " toroidal" : "", corpus.RangeName.c_str(), corpus.TextLength);
+                e.Toroidal ? " toroidal" : "", session.Text.RangeName.c_str(),
+                session.Text.TextLength);
     std::printf("Expected %d  R factor %s  Odds %s%%  Found %s  Time %s\n", e.Expected,
                 qel::FormatReal(3, 3, 1, t.Expectation.R).c_str(),
                 qel::FormatReal(3, 2, 100, t.Expectation.OddsValue).c_str(), FoundText(t).c_str(),
@@ -207,14 +203,14 @@ bool PrintTable(const qel::CorpusState& corpus, const TermResult& t, bool countO
     if (e.Slots[qel::kPlainSlot].Count > 0)
         std::printf("%10s %10s  %-24s %s\n", "start", "skip", "verse", "letters");
     const bool done = PrintRows(t, [&](std::int32_t start, std::int32_t skip) {
-        std::printf("%10d %10d  %-24s %s\n", start, skip, Reference(corpus, start).c_str(),
-                    ElsText(corpus, start, skip, e.TermLetters.size()).c_str());
+        std::printf("%10d %10d  %-24s %s\n", start, skip, PositionReference(session, start).c_str(),
+                    ElsText(session.Text, start, skip, e.TermLetters.size()).c_str());
     });
     if (done) std::printf("\n");
     return done;
 }
 
-bool PrintCsv(const qel::CorpusState& corpus, const TermResult& t, bool countOnly, bool header) {
+bool PrintCsv(const qel::Session& session, const TermResult& t, bool countOnly, bool header) {
     const auto& e = t.Entry;
     const std::string term = CsvText(qel::HebrewToUtf8(e.TermLetters));
     if (countOnly) {
@@ -229,19 +225,19 @@ bool PrintCsv(const qel::CorpusState& corpus, const TermResult& t, bool countOnl
     if (header) std::printf("term,start,skip,verse,letters\n");
     return PrintRows(t, [&](std::int32_t start, std::int32_t skip) {
         std::printf("%s,%d,%d,%s,%s\n", term.c_str(), start, skip,
-                    CsvText(Reference(corpus, start)).c_str(),
-                    ElsText(corpus, start, skip, e.TermLetters.size()).c_str());
+                    CsvText(PositionReference(session, start)).c_str(),
+                    ElsText(session.Text, start, skip, e.TermLetters.size()).c_str());
     });
 }
 
 // One term object; with the list, its "els" rows are written one by one.
-bool PrintJson(const qel::CorpusState& corpus, const TermResult& t, bool countOnly, bool first) {
+bool PrintJson(const qel::Session& session, const TermResult& t, bool countOnly, bool first) {
     const auto& e = t.Entry;
     Json head;
     head["term"] = qel::HebrewToUtf8(e.TermLetters);
     head["input"] = t.Input;
-    head["range"] = corpus.RangeName;
-    head["letters_in_range"] = corpus.TextLength;
+    head["range"] = session.Text.RangeName;
+    head["letters_in_range"] = session.Text.TextLength;
     head["from"] = e.FromSkip;
     head["to"] = e.ToSkip;
     head["toroidal"] = e.Toroidal;
@@ -262,8 +258,8 @@ bool PrintJson(const qel::CorpusState& corpus, const TermResult& t, bool countOn
     const bool done = PrintRows(t, [&](std::int32_t start, std::int32_t skip) {
         row["start"] = start;
         row["skip"] = skip;
-        row["verse"] = Reference(corpus, start);
-        row["letters"] = ElsText(corpus, start, skip, e.TermLetters.size());
+        row["verse"] = PositionReference(session, start);
+        row["letters"] = ElsText(session.Text, start, skip, e.TermLetters.size());
         std::printf("%s\n%s", firstRow ? "" : ",", JsonText(row).c_str());
         firstRow = false;
     });
@@ -273,19 +269,19 @@ bool PrintJson(const qel::CorpusState& corpus, const TermResult& t, bool countOn
 
 // The entry as the search list would hold it: the default range, narrowed by --from/--to
 // within it, and the rounded expectation.
-qel::T_SL_PLS MakeEntry(const Options& o, const std::string& letters,
-                        const qel::CorpusState& corpus, qel::TermExpectation& expectation) {
+qel::T_SL_PLS MakeEntry(const Options& o, const std::string& letters, const qel::Text& text,
+                        qel::TermExpectation& expectation) {
     qel::T_SL_PLS e;
     e.TermLetters = letters;
     e.LetterCount = static_cast<std::int32_t>(letters.size());
     e.IsPalindrome = qel::IsPalindromic(letters);
     e.Toroidal = o.Toroidal;
-    const qel::SkipRange def = qel::DefaultSkipRange(letters, o.Toroidal, corpus.TextLength);
+    const qel::SkipRange def = qel::DefaultSkipRange(letters, o.Toroidal, text.TextLength);
     e.FromSkip = o.HasFrom ? std::max(o.From, def.Min) : def.Min;
     e.ToSkip = o.HasTo ? std::min(o.To, def.Max) : def.Max;
     e.DefaultRange =
-        qel::IsDefaultRange(corpus.TextLength, letters, e.FromSkip, o.Toroidal, e.ToSkip);
-    expectation = qel::ComputeExpectation(letters, o.Toroidal, {e.FromSkip, e.ToSkip}, corpus);
+        qel::IsDefaultRange(text.TextLength, letters, e.FromSkip, o.Toroidal, e.ToSkip);
+    expectation = qel::ComputeExpectation(letters, o.Toroidal, {e.FromSkip, e.ToSkip}, text);
     e.Expected = qel::RoundToInt32(expectation.Expected);
     return e;
 }
@@ -304,18 +300,19 @@ int CmdEls(const Args& argsIn) {
             return UsageError(kCommand, error);
     }
 
-    qel::CorpusState corpus;
-    if (!OpenBook(o.Common, corpus, kCommand)) return 1;
-    if (!o.Range.empty() && !SetRange(corpus, o.Range, error)) return Failure(kCommand, error);
+    qel::Session session;
+    if (!OpenBook(o.Common, session, kCommand)) return 1;
+    if (!o.Range.empty() && !SetRange(session, o.Range, error)) return Failure(kCommand, error);
+    const qel::Text& text = session.Text;
 
     std::vector<TermResult> results(o.Terms.size());
     for (std::size_t i = 0; i < o.Terms.size(); ++i) {
         TermResult& t = results[i];
         t.Input = o.Terms[i];
-        t.Entry = MakeEntry(o, letters[i], corpus, t.Expectation);
+        t.Entry = MakeEntry(o, letters[i], text, t.Expectation);
         if (t.Entry.FromSkip > t.Entry.ToSkip) {
             const qel::SkipRange def =
-                qel::DefaultSkipRange(letters[i], o.Toroidal, corpus.TextLength);
+                qel::DefaultSkipRange(letters[i], o.Toroidal, text.TextLength);
             return UsageError(kCommand, "'" + t.Input + "': --from and --to leave no skip within" +
                                             " its default range " + std::to_string(def.Min) + ".." +
                                             std::to_string(def.Max));
@@ -340,14 +337,14 @@ int CmdEls(const Args& argsIn) {
             found = -1;
             if (o.CountOnly) {
                 // The count needs no list.
-                const qel::ElsCount count = qel::CountEls(t.Entry, corpus, progress, stop, threads);
+                const qel::ElsCount count = qel::CountEls(t.Entry, text, progress, stop, threads);
                 t.Report.Aborted = count.Aborted;
                 t.Report.Days = count.Days;
                 t.Found = count.Count;
             } else {
                 t.Report = o.Toroidal
-                               ? qel::ToroidalElsSearch(t.Entry, corpus, progress, stop, threads)
-                               : qel::LinearElsSearch(t.Entry, corpus, progress, stop, threads);
+                               ? qel::ToroidalElsSearch(t.Entry, text, progress, stop, threads)
+                               : qel::LinearElsSearch(t.Entry, text, progress, stop, threads);
                 t.Found = t.Report.Count;
             }
             found = t.Found;
@@ -361,13 +358,13 @@ int CmdEls(const Args& argsIn) {
             bool done = true;
             switch (o.Output) {
                 case Format::Table:
-                    done = PrintTable(corpus, t, o.CountOnly);
+                    done = PrintTable(session, t, o.CountOnly);
                     break;
                 case Format::Csv:
-                    done = PrintCsv(corpus, t, o.CountOnly, i == 0);
+                    done = PrintCsv(session, t, o.CountOnly, i == 0);
                     break;
                 case Format::Json:
-                    done = PrintJson(corpus, t, o.CountOnly, i == 0);
+                    done = PrintJson(session, t, o.CountOnly, i == 0);
                     break;
             }
             std::fflush(stdout);

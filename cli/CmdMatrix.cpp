@@ -228,7 +228,7 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
 
 // A search-list entry for a typed term: Hebrew (UTF-8) or Latin of the scheme, with the default
 // skip range and the rounded expectation, as the term entry would add it.
-bool MakeEntry(const std::string& typed, int scheme, bool toroidal, const qel::CorpusState& corpus,
+bool MakeEntry(const std::string& typed, int scheme, bool toroidal, const qel::Text& text,
                qel::T_SL_PLS& e, std::string& error) {
     std::string bytes = typed;
     const bool hebrew = std::any_of(typed.begin(), typed.end(),
@@ -240,7 +240,7 @@ bool MakeEntry(const std::string& typed, int scheme, bool toroidal, const qel::C
     }
     qel::TermEntryState entry;
     qel::SetTermTransliteration(entry, qel::FilterTransliteration(bytes, scheme, true), scheme,
-                                corpus);
+                                text);
     if (entry.LetterCount < 3 || entry.LetterCount > qel::kMaxMatrixLetters) {
         error = "'" + typed + "' needs 3 to 255 letters";
         return false;
@@ -252,17 +252,17 @@ bool MakeEntry(const std::string& typed, int scheme, bool toroidal, const qel::C
     e.LetterCount = entry.LetterCount;
     e.IsPalindrome = entry.IsPalindrome;
     e.Toroidal = toroidal;
-    const qel::SkipRange range = qel::DefaultSkipRange(e.TermLetters, toroidal, corpus.TextLength);
+    const qel::SkipRange range = qel::DefaultSkipRange(e.TermLetters, toroidal, text.TextLength);
     e.FromSkip = range.Min;
     e.ToSkip = range.Max;
     e.DefaultRange = true;
     e.Expected =
-        qel::RoundToInt32(qel::ComputeExpectation(e.TermLetters, toroidal, range, corpus).Expected);
+        qel::RoundToInt32(qel::ComputeExpectation(e.TermLetters, toroidal, range, text).Expected);
     return true;
 }
 
 // False when Ctrl-C stopped the printing.
-bool PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::SearchState& search,
+bool PrintResults(const Options& o, const qel::Session& session, const qel::SearchState& search,
                   const qel::MatrixState& state, const std::string& status) {
     const std::int32_t m = 1;
     const std::vector<std::int32_t> order = MatrixOrder(state, m, o.Params.Split, o.ByDistance);
@@ -300,7 +300,7 @@ bool PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::S
             }
             continue;
         }
-        PrintMatrix(corpus, state.Matrix(e), e, rowLen, o.Json, i == 0);
+        PrintMatrix(session, state.Matrix(e), e, rowLen, o.Json, i == 0);
     }
     if (o.Json) std::printf("%s]}\n", shown > 0 ? "\n" : "");
     return true;
@@ -316,9 +316,8 @@ int CheckMatrixNumber(const qel::MatrixState& state, const char* option, std::in
 int WritePicture(const Options& o, const qel::Session& session) {
     if (const int bad = CheckMatrixNumber(session.Matrix, "--picture", o.Picture)) return bad;
     const qel::T_MS_MATCHES matrix = session.Matrix.Matrix(o.Picture);
-    return WriteMatrixPicture(session.Corpus, session.MatrixParams, matrix,
-                              qel::MatrixViewSettings{}, qel::MatrixTitle(matrix), "",
-                              o.PictureFolder, kCommand);
+    return WriteMatrixPicture(session, session.MatrixParams, matrix, qel::MatrixViewSettings{},
+                              qel::MatrixTitle(matrix), "", o.PictureFolder, kCommand);
 }
 
 Json LegendJson(const qel::LegendRow& row) {
@@ -381,13 +380,13 @@ int WriteStatistics(const Options& o, qel::Session& session) {
     qel::T_MS_MATCHES matrix = session.Matrix.Matrix(e);
     if (o.Ranks) {
         for (std::size_t w = 1; w < matrix.Words.size(); ++w)
-            qel::ComputeRank(matrix.Words[w], session.Corpus);
+            qel::ComputeRank(matrix.Words[w], session.Text);
     }
-    const qel::MatrixDisplay display = FirstDisplay(session.Corpus, session.MatrixParams, matrix);
+    const qel::MatrixDisplay display = FirstDisplay(session, session.MatrixParams, matrix);
     qel::StatisticsOptions options;
     options.ReverseHebrewWords = false;  // a terminal lays Hebrew out by itself
     const qel::MatrixStatistics stats =
-        qel::ComputeStatistics(matrix, display, session.Corpus, options);
+        qel::ComputeStatistics(matrix, display, session.Text, options);
     std::vector<std::string> paths;
     std::string error;
     bool ok = true;
@@ -397,13 +396,13 @@ int WriteStatistics(const Options& o, qel::Session& session) {
         // The pictures show the Hebrew words in display order, as the window's legend does.
         options.ReverseHebrewWords = true;
         const qel::MatrixStatistics shown =
-            qel::ComputeStatistics(matrix, display, session.Corpus, options);
+            qel::ComputeStatistics(matrix, display, session.Text, options);
         ok = WritePictures({{qelrender::ReportPicture(shown.Report, qelrender::ReportFont()),
                              qelrender::ReportFileStem(title)},
                             {qelrender::LegendPicture(shown.Rows, qelrender::DefaultLegendLook()),
                              qelrender::LegendFileStem(title)},
-                            {MatrixPictureOf(session.Corpus, display, matrix,
-                                             qel::MatrixViewSettings{}, title.toStdString(), ""),
+                            {MatrixPictureOf(session, display, matrix, qel::MatrixViewSettings{},
+                                             title.toStdString(), ""),
                              title}},
                            o.PictureFolder, paths, error);
     }
@@ -433,17 +432,15 @@ int SearchAndPrint(const Args& argsIn) {
     std::string error;
     if (!ParseArgs(args, o, error)) return UsageError(kCommand, error);
 
-    qel::CorpusState corpus;
-    if (!OpenBook(o.Common, corpus, kCommand)) return 1;
-    if (!o.Range.empty() && !SetRange(corpus, o.Range, error)) return Failure(kCommand, error);
-
     qel::Session session;
-    session.Corpus = std::move(corpus);
+    if (!OpenBook(o.Common, session, kCommand)) return 1;
+    if (!o.Range.empty() && !SetRange(session, o.Range, error)) return Failure(kCommand, error);
+
     session.MatrixParams = o.Params;
     session.Matrix.CountOnly = o.CountOnly;
     qel::SearchState& search = session.Search;
     std::vector<qel::T_SL_PLS> list(1);
-    if (!MakeEntry(o.Master, o.Scheme, o.Toroidal, session.Corpus, list[0], error)) {
+    if (!MakeEntry(o.Master, o.Scheme, o.Toroidal, session.Text, list[0], error)) {
         return UsageError(kCommand, error);
     }
     list[0].AndOr = true;
@@ -451,7 +448,7 @@ int SearchAndPrint(const Args& argsIn) {
     if (o.HasTo) list[0].ToSkip = std::min(o.To, list[0].ToSkip);
     for (const SlaveOption& s : o.Slaves) {
         list.emplace_back();
-        if (!MakeEntry(s.Term, o.Scheme, o.Toroidal, session.Corpus, list.back(), error)) {
+        if (!MakeEntry(s.Term, o.Scheme, o.Toroidal, session.Text, list.back(), error)) {
             return UsageError(kCommand, error);
         }
         list.back().AndOr = s.And;
@@ -484,7 +481,7 @@ int SearchAndPrint(const Args& argsIn) {
     if (o.Statistics) return WriteStatistics(o, session);
     if (o.Picture > 0) return WritePicture(o, session);
     InterruptGuard printing(session.Stop.MatrixSearchAborted);
-    if (!PrintResults(o, session.Corpus, search, state, lastStatus)) {
+    if (!PrintResults(o, session, search, state, lastStatus)) {
         std::fprintf(stderr, "Matrix list canceled by user\n");
         return 130;
     }

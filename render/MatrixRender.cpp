@@ -118,8 +118,8 @@ QSize MatrixPictureSize(const qel::MatrixDisplay& display, const qel::MatrixView
 }
 
 void PaintMatrix(QPainter& painter, const qel::MatrixDisplay& display,
-                 const qel::MatrixViewSettings& settings, const qel::CorpusState& corpus,
-                 const MatrixGridLook& look) {
+                 const qel::MatrixViewSettings& settings, const qel::Book& book,
+                 const qel::Text& text, const MatrixGridLook& look) {
     const std::int32_t line = settings.GridLines ? 1 : 0;
     const std::int32_t pw = look.DefaultColWidth + line;
     const std::int32_t ph = look.DefaultRowHeight + line;
@@ -128,18 +128,18 @@ void PaintMatrix(QPainter& painter, const qel::MatrixDisplay& display,
         for (std::int32_t c = 0; c < display.ColumnCount(); ++c) {
             const QRect outer(c * pw, r * ph, pw + 1, ph + 1);
             painter.fillRect(outer, edge);
-            const qel::CellPaint paint = qel::PaintCell(display, c, r, false, settings, corpus);
+            const qel::CellPaint paint = qel::PaintCell(display, c, r, false, settings, book, text);
             PaintMatrixCell(painter, outer.adjusted(1, 1, -1, -1), paint, look.Font);
         }
     }
 }
 
 QImage MatrixToBitmap(const qel::MatrixDisplay& display, const qel::MatrixViewSettings& settings,
-                      const qel::CorpusState& corpus, const MatrixGridLook& look) {
+                      const qel::Book& book, const qel::Text& text, const MatrixGridLook& look) {
     const QSize size = MatrixPictureSize(display, settings, look);
     QImage image = Blank(size.width(), size.height(), settings.MatrixColour);
     QPainter painter(&image);
-    PaintMatrix(painter, display, settings, corpus, look);
+    PaintMatrix(painter, display, settings, book, text, look);
     return image;
 }
 
@@ -280,12 +280,12 @@ GridContent ReferenceGrid(const qel::MatrixDisplay& display,
 }
 
 QImage MatrixExportPicture(const qel::MatrixDisplay& display,
-                           const qel::MatrixViewSettings& settings, const qel::CorpusState& corpus,
-                           const MatrixExportTexts& texts) {
+                           const qel::MatrixViewSettings& settings, const qel::Book& book,
+                           const qel::Text& text, const MatrixExportTexts& texts) {
     MatrixGridLook look = MatrixGridLookFor(settings);
     look.Font = texts.CellFont;
     const std::int32_t bg = settings.MatrixColour;
-    const QImage m = MatrixToBitmap(display, settings, corpus, look);
+    const QImage m = MatrixToBitmap(display, settings, book, text, look);
     const QImage t = TextToBitmap(texts.Title, texts.TitleFont, m.width(), TextAlign::Left,
                                   qel::kWindowTextColour, bg, qel::kSilver, 2.0);
     const QImage a = StackBitmaps(t, bg, m);
@@ -350,7 +350,8 @@ bool SvgAvailable() {
 }
 
 bool SaveMatrixSvg(const qel::MatrixDisplay& display, const qel::MatrixViewSettings& settings,
-                   const qel::CorpusState& corpus, const QString& fileName, QString& error) {
+                   const qel::Book& book, const qel::Text& text, const QString& fileName,
+                   QString& error) {
 #ifdef QEL_HAVE_SVG
     const MatrixGridLook look = MatrixGridLookFor(settings);
     const QSize size = MatrixPictureSize(display, settings, look);
@@ -367,7 +368,7 @@ bool SaveMatrixSvg(const qel::MatrixDisplay& display, const qel::MatrixViewSetti
     {
         QPainter painter(&svg);
         painter.fillRect(QRect(QPoint(0, 0), size), ToQColor(settings.MatrixColour));
-        PaintMatrix(painter, display, settings, corpus, look);
+        PaintMatrix(painter, display, settings, book, text, look);
     }
     file.close();
     if (file.error() != QFileDevice::NoError) {
@@ -379,7 +380,8 @@ bool SaveMatrixSvg(const qel::MatrixDisplay& display, const qel::MatrixViewSetti
 #else
     Q_UNUSED(display);
     Q_UNUSED(settings);
-    Q_UNUSED(corpus);
+    Q_UNUSED(book);
+    Q_UNUSED(text);
     error = QStringLiteral("cannot write ") + fileName +
             QStringLiteral(": this build has no SVG support");
     return false;

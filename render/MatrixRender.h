@@ -49,10 +49,10 @@ void PaintMatrixCell(QPainter& painter, const QRect& rect, const qel::CellPaint&
 QSize MatrixPictureSize(const qel::MatrixDisplay& display, const qel::MatrixViewSettings& settings,
                         const MatrixGridLook& look);
 void PaintMatrix(QPainter& painter, const qel::MatrixDisplay& display,
-                 const qel::MatrixViewSettings& settings, const qel::CorpusState& corpus,
-                 const MatrixGridLook& look);
+                 const qel::MatrixViewSettings& settings, const qel::Book& book,
+                 const qel::Text& text, const MatrixGridLook& look);
 QImage MatrixToBitmap(const qel::MatrixDisplay& display, const qel::MatrixViewSettings& settings,
-                      const qel::CorpusState& corpus, const MatrixGridLook& look);
+                      const qel::Book& book, const qel::Text& text, const MatrixGridLook& look);
 
 // A string grid's contents and look, for GridToBitmap. Cells are [column][row].
 struct GridContent {
@@ -112,8 +112,8 @@ struct MatrixExportTexts {
 // The exported matrix: the title above the matrix, the skip and split above the row
 // references on its left side, the author below.
 QImage MatrixExportPicture(const qel::MatrixDisplay& display,
-                           const qel::MatrixViewSettings& settings, const qel::CorpusState& corpus,
-                           const MatrixExportTexts& texts);
+                           const qel::MatrixViewSettings& settings, const qel::Book& book,
+                           const qel::Text& text, const MatrixExportTexts& texts);
 
 // A file stem for a title: characters a file name cannot hold (and "/") become "_", blanks and
 // dots at the ends go; "untitled" when nothing is left.
@@ -128,9 +128,8 @@ QString PictureFileStem(const QString& title);
 bool SvgAvailable();
 // The matrix as drawn by PaintMatrix, into an SVG file.
 [[nodiscard]] bool SaveMatrixSvg(const qel::MatrixDisplay& display,
-                                 const qel::MatrixViewSettings& settings,
-                                 const qel::CorpusState& corpus, const QString& fileName,
-                                 QString& error);
+                                 const qel::MatrixViewSettings& settings, const qel::Book& book,
+                                 const qel::Text& text, const QString& fileName, QString& error);
 
 // Writes `picture` as folder/stem.EXT for each extension ("bmp", "jpg" at quality 90, "png"),
 // in order; stops at the first file that cannot be written (the ones before it stay).

@@ -145,7 +145,7 @@ std::string LeftOutNote(const FilteredTerm& filtered, int scheme) {
 }
 
 void SetTermTransliteration(TermEntryState& entry, std::string_view transliteration, int scheme,
-                            const CorpusState& corpus, char decimalSeparator) {
+                            const Text& corpus, char decimalSeparator) {
     entry.Transliteration = std::string(transliteration);
     entry.Scheme = scheme;
     entry.DisplayForm = LatinToHebrew(transliteration, scheme, true);
@@ -165,8 +165,8 @@ std::u16string HebrewBoxText(const TermEntryState& entry, bool reverse) {
 
 namespace {
 
-TermLabels LabelsFor(std::string_view letters, bool toroidal, SkipRange range,
-                     const CorpusState& corpus, int oddsDecimals, char separator) {
+TermLabels LabelsFor(std::string_view letters, bool toroidal, SkipRange range, const Text& corpus,
+                     int oddsDecimals, char separator) {
     const TermExpectation e = ComputeExpectation(letters, toroidal, range, corpus);
     TermLabels labels;
     labels.SkipMin = std::to_string(range.Min);
@@ -179,14 +179,13 @@ TermLabels LabelsFor(std::string_view letters, bool toroidal, SkipRange range,
 
 }  // namespace
 
-TermLabels TypedTermLabels(const TermEntryState& entry, const CorpusState& corpus,
-                           char decimalSeparator) {
+TermLabels TypedTermLabels(const TermEntryState& entry, const Text& corpus, char decimalSeparator) {
     if (entry.LetterCount < 3) return TermLabels{};
     const SkipRange range = DefaultSkipRange(entry.SearchForm, false, corpus.TextLength);
     return LabelsFor(entry.SearchForm, false, range, corpus, 1, decimalSeparator);
 }
 
-TermLabels EditedTermLabels(const T_SL_PLS& e, const CorpusState& corpus, char decimalSeparator) {
+TermLabels EditedTermLabels(const T_SL_PLS& e, const Text& corpus, char decimalSeparator) {
     return LabelsFor(e.TermLetters, e.Toroidal, {e.FromSkip, e.ToSkip}, corpus, 2,
                      decimalSeparator);
 }
@@ -197,7 +196,7 @@ void ClearTermEntry(TermEntryState& entry) {
     entry.Scheme = scheme;
 }
 
-bool LoadTermForEditing(SearchState& s, const CorpusState& corpus, int m, int k, int scheme,
+bool LoadTermForEditing(SearchState& s, const Text& corpus, int m, int k, int scheme,
                         char decimalSeparator) {
     if (!HoldsTerm(s, m, k)) return false;
     const T_SL_PLS& e = EntryAt(s, m, k);
@@ -281,8 +280,7 @@ std::u16string ListWordText(const T_SL_PLS& e, bool reverse) {
     return HebrewToWide(DisplayOrder(e.HebrewText, reverse));
 }
 
-void StoreGridColumnValue(T_SL_PLS& e, const CorpusState& corpus, int column,
-                          std::string_view text) {
+void StoreGridColumnValue(T_SL_PLS& e, const Text& corpus, int column, std::string_view text) {
     switch (column) {
         case ColTranslation:
             e.Translation = std::string(text);

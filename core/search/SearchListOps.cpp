@@ -49,7 +49,7 @@ std::string Trimmed(std::string_view text) {
 }
 
 // Fills an entry from the term being typed, as an added row's cells give it.
-void FillFromTermEntry(T_SL_PLS& e, TermEntryState& entry, const CorpusState& corpus) {
+void FillFromTermEntry(T_SL_PLS& e, TermEntryState& entry, const Text& corpus) {
     entry.Transliteration = Trimmed(entry.Transliteration);
     entry.DisplayForm = LatinToHebrew(entry.Transliteration, entry.Scheme, true);
     e.Transliteration = entry.Transliteration;
@@ -75,7 +75,7 @@ void ListChanged(SearchState& s) {
     s.ElsResultsCurrent = false;
 }
 
-void ResetToDefault(T_SL_PLS& e, const CorpusState& corpus) {
+void ResetToDefault(T_SL_PLS& e, const Text& corpus) {
     ValidateRange(e, corpus, true);
 }
 
@@ -154,7 +154,7 @@ std::string AddRefusal(const SearchState& s, bool slaveWord, int m, int editRow)
     return {};
 }
 
-int AddMasterWord(SearchState& s, const CorpusState& corpus, int editRow) {
+int AddMasterWord(SearchState& s, const Text& corpus, int editRow) {
     if (!AddRefusal(s, false, 0, editRow).empty()) return 0;
     int m = editRow;
     if (editRow == 0) {
@@ -169,7 +169,7 @@ int AddMasterWord(SearchState& s, const CorpusState& corpus, int editRow) {
     return m;
 }
 
-int AddSlaveWord(SearchState& s, const CorpusState& corpus, int m, int editRow) {
+int AddSlaveWord(SearchState& s, const Text& corpus, int m, int editRow) {
     if (!AddRefusal(s, true, m, editRow).empty()) return 0;
     int k = editRow;
     if (editRow == 0) {
@@ -298,7 +298,7 @@ void ClearSearchLists(SearchState& s) {
     s.ElsResultsCurrent = false;
 }
 
-void ValidateRange(T_SL_PLS& e, const CorpusState& corpus, bool reset) {
+void ValidateRange(T_SL_PLS& e, const Text& corpus, bool reset) {
     if (reset) e.FromSkip = e.ToSkip = 0;
     const SkipRange def = DefaultSkipRange(e.TermLetters, e.Toroidal, corpus.TextLength);
     if (e.FromSkip == 0) e.FromSkip = def.Min;
@@ -312,7 +312,7 @@ void ValidateRange(T_SL_PLS& e, const CorpusState& corpus, bool reset) {
         IsDefaultRange(corpus.TextLength, e.TermLetters, e.FromSkip, e.Toroidal, e.ToSkip);
 }
 
-void RangeFromExpected(T_SL_PLS& e, const CorpusState& corpus, std::int64_t wanted) {
+void RangeFromExpected(T_SL_PLS& e, const Text& corpus, std::int64_t wanted) {
     if (wanted <= 0) {
         e.Expected = 0;
         ValidateRange(e, corpus, false);
@@ -330,20 +330,19 @@ void RangeFromExpected(T_SL_PLS& e, const CorpusState& corpus, std::int64_t want
         IsDefaultRange(corpus.TextLength, e.TermLetters, e.FromSkip, e.Toroidal, e.ToSkip);
 }
 
-void ValidateRange(SearchState& s, const CorpusState& corpus, int m, int k, bool reset) {
+void ValidateRange(SearchState& s, const Text& corpus, int m, int k, bool reset) {
     if (!HoldsTerm(s, m, k)) return;
     ValidateRange(EntryAt(s, m, k), corpus, reset);
     if (k == 0) s.ElsResultsCurrent = false;
 }
 
-void RangeFromExpected(SearchState& s, const CorpusState& corpus, int m, int k,
-                       std::int64_t wanted) {
+void RangeFromExpected(SearchState& s, const Text& corpus, int m, int k, std::int64_t wanted) {
     if (!HoldsTerm(s, m, k)) return;
     RangeFromExpected(EntryAt(s, m, k), corpus, wanted);
     if (k == 0) s.ElsResultsCurrent = false;
 }
 
-void StoreGridColumnValue(SearchState& s, const CorpusState& corpus, int m, int k, int column,
+void StoreGridColumnValue(SearchState& s, const Text& corpus, int m, int k, int column,
                           std::string_view text) {
     if (!HoldsTerm(s, m, k)) return;
     T_SL_PLS& e = EntryAt(s, m, k);
@@ -356,7 +355,7 @@ void StoreGridColumnValue(SearchState& s, const CorpusState& corpus, int m, int 
     if (column == ColAndOr) RecountAndCounters(s);
 }
 
-void EditListCell(SearchState& s, const CorpusState& corpus, int m, int k, int column,
+void EditListCell(SearchState& s, const Text& corpus, int m, int k, int column,
                   std::string_view text) {
     if (!HoldsTerm(s, m, k)) return;
     if (column != ColFromSkip && column != ColToSkip && column != ColExpected) {
@@ -385,7 +384,7 @@ void EditListCell(SearchState& s, const CorpusState& corpus, int m, int k, int c
 }
 
 std::string CellEditNote(SkipRange before, const T_SL_PLS& after, int column,
-                         std::string_view typed, const CorpusState& corpus) {
+                         std::string_view typed, const Text& corpus) {
     // Short enough for the status panel: what the cell holds now, and why.
     if (column != ColFromSkip && column != ColToSkip && column != ColExpected) return {};
     const bool from = column == ColFromSkip;
@@ -420,7 +419,7 @@ std::string CellEditNote(SkipRange before, const T_SL_PLS& after, int column,
     return "Expected set to " + shown;
 }
 
-bool ToggleMode(SearchState& s, const CorpusState& corpus, int m, int k) {
+bool ToggleMode(SearchState& s, const Text& corpus, int m, int k) {
     if (!HoldsTerm(s, m, k)) return false;
     const std::int32_t mode = EntryAt(s, m, k).Mode == 0 ? 1 : 0;
     ForEachRowOfList(s, m, k, [&](T_SL_PLS& e) {
@@ -435,7 +434,7 @@ bool ToggleMode(SearchState& s, const CorpusState& corpus, int m, int k) {
     return true;
 }
 
-bool ToggleToroidal(SearchState& s, const CorpusState& corpus, int m, int k) {
+bool ToggleToroidal(SearchState& s, const Text& corpus, int m, int k) {
     if (!HoldsTerm(s, m, k)) return false;
     T_SL_PLS& e = EntryAt(s, m, k);
     e.Toroidal = !e.Toroidal;

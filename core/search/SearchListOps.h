@@ -80,7 +80,7 @@ const char* SchemeCaption(int scheme);
 // the labels of a typed term (TypedTermLabels). The translation is kept; the scheme is
 // remembered for AddMasterWord / AddSlaveWord.
 void SetTermTransliteration(TermEntryState& entry, std::string_view transliteration, int scheme,
-                            const CorpusState& corpus, char decimalSeparator = '.');
+                            const Text& corpus, char decimalSeparator = '.');
 
 // The Unicode Hebrew box's text (shown in display order when reverse is set) turned back into
 // a transliteration of the scheme. The caller then runs SetTermTransliteration on it.
@@ -91,20 +91,19 @@ std::u16string HebrewBoxText(const TermEntryState& entry, bool reverse);
 
 // Labels of a typed term: all "0" below 3 letters; otherwise its default straight-text range,
 // the rounded expectation for it, the R factor and the odds with one decimal and "%".
-TermLabels TypedTermLabels(const TermEntryState& entry, const CorpusState& corpus,
+TermLabels TypedTermLabels(const TermEntryState& entry, const Text& corpus,
                            char decimalSeparator = '.');
 
 // Labels of a list entry loaded for editing: its own range and toroidal flag, odds with two
 // decimals.
-TermLabels EditedTermLabels(const T_SL_PLS& e, const CorpusState& corpus,
-                            char decimalSeparator = '.');
+TermLabels EditedTermLabels(const T_SL_PLS& e, const Text& corpus, char decimalSeparator = '.');
 
 // "Clear": empties the transliteration, forms, translation and labels.
 void ClearTermEntry(TermEntryState& entry);
 
 // "Edit word": loads (m, k) into the term entry (transliteration from its Hebrew text in the
 // given scheme, its translation, labels of EditedTermLabels). False when no term is there.
-bool LoadTermForEditing(SearchState& s, const CorpusState& corpus, int m, int k, int scheme,
+bool LoadTermForEditing(SearchState& s, const Text& corpus, int m, int k, int scheme,
                         char decimalSeparator = '.');
 
 // ---- Adding ---------------------------------------------------------------------------
@@ -120,12 +119,12 @@ std::string AddRefusal(const SearchState& s, bool slaveWord, int m, int editRow 
 // no Found and no Time. Refused (returns 0) for fewer than 3 or more than 255 letters, or when
 // a new row would be the 101st. Returns the row and empties the term entry. The
 // transliteration is trimmed of outer blanks first.
-int AddMasterWord(SearchState& s, const CorpusState& corpus, int editRow = 0);
+int AddMasterWord(SearchState& s, const Text& corpus, int editRow = 0);
 
 // The same for a SlaveWord of MasterWord m (new, or written back into editRow > 0): its "Tor"
 // is the MasterWord's and its range the default for it, with the expectation recomputed.
 // Refused (0) as above, when m holds no MasterWord, or when m already has 100 SlaveWords.
-int AddSlaveWord(SearchState& s, const CorpusState& corpus, int m, int editRow = 0);
+int AddSlaveWord(SearchState& s, const Text& corpus, int m, int editRow = 0);
 
 // ---- Removing, moving, swapping -------------------------------------------------------
 // An entry moves with all its fields; an entry in ELS mode carries only its slot 63 lists
@@ -171,17 +170,16 @@ void ClearSlot(T_SL_pELS& slot);
 // Brings the entry's range inside its default range (a bound of 0 becomes the default; with
 // reset both bounds start at 0), then recomputes Expected and DefaultRange. A palindrome or
 // a toroidal term never keeps a From skip below 1.
-void ValidateRange(T_SL_PLS& e, const CorpusState& corpus, bool reset);
+void ValidateRange(T_SL_PLS& e, const Text& corpus, bool reset);
 
 // Derives the range from a wanted expectation: a negative value is 0; 0 validates the range
 // without reset; otherwise SkipRangeForExpected decides the range, and Expected becomes the
 // wanted value or, when that is out of reach, the rounded count the range can give.
-void RangeFromExpected(T_SL_PLS& e, const CorpusState& corpus, std::int64_t wanted);
+void RangeFromExpected(T_SL_PLS& e, const Text& corpus, std::int64_t wanted);
 
 // The same on a list row, clearing ElsResultsCurrent for a MasterWord.
-void ValidateRange(SearchState& s, const CorpusState& corpus, int m, int k, bool reset);
-void RangeFromExpected(SearchState& s, const CorpusState& corpus, int m, int k,
-                       std::int64_t wanted);
+void ValidateRange(SearchState& s, const Text& corpus, int m, int k, bool reset);
+void RangeFromExpected(SearchState& s, const Text& corpus, int m, int k, std::int64_t wanted);
 
 // ---- Grid cells -----------------------------------------------------------------------
 
@@ -199,18 +197,17 @@ std::u16string ListWordText(const T_SL_PLS& e, bool reverse);
 // 'N'/'n'; A/O false when starting with 'o'; Expected and Found 0 when the text holds a Latin
 // letter, else the integer (0 when not one); Time 0 when it holds a Latin letter, else the
 // time "00:" + text (0 when not a time). DefaultRange follows the range and Tor.
-void StoreGridColumnValue(T_SL_PLS& e, const CorpusState& corpus, int column,
-                          std::string_view text);
+void StoreGridColumnValue(T_SL_PLS& e, const Text& corpus, int column, std::string_view text);
 // The same on a list row; a change of a MasterWord's range, Mode, Tor or Expected clears
 // ElsResultsCurrent.
-void StoreGridColumnValue(SearchState& s, const CorpusState& corpus, int m, int k, int column,
+void StoreGridColumnValue(SearchState& s, const Text& corpus, int m, int k, int column,
                           std::string_view text);
 
 // Leaving an edited cell of column 1, 2 or 6. Text that is not an integer stores 0 and nothing
 // else happens. A From skip above To skip (or a To skip below From skip) falls back to the
 // default bound; either then validates the range without reset. A new Expected derives the
 // range from it. The row's cells then show ListCellText.
-void EditListCell(SearchState& s, const CorpusState& corpus, int m, int k, int column,
+void EditListCell(SearchState& s, const Text& corpus, int m, int k, int column,
                   std::string_view text);
 
 // What became of a value typed into cell column (1, 2 or 6) of an entry, when the entry does
@@ -218,15 +215,15 @@ void EditListCell(SearchState& s, const CorpusState& corpus, int m, int k, int c
 // beyond the term's skip bounds, an expectation out of reach, ...). before is the entry's
 // range before the edit, after the entry as it is now. Empty when the typed value was kept.
 std::string CellEditNote(SkipRange before, const T_SL_PLS& after, int column,
-                         std::string_view typed, const CorpusState& corpus);
+                         std::string_view typed, const Text& corpus);
 
 // Double click on "Mode" of (m, k): the clicked row's mode flips and every row of the same
 // list (all MasterWords, or all SlaveWords of m) takes it. ELS resets each range to its
 // default; PLS sets each Expected to 10 and derives its range from that.
-bool ToggleMode(SearchState& s, const CorpusState& corpus, int m, int k);
+bool ToggleMode(SearchState& s, const Text& corpus, int m, int k);
 // Double click on "Tor": flips it and resets the range to the default; a MasterWord passes
 // its new value to all its SlaveWords, each reset likewise.
-bool ToggleToroidal(SearchState& s, const CorpusState& corpus, int m, int k);
+bool ToggleToroidal(SearchState& s, const Text& corpus, int m, int k);
 // Double click on "A/O": flips "and"/"or"; refused on MasterWord row 1.
 bool ToggleAndOr(SearchState& s, int m, int k);
 

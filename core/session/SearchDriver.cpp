@@ -50,9 +50,9 @@ bool RunElsPhase(Session& s, Progress& progress, SearchDriverObserver& observer,
         report.FailedMasterWord = m;
         observer.ElsSearchStarting(m);
         if (entry.Toroidal) {
-            ToroidalElsSearch(search, m, 0, s.Corpus, progress, s.Stop, threads);
+            ToroidalElsSearch(search, m, 0, s.Text, progress, s.Stop, threads);
         } else {
-            LinearElsSearch(search, m, 0, s.Corpus, progress, s.Stop, threads);
+            LinearElsSearch(search, m, 0, s.Text, progress, s.Stop, threads);
         }
         report.FailedMasterWord = 0;
         const bool aborted = s.Stop.ElsSearchAborted.load();
@@ -116,6 +116,17 @@ void NewSearch(Session& session) {
 
 SearchReport RunSearch(Session& s, Progress& progress, MatrixObserver& matrixObserver,
                        SearchDriverObserver& driverObserver, int threads) {
+    StatusKeeper keeper(progress);
+    SearchReport report =
+        RunSearchKeepingStatus(s, keeper, matrixObserver, driverObserver, threads);
+    report.Status = std::move(keeper.Last);
+    return report;
+}
+
+namespace {
+
+SearchReport RunSearchKeepingStatus(Session& s, Progress& progress, MatrixObserver& matrixObserver,
+                                    SearchDriverObserver& driverObserver, int threads) {
     SearchReport report;
     SearchState& search = s.Search;
     if (search.MasterWordCount == 0) {
@@ -145,7 +156,7 @@ SearchReport RunSearch(Session& s, Progress& progress, MatrixObserver& matrixObs
         }
         driverObserver.MatrixSearchStarting();
         const SimulationHooks noSimulation;
-        MatrixEnvironment env{s.Corpus,       search,   s.MatrixParams, noSimulation,
+        MatrixEnvironment env{s.Text,         search,   s.MatrixParams, noSimulation,
                               matrixObserver, progress, s.Stop};
         s.Matrix.MatrixSearchRequested = true;
         RunMatrixSearch(1, search.MasterWordCount, env, s.Matrix, workers);

@@ -1,10 +1,11 @@
-// A search session: what a search is made of (the book, the search lists, the matrix
+// A search session: what a search is made of (the book and its text, the search lists, the matrix
 // parameters and results, the stop requests, the random generator) and the one driver that
 // runs a whole search over it. The window, qel-cli, project files and the simulation all
 // search through RunSearch.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -31,7 +32,11 @@ struct SessionSettings {
 };
 
 struct Session {
-    CorpusState Corpus;
+    // The opened book (never null: an empty book before one is opened), shared with the runs
+    // and views that read it; the translation chosen for it; the text the search reads.
+    std::shared_ptr<const qel::Book> Book = std::make_shared<const qel::Book>();
+    qel::OpenTranslation Translation;
+    qel::Text Text;
     SearchState Search;
     MatrixParameters MatrixParams;  // the "Matrix Search Parameters" group and HighlightColours
     MatrixState Matrix;             // the matrices of the last run

@@ -14,7 +14,7 @@ namespace {
 // Genesis is big enough for matrices and small enough to search in a moment.
 struct GenesisSession : qel::Session {
     GenesisSession() {
-        Corpus = qeltest::LoadTsvBooks(qeltest::CorpusDir() + "/tanach-wlc.tsv", 1, 1);
+        Text = qeltest::LoadTsvText(qeltest::CorpusDir() + "/tanach-wlc.tsv", 1, 1);
         // With auto l² every combination of "or" words in a window is a matrix: far too many.
         MatrixParams.L2Auto = false;
     }
@@ -24,9 +24,9 @@ struct GenesisSession : qel::Session {
 // range of its own.
 void Add(qel::Session& s, const std::string& latin, int m, std::int32_t from, std::int32_t to,
          bool isAnd = true) {
-    qel::SetTermTransliteration(s.Search.TermEntry, latin, qel::SchemeCO, s.Corpus);
+    qel::SetTermTransliteration(s.Search.TermEntry, latin, qel::SchemeCO, s.Text);
     const int row =
-        m == 0 ? qel::AddMasterWord(s.Search, s.Corpus) : qel::AddSlaveWord(s.Search, s.Corpus, m);
+        m == 0 ? qel::AddMasterWord(s.Search, s.Text) : qel::AddSlaveWord(s.Search, s.Text, m);
     ASSERT_GT(row, 0) << latin;
     qel::T_SL_PLS& e = s.Search.SearchLists[static_cast<std::size_t>(m == 0 ? row : m)]
                                            [static_cast<std::size_t>(m == 0 ? 0 : row)];

@@ -10,6 +10,7 @@
 
 #include "MatrixRender.h"
 #include "StatsRender.h"
+#include "corpus/RangeSelection.h"
 #include "matrix/MatrixDisplay.h"
 
 namespace {
@@ -22,25 +23,25 @@ constexpr std::int32_t kPitch = qel::kMatrixCellSize + 1;
 // 100 alefs in two verses; a matrix of three words meeting at 55: the MasterWord 45, 55, 65
 // (red, white letters), a SlaveWord 55, 56, 57 (yellow) and one at 35, 55 (green, white).
 struct Fixture {
-    qel::CorpusState corpus;
+    qel::Book book;
+    qel::Text text;
     qel::T_MS_MATCHES matrix;
     qel::MatrixParameters params;
 
     Fixture() {
-        corpus.Letters.assign(101, kAlef);
-        corpus.Letters[0] = 0;
-        corpus.FinalFlags.assign(101, 0);
-        corpus.WordNumbers.assign(101, 0);
-        for (std::int32_t p = 1; p <= 100; ++p) corpus.WordNumbers[p] = (p - 1) / 4 + 1;
-        corpus.RangeFirst = 1;
-        corpus.RangeLast = 100;
-        corpus.TextLength = 100;
-        corpus.BookList = {"", "Genesis"};
-        corpus.BookCount = 1;
-        corpus.VerseIndex.resize(3);
-        corpus.VerseIndex[1] = {1, 1, 1, 0, 1, 50, 0};
-        corpus.VerseIndex[2] = {1, 1, 2, 0, 51, 50, 0};
-        corpus.VerseCount = 2;
+        book.Letters.assign(101, kAlef);
+        book.Letters[0] = 0;
+        book.Length = 100;
+        book.FinalFlags.assign(101, 0);
+        book.WordNumbers.assign(101, 0);
+        for (std::int32_t p = 1; p <= 100; ++p) book.WordNumbers[p] = (p - 1) / 4 + 1;
+        book.BookList = {"", "Genesis"};
+        book.BookCount = 1;
+        book.VerseIndex.resize(3);
+        book.VerseIndex[1] = {1, 1, 1, 0, 1, 50};
+        book.VerseIndex[2] = {1, 1, 2, 0, 51, 50};
+        book.VerseCount = 2;
+        text = qel::MakeText(book, 1, 100, "");
         matrix.SplitIndex = 1;
         matrix.MatrixSkip = 10;
         matrix.CentrePos = 55;
@@ -64,7 +65,7 @@ struct Fixture {
         w.FontColour = font;
     }
     qel::MatrixDisplay Display() const {
-        return qel::BuildMatrixDisplay(matrix, 10, params, corpus);
+        return qel::BuildMatrixDisplay(matrix, 10, params, book, text);
     }
 };
 
@@ -112,7 +113,7 @@ void TestRender::matrixPixelsFollowTheRules() {
     const qel::MatrixDisplay display = f.Display();
     const qel::MatrixViewSettings settings;
     const qelrender::MatrixGridLook look = qelrender::MatrixGridLookFor(settings);
-    const QImage image = qelrender::MatrixToBitmap(display, settings, f.corpus, look);
+    const QImage image = qelrender::MatrixToBitmap(display, settings, f.book, f.text, look);
     QCOMPARE(image.size(), QSize(7 * kPitch + 1, 5 * kPitch + 1));
 
     // The letter may only touch its stroke boxes: x from left + 2 to left + 4 + advance, y
@@ -173,7 +174,7 @@ void TestRender::gridLinesOffUseTheMatrixColour() {
     qel::MatrixViewSettings settings;
     settings.GridLines = false;
     settings.HighlightWords = false;
-    const QImage image = qelrender::MatrixToBitmap(f.Display(), settings, f.corpus,
+    const QImage image = qelrender::MatrixToBitmap(f.Display(), settings, f.book, f.text,
                                                    qelrender::MatrixGridLookFor(settings));
     // The pitch stays 18: the cells grow by the line they lose.
     QCOMPARE(image.size(), QSize(7 * kPitch + 1, 5 * kPitch + 1));
@@ -283,8 +284,8 @@ void TestRender::writesPictureFiles() {
     if (qelrender::SvgAvailable()) {
         const Fixture f;
         const QString svg = dir.filePath(QStringLiteral("m.svg"));
-        QVERIFY(
-            qelrender::SaveMatrixSvg(f.Display(), qel::MatrixViewSettings{}, f.corpus, svg, error));
+        QVERIFY(qelrender::SaveMatrixSvg(f.Display(), qel::MatrixViewSettings{}, f.book, f.text,
+                                         svg, error));
         QFile file(svg);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("<svg"));
@@ -298,14 +299,14 @@ void TestRender::exportedMatrixHasItsParts() {
     qelrender::MatrixExportTexts texts;
     texts.Title = QString::fromStdString(qel::MatrixTitle(f.matrix));
     texts.Skip = 10;
-    const QImage picture = qelrender::MatrixExportPicture(display, settings, f.corpus, texts);
+    const QImage picture = qelrender::MatrixExportPicture(display, settings, f.book, f.text, texts);
     const int line = QFontMetrics(texts.TitleFont).height();
     const int band = qRound(line * 2.0);
     // Title over the matrix, the skip over the 60-pixel reference column, the author below.
     QCOMPARE(picture.width(), 7 * kPitch + 1 + 60 + 1 + 1);
     QCOMPARE(picture.height(), band + 5 * kPitch + 1 + band);
     // The matrix itself sits under the title band.
-    const QImage matrix = qelrender::MatrixToBitmap(display, settings, f.corpus,
+    const QImage matrix = qelrender::MatrixToBitmap(display, settings, f.book, f.text,
                                                     qelrender::MatrixGridLookFor(settings));
     QCOMPARE(picture.copy(0, band, matrix.width(), matrix.height()),
              matrix.convertToFormat(picture.format()));
@@ -313,8 +314,8 @@ void TestRender::exportedMatrixHasItsParts() {
 
 void TestRender::simulationSnapshotsAreNumberedBitmaps() {
     const Fixture f;
-    const QImage picture = qelrender::MatrixExportPicture(f.Display(), qel::MatrixViewSettings{},
-                                                          f.corpus, qelrender::MatrixExportTexts{});
+    const QImage picture = qelrender::MatrixExportPicture(
+        f.Display(), qel::MatrixViewSettings{}, f.book, f.text, qelrender::MatrixExportTexts{});
     QTemporaryDir dir;
     std::int32_t counter = 0;
     QString error;

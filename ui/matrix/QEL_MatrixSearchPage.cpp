@@ -464,15 +464,15 @@ void MatrixSearchPage::TreeChange(QTreeView* tree, const QModelIndex& node) {
     if (matrixText.contains(QStringLiteral("Matrix"))) currentMatrix_ = MatrixNumberOf(matrixText);
     if (currentMatrix_ < 1 || currentMatrix_ > matrices.MatrixCount()) return;
     const qel::T_MS_MATCHES matrix = matrices.Matrix(currentMatrix_);
-    const qel::CorpusState& corpus = state_.Corpus;
-    monitorRowLen_ = std::abs(qel::CircularDistance(matrix.MatrixSkip, corpus.TextLength));
+    const qel::Text& searched = state_.Text;
+    monitorRowLen_ = std::abs(qel::CircularDistance(matrix.MatrixSkip, searched.TextLength));
 
     // Move the layout a tenth of a row at a time until every dot is on the picture.
     QImage image;
     const std::int32_t step = std::max(monitorRowLen_ / 10, 1);
     do {
         const MonitorLayout layout = LayOutMonitor(matrix, monitorRowLen_, monitorOffset_,
-                                                   corpus.TextLength, corpus.RangeLast);
+                                                   searched.TextLength, searched.RangeLast);
         if (DrawMonitor(layout, image)) {
             emit displayEnabledChanged(true);
             matrices.MatrixDisplayed = true;

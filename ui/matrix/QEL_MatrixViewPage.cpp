@@ -93,8 +93,8 @@ private:
 
 // --- MatrixGrid -----------------------------------------------------------------------
 
-MatrixGrid::MatrixGrid(const qel::CorpusState& corpus, QWidget* parent)
-    : QWidget(parent), corpus_(corpus) {
+MatrixGrid::MatrixGrid(const qel::Session& session, QWidget* parent)
+    : QWidget(parent), session_(session) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -200,7 +200,7 @@ void MatrixGrid::paintEvent(QPaintEvent*) {
             painter.fillRect(outer, edge);
             const bool selected = c == col_ && r == row_;
             const qel::CellPaint paint =
-                qel::PaintCell(*display_, c, r, selected, settings_, corpus_);
+                qel::PaintCell(*display_, c, r, selected, settings_, *session_.Book, session_.Text);
             qelrender::PaintMatrixCell(painter, outer.adjusted(1, 1, -1, -1), paint, look_.Font);
         }
     }
@@ -406,7 +406,7 @@ void MatrixViewPage::BuildLayout() {
     edits->addWidget(JvSpinEdit_MatrixSplit);
     edits->addWidget(Button_RefreshMatrix);
 
-    JvStringGrid = new MatrixGrid(state_.Corpus);
+    JvStringGrid = new MatrixGrid(state_.Session);
     named(JvStringGrid, "JvStringGrid");
     JvStringGrid_Ref = new ReferenceColumn;
     named(JvStringGrid_Ref, "JvStringGrid_Ref");
@@ -506,7 +506,7 @@ bool MatrixViewPage::Display(std::int32_t e) {
         const QSignalBlocker split(JvSpinEdit_MatrixSplit);
         const QSignalBlocker skip(JvSpinEdit_MatrixSkip);
         JvSpinEdit_MatrixSplit->setValue(matrix_.SplitIndex);
-        JvSpinEdit_MatrixSkip->setValue(qel::DisplaySkip(matrix_, state_.Corpus));
+        JvSpinEdit_MatrixSkip->setValue(qel::DisplaySkip(matrix_, state_.Text));
     }
     FillView(JvSpinEdit_MatrixSkip->value());
     return true;
@@ -532,7 +532,8 @@ void MatrixViewPage::Button_RefreshMatrixClick() {
 
 void MatrixViewPage::FillView(std::int32_t skip) {
     gridFilled_ = false;
-    display_ = qel::BuildMatrixDisplay(matrix_, skip, state_.MatrixParams, state_.Corpus);
+    display_ =
+        qel::BuildMatrixDisplay(matrix_, skip, state_.MatrixParams, *state_.Book, state_.Text);
     viewReady_ = true;
     ApplyLook();
     gridFilled_ = true;
@@ -544,8 +545,8 @@ void MatrixViewPage::FillView(std::int32_t skip) {
 
 void MatrixViewPage::JvSpinEdit_MatrixSplitChange(int split) {
     if (matrixNumber_ == 0) return;
-    const qel::SplitChangeResult r = qel::SplitChange(
-        matrix_, state_.Matrix.MatrixCount(), split, JvSpinEdit_MatrixSkip->value(), state_.Corpus);
+    const qel::SplitChangeResult r = qel::SplitChange(matrix_, state_.Matrix.MatrixCount(), split,
+                                                      JvSpinEdit_MatrixSkip->value(), state_.Text);
     const QSignalBlocker splitBlock(JvSpinEdit_MatrixSplit);
     JvSpinEdit_MatrixSplit->setValue(r.Split);
     JvSpinEdit_MatrixSkip->setValue(r.Skip);
@@ -572,10 +573,11 @@ void MatrixViewPage::JvStringGridSelectCell(int column, int row) {
     if (row - grid->TopRow() >= visible) grid->SetTopRow(row - visible + 1);
     JvStringGrid_Ref->Align(grid->TopRow(), row);
 
-    const qel::CellInfo info = qel::CellSelectionInfo(display_, column, row, state_.Corpus, true);
+    const qel::CellInfo info = qel::CellSelectionInfo(display_, column, row, *state_.Book,
+                                                      state_.Translation, state_.Text, true);
     RichEdit_MatrixCellInfo->clear();
     for (const std::string& line : info.Lines) RichEdit_MatrixCellInfo->append(Q(line));
-    if (state_.Corpus.VerseCount == 1) return;
+    if (state_.Book->VerseCount == 1) return;
     JvEdit_VerseRef->setText(Q(info.VerseRef));
     QStringList hebrew;
     for (const std::string& line : info.HebrewLines) hebrew << HebrewLineForMemo(line);
@@ -600,7 +602,7 @@ void MatrixViewPage::JvStringGridDblClick() {
 void MatrixViewPage::JvStringGridMouseMove(int column, int row) {
     std::int32_t w = 0;
     if (viewReady_ && column >= 0 && row >= 0) {
-        w = qel::WordAtPosition(display_.Matrix, display_.PositionAt(column, row), state_.Corpus);
+        w = qel::WordAtPosition(display_.Matrix, display_.PositionAt(column, row), state_.Text);
     }
     if (w >= 1) {
         gridHint_ = Q(display_.Matrix.Words[static_cast<std::size_t>(w)].Translation);
@@ -627,7 +629,7 @@ std::int32_t MatrixViewPage::CurrentWord() const {
     if (!CurrentCellInWindow()) return 0;
     return qel::WordAtPosition(display_.Matrix,
                                display_.PositionAt(JvStringGrid->Col(), JvStringGrid->Row()),
-                               state_.Corpus);
+                               state_.Text);
 }
 
 // --- Pop-up menu ----------------------------------------------------------------------
@@ -705,17 +707,17 @@ void MatrixViewPage::PM_SendTermClick() {
         return;
     }
     // No matrix word here: the word of the text the letter belongs to.
-    const qel::CorpusState& corpus = state_.Corpus;
+    const qel::Book& book = *state_.Book;
+    const qel::Text& text = state_.Text;
     const std::int32_t p =
-        qel::WrapPosition(display_.PositionAt(JvStringGrid->Col(), JvStringGrid->Row()), corpus);
-    const std::int32_t number = qel::WordNumberAt(corpus, p);
+        qel::WrapPosition(display_.PositionAt(JvStringGrid->Col(), JvStringGrid->Row()), text);
+    const std::int32_t number = qel::WordNumberAt(book, p);
     std::int64_t first = p;
     std::int64_t last = p;
-    while (first > corpus.RangeFirst && qel::WordNumberAt(corpus, first - 1) == number) --first;
-    while (last < corpus.RangeLast && qel::WordNumberAt(corpus, last + 1) == number) ++last;
+    while (first > text.RangeFirst && qel::WordNumberAt(book, first - 1) == number) --first;
+    while (last < text.RangeLast && qel::WordNumberAt(book, last + 1) == number) ++last;
     std::string letters;
-    for (std::int64_t i = first; i <= last; ++i)
-        letters += static_cast<char>(corpus.Letters[static_cast<std::size_t>(i)]);
+    for (std::int64_t i = first; i <= last; ++i) letters += static_cast<char>(text.At(i));
     emit termSent(Q(qel::HebrewToLatin(letters, scheme)), QString());
 }
 
@@ -758,7 +760,7 @@ QImage MatrixViewPage::MatrixPicture() const {
     texts.Skip = JvSpinEdit_MatrixSkip->value();
     texts.Split = JvSpinEdit_MatrixSplit->value();
     texts.CellFont = matrixFont_;
-    return qelrender::MatrixExportPicture(display_, settings_, state_.Corpus, texts);
+    return qelrender::MatrixExportPicture(display_, settings_, *state_.Book, state_.Text, texts);
 }
 
 bool MatrixViewPage::ExportMatrixFiles(const QString& folder, const QString& stem,
@@ -770,7 +772,7 @@ bool MatrixViewPage::ExportMatrixFiles(const QString& folder, const QString& ste
     if (kind == QStringLiteral("svg")) {
         const QString path =
             QDir(folder).filePath(qelrender::PictureFileStem(stem) + QStringLiteral(".svg"));
-        if (!qelrender::SaveMatrixSvg(display_, settings_, state_.Corpus, path, error))
+        if (!qelrender::SaveMatrixSvg(display_, settings_, *state_.Book, state_.Text, path, error))
             return false;
         written << path;
         return true;

@@ -54,7 +54,8 @@ int Chosen(const QComboBox* combo) {
 
 }  // namespace
 
-TForm2::TForm2(const qel::CorpusState& corpus, QWidget* parent) : QDialog(parent), corpus_(corpus) {
+TForm2::TForm2(const std::shared_ptr<const qel::Book>& book, QWidget* parent)
+    : QDialog(parent), book_(book) {
     setObjectName(QStringLiteral("TForm2"));
     setWindowTitle(QStringLiteral("Books Selection"));
     setModal(true);
@@ -133,9 +134,9 @@ void TForm2::showEvent(QShowEvent* event) {
 
 void TForm2::PrepareForBook() {
     int longest = 0;
-    for (int b = 1; b <= corpus_.BookCount; ++b)
+    for (int b = 1; b <= book_->BookCount; ++b)
         longest = std::max(longest,
-                           static_cast<int>(corpus_.BookList[static_cast<std::size_t>(b)].size()));
+                           static_cast<int>(book_->BookList[static_cast<std::size_t>(b)].size()));
     for (QComboBox* book : {ComboBox_FromB, ComboBox_ToB})
         book->setMinimumContentsLength(std::max(longest, 8));
     // A Torah-only book has no Tanach; a book list that does not start with the five books
@@ -143,8 +144,8 @@ void TForm2::PrepareForBook() {
     std::int64_t first = 0;
     std::int64_t last = 0;
     std::string ignored;
-    RadioButton_Torah->setEnabled(qel::TorahLetters(corpus_, first, last, ignored));
-    RadioButton_Tanach->setEnabled(qel::TanachLetters(corpus_, first, last, ignored));
+    RadioButton_Torah->setEnabled(qel::TorahLetters(*book_, first, last, ignored));
+    RadioButton_Tanach->setEnabled(qel::TanachLetters(*book_, first, last, ignored));
     adjustSize();
 }
 
@@ -165,16 +166,16 @@ void TForm2::TimerInitTimer() {
 void TForm2::FillBooks(QComboBox* combo) {
     const QSignalBlocker quiet(combo);
     combo->clear();
-    for (int b = 1; b <= corpus_.BookCount; ++b)
-        combo->addItem(FromStd(corpus_.BookList[static_cast<std::size_t>(b)]));
+    for (int b = 1; b <= book_->BookCount; ++b)
+        combo->addItem(FromStd(book_->BookList[static_cast<std::size_t>(b)]));
 }
 
 void TForm2::FillChapters(QComboBox* combo, int book) {
-    FillNumbers(combo, qel::ChapterCount(corpus_, book));
+    FillNumbers(combo, qel::ChapterCount(*book_, book));
 }
 
 void TForm2::FillVerses(QComboBox* combo, int book, int chapter) {
-    FillNumbers(combo, qel::VersesInChapter(corpus_, book, chapter));
+    FillNumbers(combo, qel::VersesInChapter(*book_, book, chapter));
 }
 
 int TForm2::SelectLast(QComboBox* combo) {
@@ -286,7 +287,7 @@ void TForm2::RadioButton_TanachClick() {
     PresetRunning = true;
     Select(ComboBox_FromB, 1);
     ComboBox_FromBChange();
-    Select(ComboBox_ToB, corpus_.BookCount);
+    Select(ComboBox_ToB, book_->BookCount);
     ComboBox_ToBChange();
     PresetRunning = false;
     RadioButton_Tanach->setChecked(true);
@@ -300,7 +301,7 @@ void TForm2::Button_BookSelectClick() {
     std::int64_t first = 0;
     std::int64_t last = 0;
     std::string error;
-    if (!qel::VerseRangeLetters(corpus_, FromBook, FromChapter, FromVerse, ToBook, ToChapter,
+    if (!qel::VerseRangeLetters(*book_, FromBook, FromChapter, FromVerse, ToBook, ToChapter,
                                 ToVerse, first, last, error)) {
         QMessageBox::warning(this, windowTitle(), FromStd(error));
         return;
@@ -308,7 +309,7 @@ void TForm2::Button_BookSelectClick() {
     Label_FromV->setText(QString::number(first));
     Label_ToV->setText(QString::number(last));
     // Known by its book boundaries, whichever way it was picked.
-    const std::string canonical = qel::CanonicalRangeName(corpus_, first, last);
+    const std::string canonical = qel::CanonicalRangeName(*book_, first, last);
     RadioButton_Torah->setChecked(canonical == "TORAH");
     RadioButton_Tanach->setChecked(canonical == "TANACH");
     selectedFirst_ = first;

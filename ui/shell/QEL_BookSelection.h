@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "corpus/QEL_const.h"
@@ -19,8 +20,8 @@ namespace qelui {
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
-    // Reads the book list and verse index of corpus each time it is shown; never writes it.
-    explicit TForm2(const qel::CorpusState& corpus, QWidget* parent = nullptr);
+    // Reads the book list and verse index of the book open each time it is shown.
+    explicit TForm2(const std::shared_ptr<const qel::Book>& book, QWidget* parent = nullptr);
 
     // After "Select" (the dialog was accepted): the letters chosen and the range's name,
     // "TORAH", "TANACH" or "Selection". The caller makes them the range.
@@ -70,7 +71,7 @@ private:
     // presets the book holds.
     void PrepareForBook();
 
-    const qel::CorpusState& corpus_;
+    const std::shared_ptr<const qel::Book>& book_;
     std::int64_t selectedFirst_ = 0;
     std::int64_t selectedLast_ = 0;
     std::string selectedName_;

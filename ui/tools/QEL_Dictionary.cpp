@@ -268,8 +268,8 @@ void TForm7::Search() {
 int TForm7::ShowDictionaryMatches(const QString& word, QString& error) {
     ClearGrids();
     std::string message;
-    qel::TextKeySet keys = state_.Corpus.TextKeys;
-    if (!state_.Corpus.TextKeysLoaded &&
+    qel::TextKeySet keys = state_.Book->TextKeys;
+    if (!state_.Book->TextKeysLoaded &&
         !qel::LoadTextKeys(state_.DataRoot.toStdString(), keys, message)) {
         error = QStringLiteral("Dictionary not available: ") + FromStd(message);
         return 0;

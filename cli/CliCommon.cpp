@@ -290,14 +290,7 @@ void PrintMatrix(const qel::Session& session, const qel::T_MS_MATCHES& mx, std::
 
 qel::SearchReport RunCommandSearch(qel::Session& session, bool quiet, int threads,
                                    std::string& lastStatus) {
-    struct StatusCapture : CliProgress {
-        using CliProgress::CliProgress;
-        std::string last;
-        void ShowStatus(int panel, const std::string& text) override {
-            if (panel == qel::PanelStatus) last = text;
-            CliProgress::ShowStatus(panel, text);
-        }
-    } progress(quiet, std::chrono::milliseconds{0});
+    CliProgress progress(quiet, std::chrono::milliseconds{0});
     qel::StopFlags& stop = session.Stop;
     InterruptGuard interrupt(stop.ElsSearchAborted);
     // Ctrl-C stops whichever phase is running.
@@ -310,7 +303,7 @@ qel::SearchReport RunCommandSearch(qel::Session& session, bool quiet, int thread
     phases.stop = &stop;
     const qel::SearchReport report =
         qel::RunSearch(session, progress, qel::SilentMatrixObserver(), phases, threads);
-    lastStatus = progress.last;
+    lastStatus = report.Status;
     return report;
 }
 

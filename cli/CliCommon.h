@@ -129,8 +129,7 @@ private:
 };
 
 // A whole search of the session as the commands run it: progress on stderr (none when
-// quiet), Ctrl-C stopping whichever phase runs. `lastStatus` is the last text the search put
-// in the status panel.
+// quiet), Ctrl-C stopping whichever phase runs. `lastStatus` is the report's Status.
 qel::SearchReport RunCommandSearch(qel::Session& session, bool quiet, int threads,
                                    std::string& lastStatus);
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <new>
+#include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -95,6 +96,26 @@ void DropRun(Session& s, SearchReport& report, Progress& progress) {
     progress.ShowStatus(PanelStatus, report.Message);
 }
 
+// Passes everything on to the caller's progress and keeps the last status text.
+class StatusKeeper : public Progress {
+public:
+    explicit StatusKeeper(Progress& to) : to_(to) {}
+    void ShowStatus(int panel, const std::string& text) override {
+        if (panel == PanelStatus) Last = text;
+        to_.ShowStatus(panel, text);
+    }
+    void ProgressStart(std::int64_t maximum) override { to_.ProgressStart(maximum); }
+    void ProgressStep(std::int64_t position) override { to_.ProgressStep(position); }
+    void ProgressDone() override { to_.ProgressDone(); }
+    std::string Last;
+
+private:
+    Progress& to_;
+};
+
+SearchReport RunSearchKeepingStatus(Session& s, Progress& progress, MatrixObserver& matrixObserver,
+                                    SearchDriverObserver& driverObserver, int threads);
+
 }  // namespace
 
 void ClearMatrixResults(MatrixState& matrix) {
@@ -180,6 +201,8 @@ SearchReport RunSearchKeepingStatus(Session& s, Progress& progress, MatrixObserv
         return report;
     }
 }
+
+}  // namespace
 
 SearchReport RunSearch(Session& session, Progress& progress, int threads) {
     MatrixObserver noTrees;

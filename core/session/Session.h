@@ -84,6 +84,9 @@ struct SearchReport {
     std::int32_t FailedMasterWord = 0;  // the MasterWord whose search ran out of memory
     std::int64_t Matrices = 0;          // matrices recorded (or counted) by the matrix phase
     std::string Message;                // for OutOfMemory and MatrixLimitReached: what to tell
+    // The run's last status, as the window's status bar shows it at the end ("N Matrix found
+    // in ...", "ELS search canceled by user", the limit or memory message, ...).
+    std::string Status;
 };
 
 // The whole search over session.Search: with MasterWord 1 in ELS mode, the SlaveWords are

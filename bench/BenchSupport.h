@@ -9,25 +9,26 @@
 #include "corpus/Alphabet.h"
 #include "corpus/DataRoot.h"
 #include "corpus/FileIO.h"
+#include "corpus/RangeSelection.h"
 #include "corpus/VerseTable.h"
 #include "search/Expected.h"
 #include "search/SearchLists.h"
 
 namespace qelbench {
 
-// Books firstBook..lastBook (1-based) of the WLC verse table, the range covering all of
-// them. Exits when the table cannot be read: a benchmark without its text measures nothing.
-inline qel::CorpusState LoadBooks(int firstBook, int lastBook) {
+// The text of books firstBook..lastBook (1-based) of the WLC verse table, all of them. Exits
+// when the table cannot be read: a benchmark without its text measures nothing.
+inline qel::Text LoadBooks(int firstBook, int lastBook) {
     const std::string path = qel::CorpusFolder() + "/tanach-wlc.tsv";
     std::string bytes;
     std::string error;
-    qel::CorpusState corpus;
+    qel::Book book;
     if (!qel::ReadWholeFile(path, bytes, error) ||
-        !qel::LoadVerseTableBooks(bytes, path, firstBook, lastBook, corpus, error)) {
+        !qel::LoadVerseTableBooks(bytes, path, firstBook, lastBook, book, error)) {
         std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), error.c_str());
         std::exit(1);
     }
-    return corpus;
+    return qel::MakeText(book, 1, book.Length, "");
 }
 
 // Search form of a Hebrew term: letter bytes in their normal forms.
@@ -38,8 +39,7 @@ inline std::string Letters(const std::u16string& hebrew) {
 }
 
 // A straight search-list term at its default skip range; isAnd: an And SlaveWord.
-inline qel::T_SL_PLS Term(const std::u16string& hebrew, bool isAnd,
-                          const qel::CorpusState& corpus) {
+inline qel::T_SL_PLS Term(const std::u16string& hebrew, bool isAnd, const qel::Text& corpus) {
     qel::T_SL_PLS t;
     t.TermLetters = Letters(hebrew);
     t.LetterCount = static_cast<std::int32_t>(t.TermLetters.size());

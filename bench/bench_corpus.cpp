@@ -8,6 +8,7 @@
 #include "corpus/BookBuilder.h"
 #include "corpus/BookFiles.h"
 #include "corpus/DataRoot.h"
+#include "corpus/RangeSelection.h"
 #include "corpus/VerseIndex.h"
 
 namespace {
@@ -40,10 +41,23 @@ struct DefaultBook {
         std::error_code ec;
         fs::remove_all(Root, ec);
     }
-    bool Open(qel::CorpusState& c) const {
-        c.TextKeys = Keys;
-        c.TextKeysLoaded = true;
-        return qel::OpenBookFiles(c, Root.string(), "BERESHIT", qel::SilentProgress()).Ok;
+    // The book with its first translation and whole text.
+    struct Opened {
+        std::shared_ptr<const qel::Book> Book;
+        qel::OpenTranslation Translation;
+        qel::Text Text;
+    };
+    bool Open(Opened& o) const {
+        qel::Book current;
+        current.TextKeys = Keys;
+        current.TextKeysLoaded = true;
+        qel::OpenBookResult r =
+            qel::OpenBookFiles(current, Root.string(), "BERESHIT", qel::SilentProgress());
+        if (!r.Ok) return false;
+        o.Book = std::move(r.Book);
+        o.Translation = std::move(r.Translation);
+        o.Text = qel::WholeBookText(*o.Book);
+        return true;
     }
 };
 
@@ -55,21 +69,22 @@ const DefaultBook& Book() {
 void BM_OpenDefaultBook(benchmark::State& state) {
     if (!Book().Ok) return state.SkipWithError("no default book");
     for (auto _ : state) {
-        qel::CorpusState c;
+        DefaultBook::Opened c;
         if (!Book().Open(c)) return state.SkipWithError("cannot open");
-        benchmark::DoNotOptimize(c.TextLength);
+        benchmark::DoNotOptimize(c.Text.TextLength);
     }
 }
 BENCHMARK(BM_OpenDefaultBook)->Unit(benchmark::kMillisecond);
 
 void ReadVerses(benchmark::State& state, bool translation) {
-    qel::CorpusState c;
-    if (!Book().Ok || !Book().Open(c)) return state.SkipWithError("no default book");
+    DefaultBook::Opened o;
+    if (!Book().Ok || !Book().Open(o)) return state.SkipWithError("no default book");
+    const qel::Book& c = *o.Book;
     std::mt19937 rng(1);
     std::string text, error;
     for (auto _ : state) {
         const auto v = static_cast<std::int32_t>(1 + rng() % c.VerseCount);
-        const bool ok = translation ? qel::ReadTranslationText(c, v, text, error)
+        const bool ok = translation ? qel::ReadTranslationText(c, o.Translation, v, text, error)
                                     : qel::ReadVerseText(c, v, text, error);
         if (!ok) return state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(text.data());
@@ -86,11 +101,12 @@ BENCHMARK(BM_ReadVerseText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadTranslationText)->Unit(benchmark::kMicrosecond);
 
 void BM_VerseOfPosition(benchmark::State& state) {
-    qel::CorpusState c;
-    if (!Book().Ok || !Book().Open(c)) return state.SkipWithError("no default book");
+    DefaultBook::Opened o;
+    if (!Book().Ok || !Book().Open(o)) return state.SkipWithError("no default book");
     std::mt19937 rng(2);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(qel::VerseOfPosition(c, 1 + rng() % c.TextLength, c.TextLength));
+        benchmark::DoNotOptimize(
+            qel::VerseOfPosition(*o.Book, o.Text, 1 + rng() % o.Text.TextLength));
     }
 }
 BENCHMARK(BM_VerseOfPosition);

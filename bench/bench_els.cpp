@@ -35,16 +35,16 @@
 
 namespace {
 
-const qel::CorpusState& Genesis() {
-    static const qel::CorpusState c = qelbench::LoadBooks(1, 1);
+const qel::Text& Genesis() {
+    static const qel::Text c = qelbench::LoadBooks(1, 1);
     return c;
 }
-const qel::CorpusState& Torah() {
-    static const qel::CorpusState c = qelbench::LoadBooks(1, 5);
+const qel::Text& Torah() {
+    static const qel::Text c = qelbench::LoadBooks(1, 5);
     return c;
 }
-const qel::CorpusState& Tanach() {
-    static const qel::CorpusState c = qelbench::LoadBooks(1, 39);
+const qel::Text& Tanach() {
+    static const qel::Text c = qelbench::LoadBooks(1, 39);
     return c;
 }
 
@@ -54,7 +54,7 @@ const std::string kJerusalem = "\xE9\xF8\xE5\xF9\xEC\xE9\xEE";  // ירושלי�
 
 struct Workload {
     const char* name;
-    const qel::CorpusState& (*corpus)();
+    const qel::Text& (*corpus)();
     std::string term;
     std::int32_t maxSkip;  // 0: the whole default range
     bool toroidal = false;
@@ -66,7 +66,7 @@ const Workload kWorkloads[] = {
     {"T2", Torah, kTorahWord, 0, true},
 };
 
-qel::T_SL_PLS MakeEntry(const Workload& w, const qel::CorpusState& c) {
+qel::T_SL_PLS MakeEntry(const Workload& w, const qel::Text& c) {
     qel::T_SL_PLS e;
     e.TermLetters = w.term;
     e.LetterCount = static_cast<std::int32_t>(w.term.size());
@@ -81,18 +81,18 @@ qel::T_SL_PLS MakeEntry(const Workload& w, const qel::CorpusState& c) {
 }
 
 // The straightforward indexed search: every occurrence of the first letter, every skip.
-std::int64_t IndexedSearch(const qel::T_SL_PLS& e, const qel::CorpusState& c) {
+std::int64_t IndexedSearch(const qel::T_SL_PLS& e, const qel::Text& c) {
     const auto first = static_cast<std::uint8_t>(e.TermLetters[0]);
     const std::int64_t length = e.LetterCount;
     std::int64_t found = 0;
     for (std::int64_t s = c.RangeFirst; s <= c.RangeLast; ++s) {
-        if (c.Letters[s] != first) continue;
+        if (c.At(s) != first) continue;
         for (std::int64_t skip = e.FromSkip; skip <= e.ToSkip; ++skip) {
             const std::int64_t end = s + (length - 1) * skip;
             if (skip == 0 || end < c.RangeFirst || end > c.RangeLast) continue;
             std::int64_t k = 1;
             while (k < length &&
-                   c.Letters[s + k * skip] == static_cast<std::uint8_t>(e.TermLetters[k])) {
+                   c.At(s + k * skip) == static_cast<std::uint8_t>(e.TermLetters[k])) {
                 ++k;
             }
             found += k == length;

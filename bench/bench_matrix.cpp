@@ -28,14 +28,14 @@
 
 namespace {
 
-const qel::CorpusState& Genesis() {
-    static const qel::CorpusState corpus = qelbench::LoadBooks(1, 1);
+const qel::Text& Genesis() {
+    static const qel::Text corpus = qelbench::LoadBooks(1, 1);
     return corpus;
 }
 
 using qelbench::Term;
 
-qel::SearchState M1Lists(const qel::CorpusState& corpus) {
+qel::SearchState M1Lists(const qel::Text& corpus) {
     qel::SearchState search;
     std::vector<qel::T_SL_PLS> list{Term(u"משה", true, corpus)};
     list[0].FromSkip = -100;
@@ -62,7 +62,7 @@ qel::MatrixParameters M1Parameters() {
 }
 
 void BM_M1_ElsPhase(benchmark::State& state) {
-    const qel::CorpusState& corpus = Genesis();
+    const qel::Text& corpus = Genesis();
     qel::SearchState search = M1Lists(corpus);
     qel::StopFlags stop;
     std::int32_t count = 0;
@@ -82,7 +82,7 @@ struct MatrixRunResult {
 
 MatrixRunResult RunMatrices(benchmark::State& state, qel::MatrixParameters base, std::int32_t count,
                             bool countOnly = false, int threads = 2) {
-    const qel::CorpusState& corpus = Genesis();
+    const qel::Text& corpus = Genesis();
     qel::SearchState search = M1Lists(corpus);
     qel::StopFlags stop;
     qel::T_SL_pELS& slot = search.SearchLists[1][0].Slots[qel::kPlainSlot];

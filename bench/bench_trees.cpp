@@ -26,18 +26,17 @@ struct EventProgress : qel::Progress {
 
 void RunM2(benchmark::State& state, bool trees) {
     qelui::AppState app;
-    app.Corpus = qelbench::LoadBooks(1, 1);
-    std::vector<qel::T_SL_PLS> list{Term(u"משה", true, app.Corpus)};
+    app.Text = qelbench::LoadBooks(1, 1);
+    std::vector<qel::T_SL_PLS> list{Term(u"משה", true, app.Text)};
     list[0].FromSkip = -100;
     list[0].ToSkip = 100;
     for (const char16_t* slave : {u"אהרן", u"תורה", u"מצרים", u"לוי", u"יעקב"})
-        list.push_back(Term(slave, false, app.Corpus));
+        list.push_back(Term(slave, false, app.Text));
     app.Search.SearchLists.push_back(list);
     app.Search.MasterWordCount = 1;
     app.Search.SlaveWordCounts.push_back(5);
     qel::StopFlags stop;
-    (void)qel::LinearElsSearch(app.Search.SearchLists[1][0], app.Corpus, qel::SilentProgress(),
-                               stop);
+    (void)qel::LinearElsSearch(app.Search.SearchLists[1][0], app.Text, qel::SilentProgress(), stop);
     qelui::MatrixSearchPage page(app);
     qel::SimulationHooks sim;
     EventProgress progress;
@@ -50,8 +49,8 @@ void RunM2(benchmark::State& state, bool trees) {
         params.L2 = 25;
         app.MatrixParams = params;
         qel::MatrixObserver& observer = trees ? page.TreeObserver() : qel::SilentMatrixObserver();
-        qel::MatrixEnvironment env{app.Corpus, app.Search, app.MatrixParams, sim, observer,
-                                   progress,   stop};
+        qel::MatrixEnvironment env{app.Text, app.Search, app.MatrixParams, sim, observer,
+                                   progress, stop};
         app.Matrix.MatrixSearchRequested = true;
         if (trees) page.OnSearchRunningChanged(true);
         qel::RunMatrixSearch(1, 1, env, app.Matrix, 2);

@@ -140,30 +140,36 @@ std::string DataRootOf(const CommonOptions& options) {
     return qel::ResolveDataRoot(qel::ProgramFolder(), options.DataRoot);
 }
 
-bool OpenBook(const CommonOptions& options, qel::CorpusState& corpus, const char* command) {
+bool OpenBook(const CommonOptions& options, qel::Session& session, const char* command) {
     StderrProgress loud;
     qel::Progress& progress = options.Quiet ? qel::SilentProgress() : loud;
-    const qel::OpenBookResult result =
-        qel::OpenBookFiles(corpus, DataRootOf(options), options.Book, progress);
-    if (!result.Ok) Failure(command, result.Error);
-    return result.Ok;
+    qel::OpenBookResult result =
+        qel::OpenBookFiles(*session.Book, DataRootOf(options), options.Book, progress);
+    if (!result.Ok) {
+        Failure(command, result.Error);
+        return false;
+    }
+    session.Book = std::move(result.Book);
+    session.Translation = std::move(result.Translation);
+    session.Text = qel::WholeBookText(*session.Book);
+    return true;
 }
 
-bool SetRange(qel::CorpusState& corpus, const std::string& range, std::string& error) {
-    return qel::SelectRange(corpus, range, error);
+bool SetRange(qel::Session& session, const std::string& range, std::string& error) {
+    return qel::SelectRange(*session.Book, session.Text, range, error);
 }
 
 bool TypedTerm(const std::string& typed, int scheme, bool toroidal,
                std::optional<std::int32_t> from, std::optional<std::int32_t> to,
-               const qel::CorpusState& corpus, qel::Term& term, std::string& error) {
-    qel::MadeTerm made = qel::MakeTerm(typed, scheme, toroidal, corpus);
+               const qel::Text& text, qel::Term& term, std::string& error) {
+    qel::MadeTerm made = qel::MakeTerm(typed, scheme, toroidal, text);
     if (!made) {
         error = made.Error;
         return false;
     }
     term = std::move(made.Value);
-    if ((from || to) && !qel::NarrowTermRange(term, from, to, corpus)) {
-        const qel::SkipRange def = qel::DefaultSkipRange(term.Letters, toroidal, corpus.TextLength);
+    if ((from || to) && !qel::NarrowTermRange(term, from, to, text)) {
+        const qel::SkipRange def = qel::DefaultSkipRange(term.Letters, toroidal, text.TextLength);
         error = "'" + typed + "': --from and --to leave no skip within its default range " +
                 std::to_string(def.Min) + ".." + std::to_string(def.Max);
         return false;
@@ -274,15 +280,16 @@ std::vector<std::int32_t> MatrixOrder(const qel::MatrixState& state, std::int32_
     return out;
 }
 
-std::string PositionReference(const qel::CorpusState& corpus, std::int64_t position) {
-    return qel::VerseReference(corpus, qel::VerseOfPosition(corpus, position, corpus.TextLength));
+std::string PositionReference(const qel::Session& session, std::int64_t position) {
+    const qel::Book& book = *session.Book;
+    return qel::VerseReference(book, qel::VerseOfPosition(book, session.Text, position));
 }
 
 std::string MatrixWordText(const qel::T_MS_ELS& word) {
     return qel::HebrewToUtf8(word.HebrewText.empty() ? word.TermLetters : word.HebrewText);
 }
 
-Json MatrixJson(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& mx, std::int32_t e,
+Json MatrixJson(const qel::Session& session, const qel::T_MS_MATCHES& mx, std::int32_t e,
                 std::int32_t rowLen) {
     Json row;
     row["number"] = e;
@@ -297,16 +304,16 @@ Json MatrixJson(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& mx, std
         words.push_back({{"term", MatrixWordText(word)},
                          {"start", word.Start},
                          {"skip", word.Skip},
-                         {"verse", PositionReference(corpus, word.Start)}});
+                         {"verse", PositionReference(session, word.Start)}});
     }
     return row;
 }
 
-void PrintMatrix(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& mx, std::int32_t e,
+void PrintMatrix(const qel::Session& session, const qel::T_MS_MATCHES& mx, std::int32_t e,
                  std::int32_t rowLen, bool json, bool first) {
     if (json) {
         std::printf("%s\n%s", first ? "" : ",",
-                    JsonText(MatrixJson(corpus, mx, e, rowLen)).c_str());
+                    JsonText(MatrixJson(session, mx, e, rowLen)).c_str());
         return;
     }
     std::printf("Matrix %d  split %d  row length %d  distance %lld  normalized distance %s\n", e,
@@ -314,20 +321,13 @@ void PrintMatrix(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& mx, st
     for (std::size_t w = 1; w < mx.Words.size(); ++w) {
         const qel::T_MS_ELS& word = mx.Words[w];
         std::printf("  %-12s %10d %10d  %s\n", MatrixWordText(word).c_str(), word.Start, word.Skip,
-                    PositionReference(corpus, word.Start).c_str());
+                    PositionReference(session, word.Start).c_str());
     }
 }
 
 qel::SearchReport RunCommandSearch(qel::Session& session, bool quiet, int threads,
                                    std::string& lastStatus) {
-    struct StatusCapture : CliProgress {
-        using CliProgress::CliProgress;
-        std::string last;
-        void ShowStatus(int panel, const std::string& text) override {
-            if (panel == qel::PanelStatus) last = text;
-            CliProgress::ShowStatus(panel, text);
-        }
-    } progress(quiet, std::chrono::milliseconds{0});
+    CliProgress progress(quiet, std::chrono::milliseconds{0});
     qel::StopFlags& stop = session.Stop;
     InterruptGuard interrupt(stop.ElsSearchAborted);
     // Ctrl-C stops whichever phase is running.
@@ -340,7 +340,7 @@ qel::SearchReport RunCommandSearch(qel::Session& session, bool quiet, int thread
     phases.stop = &stop;
     const qel::SearchReport report =
         qel::RunSearch(session, progress, qel::SilentMatrixObserver(), phases, threads);
-    lastStatus = progress.last;
+    lastStatus = report.Status;
     return report;
 }
 
@@ -352,12 +352,13 @@ std::unique_ptr<QGuiApplication> PictureApplication() {
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-qel::MatrixDisplay FirstDisplay(const qel::CorpusState& corpus, const qel::MatrixParameters& params,
+qel::MatrixDisplay FirstDisplay(const qel::Session& session, const qel::MatrixParameters& params,
                                 const qel::T_MS_MATCHES& matrix) {
-    return qel::BuildMatrixDisplay(matrix, qel::DisplaySkip(matrix, corpus), params, corpus);
+    return qel::BuildMatrixDisplay(matrix, qel::DisplaySkip(matrix, session.Text), params,
+                                   *session.Book, session.Text);
 }
 
-QImage MatrixPictureOf(const qel::CorpusState& corpus, const qel::MatrixDisplay& display,
+QImage MatrixPictureOf(const qel::Session& session, const qel::MatrixDisplay& display,
                        const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
                        const std::string& title, const std::string& author) {
     qelrender::MatrixExportTexts texts;
@@ -365,7 +366,7 @@ QImage MatrixPictureOf(const qel::CorpusState& corpus, const qel::MatrixDisplay&
     if (!author.empty()) texts.Author = QString::fromStdString(author);
     texts.Skip = display.Skip;
     texts.Split = matrix.SplitIndex;
-    return qelrender::MatrixExportPicture(display, settings, corpus, texts);
+    return qelrender::MatrixExportPicture(display, settings, *session.Book, session.Text, texts);
 }
 
 bool WritePictures(const std::vector<std::pair<QImage, QString>>& pictures,
@@ -389,13 +390,13 @@ bool WritePictures(const std::vector<std::pair<QImage, QString>>& pictures,
     return true;
 }
 
-int WriteMatrixPicture(const qel::CorpusState& corpus, const qel::MatrixParameters& params,
+int WriteMatrixPicture(const qel::Session& session, const qel::MatrixParameters& params,
                        const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
                        const std::string& title, const std::string& author,
                        const std::string& folder, const char* command) {
     const auto app = PictureApplication();
-    const qel::MatrixDisplay display = FirstDisplay(corpus, params, matrix);
-    const QImage picture = MatrixPictureOf(corpus, display, matrix, settings, title, author);
+    const qel::MatrixDisplay display = FirstDisplay(session, params, matrix);
+    const QImage picture = MatrixPictureOf(session, display, matrix, settings, title, author);
     std::vector<std::string> paths;
     std::string error;
     const bool ok = WritePictures({{picture, QString::fromStdString(title)}}, folder, paths, error);

@@ -7,8 +7,8 @@
 //     if (!TakeCommonOptions(args, common, error)) return UsageError("els", error);
 //     ... TakeOption / TakeFlag for its own options ...
 //     if (!RejectUnknownOptions(args, "els", error)) return UsageError("els", error);
-//     qel::CorpusState corpus;
-//     if (!OpenBook(common, corpus, "els")) return 1;
+//     qel::Session session;
+//     if (!OpenBook(common, session, "els")) return 1;
 #pragma once
 
 #include <QGuiApplication>
@@ -72,21 +72,22 @@ bool ParseInt(const std::string& text, std::int32_t& value);
 // The data root with a trailing '/'.
 std::string DataRootOf(const CommonOptions& options);
 
-// Opens options.Book of the data root into corpus, with progress texts on stderr unless
-// quiet. On failure prints "qel-cli COMMAND: error" to stderr and returns false.
-bool OpenBook(const CommonOptions& options, qel::CorpusState& corpus, const char* command);
+// Opens options.Book of the data root into the session, its whole text the one searched, with
+// progress texts on stderr unless quiet. On failure prints "qel-cli COMMAND: error" to stderr
+// and returns false.
+bool OpenBook(const CommonOptions& options, qel::Session& session, const char* command);
 
 // Narrows the loaded range to "torah", "tanach", PLACE or PLACE-PLACE, where PLACE is
 // BOOK[:CHAPTER[:VERSE]] (a lone PLACE is all it names), and counts its letters
 // (qel::SelectRange).
-bool SetRange(qel::CorpusState& corpus, const std::string& range, std::string& error);
+bool SetRange(qel::Session& session, const std::string& range, std::string& error);
 
 // A term typed on the command line (qel::MakeTerm, '?' a wildcard), its skip range narrowed
 // by --from/--to within its default range. False with the message when the text makes no
 // term or the bounds leave no skip.
 bool TypedTerm(const std::string& typed, int scheme, bool toroidal,
                std::optional<std::int32_t> from, std::optional<std::int32_t> to,
-               const qel::CorpusState& corpus, qel::Term& term, std::string& error);
+               const qel::Text& text, qel::Term& term, std::string& error);
 
 // Prints "qel-cli COMMAND: message" to stderr; returns 1 (a failure) or 2 (a usage error).
 int Failure(const char* command, const std::string& message);
@@ -147,8 +148,7 @@ private:
 int ExitCodeOf(int code);
 
 // A whole search of the session as the commands run it: progress on stderr (none when
-// quiet), Ctrl-C stopping whichever phase runs. `lastStatus` is the last text the search put
-// in the status panel.
+// quiet), Ctrl-C stopping whichever phase runs. `lastStatus` is the report's Status.
 qel::SearchReport RunCommandSearch(qel::Session& session, bool quiet, int threads,
                                    std::string& lastStatus);
 
@@ -159,31 +159,31 @@ std::vector<std::int32_t> MatrixOrder(const qel::MatrixState& state, std::int32_
                                       std::int32_t splits, bool byDistance);
 
 // The verse reference of a letter position of the range.
-std::string PositionReference(const qel::CorpusState& corpus, std::int64_t position);
+std::string PositionReference(const qel::Session& session, std::int64_t position);
 
 // A matrix word as written, final forms included, in UTF-8.
 std::string MatrixWordText(const qel::T_MS_ELS& word);
 
 // Matrix e (row length rowLen) as a JSON row: number, split, row length, skip, distance,
 // normalized distance and each word's term, start, skip and verse.
-Json MatrixJson(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& matrix, std::int32_t e,
+Json MatrixJson(const qel::Session& session, const qel::T_MS_MATCHES& matrix, std::int32_t e,
                 std::int32_t rowLen);
 
 // Prints matrix e: its JSON row on a line of its own (after a comma unless first) or a
 // heading line and one line per word.
-void PrintMatrix(const qel::CorpusState& corpus, const qel::T_MS_MATCHES& matrix, std::int32_t e,
+void PrintMatrix(const qel::Session& session, const qel::T_MS_MATCHES& matrix, std::int32_t e,
                  std::int32_t rowLen, bool json, bool first);
 
 // Fonts need a GUI application; pictures need no screen. Keep it while drawing.
 std::unique_ptr<QGuiApplication> PictureApplication();
 
 // A matrix laid out as the matrix view first shows it.
-qel::MatrixDisplay FirstDisplay(const qel::CorpusState& corpus, const qel::MatrixParameters& params,
+qel::MatrixDisplay FirstDisplay(const qel::Session& session, const qel::MatrixParameters& params,
                                 const qel::T_MS_MATCHES& matrix);
 
 // The matrix export's picture of a display: title and author (the export's default author
 // when empty) around the matrix.
-QImage MatrixPictureOf(const qel::CorpusState& corpus, const qel::MatrixDisplay& display,
+QImage MatrixPictureOf(const qel::Session& session, const qel::MatrixDisplay& display,
                        const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
                        const std::string& title, const std::string& author);
 
@@ -194,7 +194,7 @@ bool WritePictures(const std::vector<std::pair<QImage, QString>>& pictures,
 // Draws a matrix as the matrix view first shows it, with title and author around it, writes it
 // into folder as JPEG and PNG named after the title and prints the paths. Returns the
 // command's exit code.
-int WriteMatrixPicture(const qel::CorpusState& corpus, const qel::MatrixParameters& params,
+int WriteMatrixPicture(const qel::Session& session, const qel::MatrixParameters& params,
                        const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
                        const std::string& title, const std::string& author,
                        const std::string& folder, const char* command);

@@ -115,19 +115,14 @@ std::string CsvText(const std::string& s) {
 }
 
 // The letters an ELS covers, as they stand in the text (a wildcard shows the letter there).
-std::string ElsText(const qel::CorpusState& corpus, std::int64_t start, std::int64_t skip,
+std::string ElsText(const qel::Text& text, std::int64_t start, std::int64_t skip,
                     std::size_t length) {
     std::string letters;
     for (std::size_t i = 0; i < length; ++i) {
-        const std::int32_t p =
-            qel::WrapPosition(start + static_cast<std::int64_t>(i) * skip, corpus);
-        letters.push_back(static_cast<char>(corpus.Letters[static_cast<std::size_t>(p)]));
+        const std::int32_t p = qel::WrapPosition(start + static_cast<std::int64_t>(i) * skip, text);
+        letters.push_back(static_cast<char>(text.At(p)));
     }
     return qel::HebrewToUtf8(letters);
-}
-
-std::string Reference(const qel::CorpusState& corpus, std::int64_t position) {
-    return qel::VerseReference(corpus, qel::VerseOfPosition(corpus, position, corpus.TextLength));
 }
 
 std::string FoundText(const TermResult& t) {
@@ -146,12 +141,13 @@ bool PrintRows(const TermResult& t, PrintRow printRow) {
     return true;
 }
 
-bool PrintTable(const qel::CorpusState& corpus, const TermResult& t, bool countOnly) {
+bool PrintTable(const qel::Session& session, const TermResult& t, bool countOnly) {
     const auto& e = t.Entry;
     std::printf("Term %s (%s, %s)  skips %d..%d%s  range %s, %d letters\n",
                 qel::HebrewToUtf8(e.TermLetters).c_str(), t.Input.c_str(),
                 qel::HebrewToLatin(e.TermLetters, qel::SchemeCO).c_str(), e.FromSkip, e.ToSkip,
-                e.Toroidal ? " toroidal" : "", corpus.RangeName.c_str(), corpus.TextLength);
+                e.Toroidal ? " toroidal" : "", session.Text.RangeName.c_str(),
+                session.Text.TextLength);
     std::printf("Expected %d  R factor %s  Odds %s%%  Found %s  Time %s\n", e.Expected,
                 qel::FormatReal(3, 3, 1, t.Expectation.R).c_str(),
                 qel::FormatReal(3, 2, 100, t.Expectation.OddsValue).c_str(), FoundText(t).c_str(),
@@ -160,14 +156,14 @@ bool PrintTable(const qel::CorpusState& corpus, const TermResult& t, bool countO
     if (e.Slots[qel::kPlainSlot].Count > 0)
         std::printf("%10s %10s  %-24s %s\n", "start", "skip", "verse", "letters");
     const bool done = PrintRows(t, [&](std::int32_t start, std::int32_t skip) {
-        std::printf("%10d %10d  %-24s %s\n", start, skip, Reference(corpus, start).c_str(),
-                    ElsText(corpus, start, skip, e.TermLetters.size()).c_str());
+        std::printf("%10d %10d  %-24s %s\n", start, skip, PositionReference(session, start).c_str(),
+                    ElsText(session.Text, start, skip, e.TermLetters.size()).c_str());
     });
     if (done) std::printf("\n");
     return done;
 }
 
-bool PrintCsv(const qel::CorpusState& corpus, const TermResult& t, bool countOnly, bool header) {
+bool PrintCsv(const qel::Session& session, const TermResult& t, bool countOnly, bool header) {
     const auto& e = t.Entry;
     const std::string term = CsvText(qel::HebrewToUtf8(e.TermLetters));
     if (countOnly) {
@@ -182,19 +178,19 @@ bool PrintCsv(const qel::CorpusState& corpus, const TermResult& t, bool countOnl
     if (header) std::printf("term,start,skip,verse,letters\n");
     return PrintRows(t, [&](std::int32_t start, std::int32_t skip) {
         std::printf("%s,%d,%d,%s,%s\n", term.c_str(), start, skip,
-                    CsvText(Reference(corpus, start)).c_str(),
-                    ElsText(corpus, start, skip, e.TermLetters.size()).c_str());
+                    CsvText(PositionReference(session, start)).c_str(),
+                    ElsText(session.Text, start, skip, e.TermLetters.size()).c_str());
     });
 }
 
 // One term object; with the list, its "els" rows are written one by one.
-bool PrintJson(const qel::CorpusState& corpus, const TermResult& t, bool countOnly, bool first) {
+bool PrintJson(const qel::Session& session, const TermResult& t, bool countOnly, bool first) {
     const auto& e = t.Entry;
     Json head;
     head["term"] = qel::HebrewToUtf8(e.TermLetters);
     head["input"] = t.Input;
-    head["range"] = corpus.RangeName;
-    head["letters_in_range"] = corpus.TextLength;
+    head["range"] = session.Text.RangeName;
+    head["letters_in_range"] = session.Text.TextLength;
     head["from"] = e.FromSkip;
     head["to"] = e.ToSkip;
     head["toroidal"] = e.Toroidal;
@@ -215,8 +211,8 @@ bool PrintJson(const qel::CorpusState& corpus, const TermResult& t, bool countOn
     const bool done = PrintRows(t, [&](std::int32_t start, std::int32_t skip) {
         row["start"] = start;
         row["skip"] = skip;
-        row["verse"] = Reference(corpus, start);
-        row["letters"] = ElsText(corpus, start, skip, e.TermLetters.size());
+        row["verse"] = PositionReference(session, start);
+        row["letters"] = ElsText(session.Text, start, skip, e.TermLetters.size());
         std::printf("%s\n%s", firstRow ? "" : ",", JsonText(row).c_str());
         firstRow = false;
     });
@@ -226,7 +222,7 @@ bool PrintJson(const qel::CorpusState& corpus, const TermResult& t, bool countOn
 
 // Each term as the search list would hold it: the default range, narrowed by --from/--to
 // within it, and the rounded expectation.
-bool MakeEntries(const Options& o, const qel::CorpusState& corpus, std::vector<TermResult>& results,
+bool MakeEntries(const Options& o, const qel::Text& text, std::vector<TermResult>& results,
                  std::string& error) {
     results.resize(o.Terms.size());
     for (std::size_t i = 0; i < o.Terms.size(); ++i) {
@@ -235,7 +231,7 @@ bool MakeEntries(const Options& o, const qel::CorpusState& corpus, std::vector<T
         qel::Term term;
         const auto from = o.HasFrom ? std::optional(o.From) : std::nullopt;
         const auto to = o.HasTo ? std::optional(o.To) : std::nullopt;
-        if (!TypedTerm(t.Input, o.Scheme, o.Toroidal, from, to, corpus, term, error)) return false;
+        if (!TypedTerm(t.Input, o.Scheme, o.Toroidal, from, to, text, term, error)) return false;
         qel::SetEntryTerm(t.Entry, term);
         t.Expectation = term.Expectation;
     }
@@ -243,30 +239,30 @@ bool MakeEntries(const Options& o, const qel::CorpusState& corpus, std::vector<T
 }
 
 // Searches one term: its whole list, or with --count-only its count alone.
-void SearchTerm(const Options& o, const qel::CorpusState& corpus, TermResult& t,
-                qel::Progress& progress, qel::StopFlags& stop, int threads) {
+void SearchTerm(const Options& o, const qel::Text& text, TermResult& t, qel::Progress& progress,
+                qel::StopFlags& stop, int threads) {
     if (o.CountOnly) {
         // The count needs no list.
-        const qel::ElsCount count = qel::CountEls(t.Entry, corpus, progress, stop, threads);
+        const qel::ElsCount count = qel::CountEls(t.Entry, text, progress, stop, threads);
         t.Report.Aborted = count.Aborted;
         t.Report.Days = count.Days;
         t.Found = count.Count;
         return;
     }
-    t.Report = o.Toroidal ? qel::ToroidalElsSearch(t.Entry, corpus, progress, stop, threads)
-                          : qel::LinearElsSearch(t.Entry, corpus, progress, stop, threads);
+    t.Report = o.Toroidal ? qel::ToroidalElsSearch(t.Entry, text, progress, stop, threads)
+                          : qel::LinearElsSearch(t.Entry, text, progress, stop, threads);
     t.Found = t.Report.Count;
 }
 
 // Prints one searched term in the chosen format; false when Ctrl-C stopped the list.
-bool PrintTerm(const Options& o, const qel::CorpusState& corpus, const TermResult& t, bool first) {
+bool PrintTerm(const Options& o, const qel::Session& session, const TermResult& t, bool first) {
     switch (o.Output) {
         case Format::Table:
-            return PrintTable(corpus, t, o.CountOnly);
+            return PrintTable(session, t, o.CountOnly);
         case Format::Csv:
-            return PrintCsv(corpus, t, o.CountOnly, first);
+            return PrintCsv(session, t, o.CountOnly, first);
         case Format::Json:
-            return PrintJson(corpus, t, o.CountOnly, first);
+            return PrintJson(session, t, o.CountOnly, first);
     }
     return true;
 }
@@ -280,11 +276,12 @@ int CmdEls(const Args& argsIn) {
     std::string error;
     if (!ParseArgs(args, o, error)) return UsageError(kCommand, error);
 
-    qel::CorpusState corpus;
-    if (!OpenBook(o.Common, corpus, kCommand)) return 1;
-    if (!o.Range.empty() && !SetRange(corpus, o.Range, error)) return Failure(kCommand, error);
+    qel::Session session;
+    if (!OpenBook(o.Common, session, kCommand)) return 1;
+    if (!o.Range.empty() && !SetRange(session, o.Range, error)) return Failure(kCommand, error);
+    const qel::Text& text = session.Text;
     std::vector<TermResult> results;
-    if (!MakeEntries(o, corpus, results, error)) return UsageError(kCommand, error);
+    if (!MakeEntries(o, text, results, error)) return UsageError(kCommand, error);
 
     qel::StopFlags stop;
     // Ctrl-C stops the search and also the printing of its list.
@@ -302,7 +299,7 @@ int CmdEls(const Args& argsIn) {
         for (std::size_t i = 0; i < results.size(); ++i) {
             TermResult& t = results[i];
             found = -1;
-            SearchTerm(o, corpus, t, progress, stop, threads);
+            SearchTerm(o, text, t, progress, stop, threads);
             found = t.Found;
             searchCanceled = t.Report.Aborted || InterruptGuard::Interrupted();
             if (searchCanceled) {
@@ -311,7 +308,7 @@ int CmdEls(const Args& argsIn) {
                     std::fprintf(stderr, "ELS search canceled by user\n");
                 break;
             }
-            const bool done = PrintTerm(o, corpus, t, i == 0);
+            const bool done = PrintTerm(o, session, t, i == 0);
             std::fflush(stdout);
             t.Entry = {};  // its list is printed
             if (!done) {

@@ -23,13 +23,15 @@ std::string Trimmed(const std::string& s) {
     return start == std::string::npos ? "" : s.substr(start);
 }
 
-void PrintSummary(const qel::CorpusState& c) {
+void PrintSummary(const qel::Session& session) {
+    const qel::Book& c = *session.Book;
+    const qel::Text& text = session.Text;
     std::printf("Corpus:        %s%s%s\n", c.BookName.c_str(), c.BookTitle.empty() ? "" : " - ",
                 c.BookTitle.c_str());
     std::printf("Descriptor:    %s.Book\n", c.DescriptorName.c_str());
-    std::printf("Range:         %s (letters %lld..%lld)\n", c.RangeName.c_str(),
-                static_cast<long long>(c.RangeFirst), static_cast<long long>(c.RangeLast));
-    std::printf("Letters:       %d\n", c.TextLength);
+    std::printf("Range:         %s (letters %lld..%lld)\n", text.RangeName.c_str(),
+                static_cast<long long>(text.RangeFirst), static_cast<long long>(text.RangeLast));
+    std::printf("Letters:       %d\n", text.TextLength);
     std::printf("Books:         %d\n", c.BookCount);
     for (int b = 1; b <= c.BookCount; ++b) {
         std::printf("  %2d %-16s %3d chapters, letters %lld..%lld\n", b,
@@ -42,13 +44,13 @@ void PrintSummary(const qel::CorpusState& c) {
     for (int t = 1; t <= c.TranslationCount; ++t) {
         std::printf("  %d %-8s %s%s\n", t, c.TranslationCodes[static_cast<std::size_t>(t)].c_str(),
                     Trimmed(c.TranslationNames[static_cast<std::size_t>(t)]).c_str(),
-                    t == c.CurrentTranslation ? "  (current)" : "");
+                    t == session.Translation.Number ? "  (current)" : "");
     }
     std::printf("Letter counts (final forms counted with their letter):\n");
     for (int b = 0xE0; b <= 0xFA; ++b) {
         if (qel::IsFinalForm(static_cast<std::uint8_t>(b))) continue;
-        const std::int32_t n = c.LetterCounts[static_cast<std::size_t>(b)];
-        const double share = c.TextLength > 0 ? 100.0 * n / c.TextLength : 0.0;
+        const std::int32_t n = text.LetterCounts[static_cast<std::size_t>(b)];
+        const double share = text.TextLength > 0 ? 100.0 * n / text.TextLength : 0.0;
         const std::string letter = qel::HebrewToUtf8(std::string(1, static_cast<char>(b)));
         std::printf("  %s %c %8d %6.3f%%\n", letter.c_str(),
                     qel::LatinOfHebrew(static_cast<std::uint8_t>(b), qel::SchemeCO), n, share);
@@ -66,9 +68,9 @@ int CmdInfo(const Args& argsIn) {
         return UsageError(kCommand, error);
     }
     if (!args.empty()) return UsageError(kCommand, "unexpected argument " + args.front());
-    qel::CorpusState corpus;
-    if (!OpenBook(common, corpus, kCommand)) return 1;
-    PrintSummary(corpus);
+    qel::Session session;
+    if (!OpenBook(common, session, kCommand)) return 1;
+    PrintSummary(session);
     return 0;
 }
 

@@ -231,17 +231,16 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
 
 // The lists of the search: the MasterWord with its range, and the SlaveWords on its circle in
 // their default ranges. Each term's translation is the text typed for it.
-bool FillSearchLists(const Options& o, const qel::CorpusState& corpus, qel::SearchState& search,
+bool FillSearchLists(const Options& o, const qel::Text& text, qel::SearchState& search,
                      std::string& error) {
     qel::Term term;
     const auto from = o.HasFrom ? std::optional(o.From) : std::nullopt;
     const auto to = o.HasTo ? std::optional(o.To) : std::nullopt;
-    if (!TypedTerm(o.Master, o.Scheme, o.Toroidal, from, to, corpus, term, error)) return false;
+    if (!TypedTerm(o.Master, o.Scheme, o.Toroidal, from, to, text, term, error)) return false;
     term.Translation = o.Master;
     const int m = qel::AddMasterWord(search, term);
     for (const SlaveOption& s : o.Slaves) {
-        if (!TypedTerm(s.Term, o.Scheme, o.Toroidal, std::nullopt, std::nullopt, corpus, term,
-                       error))
+        if (!TypedTerm(s.Term, o.Scheme, o.Toroidal, std::nullopt, std::nullopt, text, term, error))
             return false;
         term.Translation = s.Term;
         qel::AddSlaveWord(search, m, term, s.And);
@@ -250,7 +249,7 @@ bool FillSearchLists(const Options& o, const qel::CorpusState& corpus, qel::Sear
 }
 
 // False when Ctrl-C stopped the printing.
-bool PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::SearchState& search,
+bool PrintResults(const Options& o, const qel::Session& session, const qel::SearchState& search,
                   const qel::MatrixState& state, const std::string& status) {
     const std::int32_t m = 1;
     const std::vector<std::int32_t> order = MatrixOrder(state, m, o.Params.Split, o.ByDistance);
@@ -288,7 +287,7 @@ bool PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::S
             }
             continue;
         }
-        PrintMatrix(corpus, state.Matrix(e), e, rowLen, o.Json, i == 0);
+        PrintMatrix(session, state.Matrix(e), e, rowLen, o.Json, i == 0);
     }
     if (o.Json) std::printf("%s]}\n", shown > 0 ? "\n" : "");
     return true;
@@ -304,9 +303,8 @@ int CheckMatrixNumber(const qel::MatrixState& state, const char* option, std::in
 int WritePicture(const Options& o, const qel::Session& session) {
     if (const int bad = CheckMatrixNumber(session.Matrix, "--picture", o.Picture)) return bad;
     const qel::T_MS_MATCHES matrix = session.Matrix.Matrix(o.Picture);
-    return WriteMatrixPicture(session.Corpus, session.MatrixParams, matrix,
-                              qel::MatrixViewSettings{}, qel::MatrixTitle(matrix), "",
-                              o.PictureFolder, kCommand);
+    return WriteMatrixPicture(session, session.MatrixParams, matrix, qel::MatrixViewSettings{},
+                              qel::MatrixTitle(matrix), "", o.PictureFolder, kCommand);
 }
 
 Json LegendJson(const qel::LegendRow& row) {
@@ -369,13 +367,13 @@ int WriteStatistics(const Options& o, qel::Session& session) {
     qel::T_MS_MATCHES matrix = session.Matrix.Matrix(e);
     if (o.Ranks) {
         for (std::size_t w = 1; w < matrix.Words.size(); ++w)
-            qel::ComputeRank(matrix.Words[w], session.Corpus);
+            qel::ComputeRank(matrix.Words[w], session.Text);
     }
-    const qel::MatrixDisplay display = FirstDisplay(session.Corpus, session.MatrixParams, matrix);
+    const qel::MatrixDisplay display = FirstDisplay(session, session.MatrixParams, matrix);
     qel::StatisticsOptions options;
     options.ReverseHebrewWords = false;  // a terminal lays Hebrew out by itself
     const qel::MatrixStatistics stats =
-        qel::ComputeStatistics(matrix, display, session.Corpus, options);
+        qel::ComputeStatistics(matrix, display, session.Text, options);
     std::vector<std::string> paths;
     std::string error;
     bool ok = true;
@@ -385,13 +383,13 @@ int WriteStatistics(const Options& o, qel::Session& session) {
         // The pictures show the Hebrew words in display order, as the window's legend does.
         options.ReverseHebrewWords = true;
         const qel::MatrixStatistics shown =
-            qel::ComputeStatistics(matrix, display, session.Corpus, options);
+            qel::ComputeStatistics(matrix, display, session.Text, options);
         ok = WritePictures({{qelrender::ReportPicture(shown.Report, qelrender::ReportFont()),
                              qelrender::ReportFileStem(title)},
                             {qelrender::LegendPicture(shown.Rows, qelrender::DefaultLegendLook()),
                              qelrender::LegendFileStem(title)},
-                            {MatrixPictureOf(session.Corpus, display, matrix,
-                                             qel::MatrixViewSettings{}, title.toStdString(), ""),
+                            {MatrixPictureOf(session, display, matrix, qel::MatrixViewSettings{},
+                                             title.toStdString(), ""),
                              title}},
                            o.PictureFolder, paths, error);
     }
@@ -421,16 +419,14 @@ int SearchAndPrint(const Args& argsIn) {
     std::string error;
     if (!ParseArgs(args, o, error)) return UsageError(kCommand, error);
 
-    qel::CorpusState corpus;
-    if (!OpenBook(o.Common, corpus, kCommand)) return 1;
-    if (!o.Range.empty() && !SetRange(corpus, o.Range, error)) return Failure(kCommand, error);
-
     qel::Session session;
-    session.Corpus = std::move(corpus);
+    if (!OpenBook(o.Common, session, kCommand)) return 1;
+    if (!o.Range.empty() && !SetRange(session, o.Range, error)) return Failure(kCommand, error);
+
     session.MatrixParams = o.Params;
     session.Matrix.CountOnly = o.CountOnly;
     qel::SearchState& search = session.Search;
-    if (!FillSearchLists(o, session.Corpus, search, error)) return UsageError(kCommand, error);
+    if (!FillSearchLists(o, session.Text, search, error)) return UsageError(kCommand, error);
 
     const qel::MatrixState& state = session.Matrix;
     std::string lastStatus;
@@ -454,7 +450,7 @@ int SearchAndPrint(const Args& argsIn) {
     if (o.Statistics) return WriteStatistics(o, session);
     if (o.Picture > 0) return WritePicture(o, session);
     InterruptGuard printing(session.Stop.MatrixSearchAborted);
-    if (!PrintResults(o, session.Corpus, search, state, lastStatus)) {
+    if (!PrintResults(o, session, search, state, lastStatus)) {
         std::fprintf(stderr, "Matrix list canceled by user\n");
         return 130;
     }

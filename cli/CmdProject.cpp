@@ -17,6 +17,7 @@
 #include "corpus/RangeSelection.h"
 #include "matrix/MatrixDisplay.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectReopen.h"
 #include "search/ElsEngine.h"
 #include "session/Session.h"
 #include "stats/MatrixStatistics.h"
@@ -90,43 +91,20 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
     return true;
 }
 
-// Opens the project's book and range, and the translation it had chosen.
-bool OpenProjectBook(const Options& o, const qel::ProjectData& project, qel::CorpusState& corpus) {
-    std::string error;
-    if (!qel::ProjectBookPresent(qel::DataDirectoriesOf(DataRootOf(o.Common)).Books, project,
-                                 error)) {
-        Failure(kCommand, error);
-        return false;
-    }
-    CommonOptions common = o.Common;
-    common.Book = project.BookName;
-    if (!OpenBook(common, corpus, kCommand)) return false;
-    if ((project.RangeFirst != 0 || project.RangeLast != 0) &&
-        !qel::ApplyRange(corpus, project.RangeFirst, project.RangeLast, project.RangeName, error)) {
-        Failure(kCommand, o.File + ": " + error);
-        return false;
-    }
-    const std::int32_t t = project.CurrentTranslation;
-    const std::int32_t choosable = std::min(corpus.TranslationCount, qel::kTranslationSlots);
-    if (t >= 1 && t <= choosable && t != corpus.CurrentTranslation &&
-        !qel::SelectTranslation(corpus, t, error)) {
-        Failure(kCommand, error);
-        return false;
-    }
-    return true;
+// The kept matrix as the window shows it again: the search's record, its colours restored.
+qel::T_MS_MATCHES KeptMatrix(const qel::MatrixState& state, const qel::ProjectMatrixView& view) {
+    return state.Matrix(view.CurrentMatrix);
 }
 
-// The kept matrix as the window shows it again: the search's record with the stored colours
-// of the word indices it has.
-qel::T_MS_MATCHES KeptMatrix(const qel::MatrixState& state, const qel::ProjectMatrixView& view) {
-    qel::T_MS_MATCHES matrix = state.Matrix(view.CurrentMatrix);
-    const std::size_t n = std::min(matrix.Words.size(), view.Colours.size());
-    for (std::size_t v = 0; v < n; ++v) {
-        matrix.Words[v].CellColour = view.Colours[v].CellColour;
-        matrix.Words[v].FontColour = view.Colours[v].FontColour;
+// qel-cli's part in reopening a project: its search with progress on stderr and Ctrl-C.
+struct CliReopenSteps : qel::ReopenSteps {
+    bool Quiet = false;
+    int Threads = 0;
+    std::string LastStatus;
+    qel::SearchReport Search(qel::Session& session) override {
+        return RunCommandSearch(session, Quiet, Threads, LastStatus);
     }
-    return matrix;
-}
+};
 
 std::string TitleOf(const qel::ProjectMatrixView& view, const qel::T_MS_MATCHES& matrix) {
     return view.Title.empty() ? qel::MatrixTitle(matrix) : view.Title;
@@ -157,7 +135,7 @@ bool PrintMasterWords(const Options& o, const qel::Session& session) {
         for (std::size_t i = 0; i < order.size(); ++i) {
             if (InterruptGuard::Interrupted()) return false;
             const std::int32_t e = order[i];
-            PrintMatrix(session.Corpus, state.Matrix(e), e, state.Matches.Header(e).RowLen, o.Json,
+            PrintMatrix(session, state.Matrix(e), e, state.Matches.Header(e).RowLen, o.Json,
                         i == 0);
         }
         if (o.Json) std::printf("%s]}", order.empty() ? "" : "\n");
@@ -181,15 +159,15 @@ void PrintKeptMatrix(const Options& o, const qel::Session& session,
         if (o.Json) std::printf("null");
         return;
     }
-    const qel::CorpusState& corpus = session.Corpus;
+    const qel::Text& text = session.Text;
     const qel::T_MS_MATCHES matrix = KeptMatrix(state, view);
     const std::int32_t e = view.CurrentMatrix;
     const std::int32_t rowLen = state.Matches.Header(e).RowLen;
     const qel::MatrixDisplay display = qel::BuildMatrixDisplay(
-        matrix, qel::DisplaySkip(matrix, corpus), session.MatrixParams, corpus);
+        matrix, qel::DisplaySkip(matrix, text), session.MatrixParams, *session.Book, text);
     qel::StatisticsOptions options;
     options.ReverseHebrewWords = session.Settings.ReverseHebrewWords;
-    const qel::MatrixStatistics stats = qel::ComputeStatistics(matrix, display, corpus, options);
+    const qel::MatrixStatistics stats = qel::ComputeStatistics(matrix, display, text, options);
 
     const std::string title = TitleOf(view, matrix);
     if (o.Json) {
@@ -198,7 +176,7 @@ void PrintKeptMatrix(const Options& o, const qel::Session& session,
         out["masterword"] = view.CurrentMasterWord;
         out["title"] = title;
         out["author"] = view.Author;
-        out["matrix"] = MatrixJson(corpus, matrix, e, rowLen);
+        out["matrix"] = MatrixJson(session, matrix, e, rowLen);
         Json& legend = out["legend"] = Json::array();
         for (std::size_t u = 1; u < stats.Rows.size() && u < matrix.Words.size(); ++u) {
             const qel::LegendRow& row = stats.Rows[u];
@@ -218,7 +196,7 @@ void PrintKeptMatrix(const Options& o, const qel::Session& session,
     std::printf("\nKept matrix %d of MasterWord %d: %s\n", e, view.CurrentMasterWord,
                 title.c_str());
     if (!view.Author.empty()) std::printf("Author: %s\n", view.Author.c_str());
-    PrintMatrix(corpus, matrix, e, rowLen, false, true);
+    PrintMatrix(session, matrix, e, rowLen, false, true);
     std::printf("Legend (word, translation, skip, rank, protocol, d(MW,SW), book R, matrix R)\n");
     for (std::size_t u = 1; u < stats.Rows.size() && u < matrix.Words.size(); ++u) {
         const qel::LegendRow& row = stats.Rows[u];
@@ -245,7 +223,7 @@ int WriteKeptPicture(const Options& o, const qel::Session& session,
     const qel::T_MS_MATCHES matrix = KeptMatrix(state, view);
     qel::MatrixViewSettings settings;
     settings.MatrixColour = view.MatrixColour;
-    return WriteMatrixPicture(session.Corpus, session.MatrixParams, matrix, settings,
+    return WriteMatrixPicture(session, session.MatrixParams, matrix, settings,
                               TitleOf(view, matrix), view.Author, o.PictureFolder, kCommand);
 }
 
@@ -256,18 +234,22 @@ int LoadAndPrint(const Args& argsIn) {
     std::string error;
     if (!ParseArgs(args, o, error)) return UsageError(kCommand, error);
 
-    const fs::path folder = fs::path(o.File).parent_path();
-    const std::int32_t stamp = qel::ProjectFormatStamp(folder.empty() ? "." : folder.string());
     qel::ProjectData project;
-    if (!qel::LoadProjectFile(o.File, stamp, project, error)) return Failure(kCommand, error);
+    const std::string dataRoot = DataRootOf(o.Common);
+    if (!qel::ReadProject(o.File, qel::DataDirectoriesOf(dataRoot).Projects, project, error))
+        return Failure(kCommand, error);
 
     qel::Session session;
-    if (!OpenProjectBook(o, project, session.Corpus)) return 1;
-    qel::ApplyProject(project, session);
-
-    std::string lastStatus;
-    const qel::SearchReport report =
-        RunCommandSearch(session, o.Common.Quiet, o.Threads, lastStatus);
+    CliReopenSteps steps;
+    steps.Quiet = o.Common.Quiet;
+    steps.Threads = o.Threads;
+    StderrProgress loud;
+    qel::Progress& progress = o.Common.Quiet ? qel::SilentProgress() : loud;
+    const qel::ReopenResult reopened =
+        qel::ReopenProject(project, o.File, dataRoot, session, progress, steps);
+    if (!reopened.Opened) return Failure(kCommand, reopened.Error);
+    const qel::SearchReport& report = reopened.Report;
+    const std::string& lastStatus = steps.LastStatus;
     switch (report.Outcome) {
         case qel::SearchOutcome::Done:
         case qel::SearchOutcome::NothingToSearch:
@@ -293,10 +275,10 @@ int LoadAndPrint(const Args& argsIn) {
     if (o.Json) {
         Json head;
         head["project"] = o.File;
-        head["book"] = session.Corpus.BookName;
-        head["range"] = session.Corpus.RangeName;
-        head["range_first"] = session.Corpus.RangeFirst;
-        head["range_last"] = session.Corpus.RangeLast;
+        head["book"] = session.Book->BookName;
+        head["range"] = session.Text.RangeName;
+        head["range_first"] = session.Text.RangeFirst;
+        head["range_last"] = session.Text.RangeLast;
         head["matrix_limit_reached"] = session.Matrix.MatrixLimitReached;
         head["status"] = lastStatus;
         std::printf("%s", JsonOpenArray(head, "masterwords").c_str());

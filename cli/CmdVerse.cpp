@@ -50,9 +50,11 @@ int CmdVerse(const Args& argsIn) {
     std::string reference;
     for (const std::string& a : args) reference += (reference.empty() ? "" : " ") + a;
 
-    qel::CorpusState corpus;
-    if (!OpenBook(common, corpus, kCommand)) return 1;
-    if (pickTranslation && !qel::SelectTranslation(corpus, translation, error)) {
+    qel::Session session;
+    if (!OpenBook(common, session, kCommand)) return 1;
+    const qel::Book& corpus = *session.Book;
+    if (pickTranslation &&
+        !qel::SelectTranslation(corpus, translation, session.Translation, error)) {
         return Failure(kCommand, error);
     }
     const std::int32_t v = qel::ParseVerseReference(corpus, reference, error);
@@ -61,9 +63,10 @@ int CmdVerse(const Args& argsIn) {
     if (!qel::ReadVerseText(corpus, v, hebrew, error)) return Failure(kCommand, error);
     std::printf("%s\n%s\n", qel::VerseReference(corpus, v).c_str(),
                 qel::HebrewToUtf8(Body(hebrew)).c_str());
-    if (corpus.CurrentTranslation > 0) {
+    if (session.Translation.Number > 0) {
         std::string line;
-        if (!qel::ReadTranslationText(corpus, v, line, error)) return Failure(kCommand, error);
+        if (!qel::ReadTranslationText(corpus, session.Translation, v, line, error))
+            return Failure(kCommand, error);
         std::printf("%s\n", qel::Windows1252ToUtf8(Body(line)).c_str());
     }
     return 0;

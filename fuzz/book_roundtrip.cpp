@@ -11,6 +11,7 @@
 #include "corpus/Alphabet.h"
 #include "corpus/BookBuilder.h"
 #include "corpus/BookFiles.h"
+#include "corpus/RangeSelection.h"
 
 namespace fs = std::filesystem;
 
@@ -51,13 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    qel::CorpusState corpus;
-    corpus.TextKeys = keys;
-    corpus.TextKeysLoaded = true;
+    qel::Book current;
+    current.TextKeys = keys;
+    current.TextKeysLoaded = true;
     const qel::OpenBookResult opened =
-        qel::OpenBookFiles(corpus, root.path(), "FUZZ", qel::SilentProgress());
+        qel::OpenBookFiles(current, root.path(), "FUZZ", qel::SilentProgress());
     if (!opened.Ok) std::fprintf(stderr, "open: %s\n", opened.Error.c_str());
     qelfuzz::Require(opened.Ok, "a book the builder wrote opens");
+    const qel::Book& corpus = *opened.Book;
+    const qel::Text text = qel::WholeBookText(corpus);
 
     const qel::SourceBook& source = build.Hebrew;
     qelfuzz::Require(corpus.BookList == source.BookNames, "the same book names");
@@ -79,8 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          "each verse holds its own letters");
     }
     qelfuzz::Require(corpus.Letters == letters, "the same letters in the same order");
-    qelfuzz::Require(corpus.TextLength == static_cast<std::int32_t>(letters.size() - 1) &&
-                         corpus.RangeFirst == 1 && corpus.RangeLast == corpus.TextLength,
+    qelfuzz::Require(text.TextLength == static_cast<std::int32_t>(letters.size() - 1) &&
+                         text.RangeFirst == 1 && text.RangeLast == text.TextLength &&
+                         text.Letters == letters,
                      "the whole book is the range");
     return 0;
 }

@@ -150,8 +150,8 @@ QSize MatrixPictureSize(const qel::MatrixDisplay& display, const qel::MatrixView
 }
 
 void PaintMatrix(QPainter& painter, const qel::MatrixDisplay& display,
-                 const qel::MatrixViewSettings& settings, const qel::CorpusState& corpus,
-                 const MatrixGridLook& look) {
+                 const qel::MatrixViewSettings& settings, const qel::Book& book,
+                 const qel::Text& text, const MatrixGridLook& look) {
     const std::int32_t line = settings.GridLines ? 1 : 0;
     const std::int32_t pw = look.DefaultColWidth + line;
     const std::int32_t ph = look.DefaultRowHeight + line;
@@ -160,18 +160,18 @@ void PaintMatrix(QPainter& painter, const qel::MatrixDisplay& display,
         for (std::int32_t c = 0; c < display.ColumnCount(); ++c) {
             const QRect outer(c * pw, r * ph, pw + 1, ph + 1);
             painter.fillRect(outer, edge);
-            const qel::CellPaint paint = qel::PaintCell(display, c, r, false, settings, corpus);
+            const qel::CellPaint paint = qel::PaintCell(display, c, r, false, settings, book, text);
             PaintMatrixCell(painter, outer.adjusted(1, 1, -1, -1), paint, look.Font);
         }
     }
 }
 
 QImage MatrixToBitmap(const qel::MatrixDisplay& display, const qel::MatrixViewSettings& settings,
-                      const qel::CorpusState& corpus, const MatrixGridLook& look) {
+                      const qel::Book& book, const qel::Text& text, const MatrixGridLook& look) {
     const QSize size = MatrixPictureSize(display, settings, look);
     QImage image = Blank(size.width(), size.height(), settings.MatrixColour);
     QPainter painter(&image);
-    PaintMatrix(painter, display, settings, corpus, look);
+    PaintMatrix(painter, display, settings, book, text, look);
     return image;
 }
 
@@ -397,8 +397,8 @@ QSize MatrixExportSize(const qel::MatrixDisplay& display, const qel::MatrixViewS
 }
 
 void PaintMatrixExport(QPainter& painter, const qel::MatrixDisplay& display,
-                       const qel::MatrixViewSettings& settings, const qel::CorpusState& corpus,
-                       const MatrixExportTexts& texts) {
+                       const qel::MatrixViewSettings& settings, const qel::Book& book,
+                       const qel::Text& text, const MatrixExportTexts& texts) {
     const ExportLayout l = LayOutExport(display, settings, texts);
     const std::int32_t bg = settings.MatrixColour;
     painter.fillRect(QRect(QPoint(0, 0), l.Size), ToQColor(bg));
@@ -408,7 +408,7 @@ void PaintMatrixExport(QPainter& painter, const qel::MatrixDisplay& display,
     painter.fillRect(l.Matrix, ToQColor(bg));
     painter.save();
     painter.translate(l.Matrix.topLeft());
-    PaintMatrix(painter, display, settings, corpus, l.Look);
+    PaintMatrix(painter, display, settings, book, text, l.Look);
     painter.restore();
     // The reference side is cut to the height of the title and matrix beside it.
     painter.save();
@@ -426,12 +426,12 @@ void PaintMatrixExport(QPainter& painter, const qel::MatrixDisplay& display,
 }
 
 QImage MatrixExportPicture(const qel::MatrixDisplay& display,
-                           const qel::MatrixViewSettings& settings, const qel::CorpusState& corpus,
-                           const MatrixExportTexts& texts) {
+                           const qel::MatrixViewSettings& settings, const qel::Book& book,
+                           const qel::Text& text, const MatrixExportTexts& texts) {
     const QSize size = MatrixExportSize(display, settings, texts);
     QImage image = Blank(size.width(), size.height(), settings.MatrixColour);
     QPainter painter(&image);
-    PaintMatrixExport(painter, display, settings, corpus, texts);
+    PaintMatrixExport(painter, display, settings, book, text, texts);
     return image;
 }
 
@@ -488,7 +488,7 @@ bool SvgAvailable() {
 }
 
 bool SaveMatrixSvg(const qel::MatrixDisplay& display, const qel::MatrixViewSettings& settings,
-                   const qel::CorpusState& corpus, const MatrixExportTexts& texts,
+                   const qel::Book& book, const qel::Text& text, const MatrixExportTexts& texts,
                    const QString& fileName, QString& error) {
 #ifdef QEL_HAVE_SVG
     const QSize size = MatrixExportSize(display, settings, texts);
@@ -502,14 +502,15 @@ bool SaveMatrixSvg(const qel::MatrixDisplay& display, const qel::MatrixViewSetti
     svg.setTitle(texts.Title);
     {
         QPainter painter(&svg);
-        PaintMatrixExport(painter, display, settings, corpus, texts);
+        PaintMatrixExport(painter, display, settings, book, text, texts);
     }
     buffer.close();
     return WritePictureBytes(bytes, fileName, error);
 #else
     Q_UNUSED(display);
     Q_UNUSED(settings);
-    Q_UNUSED(corpus);
+    Q_UNUSED(book);
+    Q_UNUSED(text);
     Q_UNUSED(texts);
     error = QStringLiteral("cannot write ") + fileName +
             QStringLiteral(": this build has no SVG support");

@@ -49,10 +49,10 @@ void PaintMatrixCell(QPainter& painter, const QRect& rect, const qel::CellPaint&
 QSize MatrixPictureSize(const qel::MatrixDisplay& display, const qel::MatrixViewSettings& settings,
                         const MatrixGridLook& look);
 void PaintMatrix(QPainter& painter, const qel::MatrixDisplay& display,
-                 const qel::MatrixViewSettings& settings, const qel::CorpusState& corpus,
-                 const MatrixGridLook& look);
+                 const qel::MatrixViewSettings& settings, const qel::Book& book,
+                 const qel::Text& text, const MatrixGridLook& look);
 QImage MatrixToBitmap(const qel::MatrixDisplay& display, const qel::MatrixViewSettings& settings,
-                      const qel::CorpusState& corpus, const MatrixGridLook& look);
+                      const qel::Book& book, const qel::Text& text, const MatrixGridLook& look);
 
 // A string grid's contents and look, for GridToBitmap. Cells are [column][row].
 struct GridContent {
@@ -123,11 +123,11 @@ bool HasAuthorLine(const MatrixExportTexts& texts);
 QSize MatrixExportSize(const qel::MatrixDisplay& display, const qel::MatrixViewSettings& settings,
                        const MatrixExportTexts& texts);
 void PaintMatrixExport(QPainter& painter, const qel::MatrixDisplay& display,
-                       const qel::MatrixViewSettings& settings, const qel::CorpusState& corpus,
-                       const MatrixExportTexts& texts);
+                       const qel::MatrixViewSettings& settings, const qel::Book& book,
+                       const qel::Text& text, const MatrixExportTexts& texts);
 QImage MatrixExportPicture(const qel::MatrixDisplay& display,
-                           const qel::MatrixViewSettings& settings, const qel::CorpusState& corpus,
-                           const MatrixExportTexts& texts);
+                           const qel::MatrixViewSettings& settings, const qel::Book& book,
+                           const qel::Text& text, const MatrixExportTexts& texts);
 
 // A file stem for a title: characters a file name cannot hold (and "/") become "_", blanks and
 // dots at the ends go; "untitled" when nothing is left. A title that needed more than its
@@ -147,8 +147,8 @@ QString PictureFileStem(const QString& title);
 bool SvgAvailable();
 // The exported matrix as drawn by PaintMatrixExport, as vectors into an SVG file.
 [[nodiscard]] bool SaveMatrixSvg(const qel::MatrixDisplay& display,
-                                 const qel::MatrixViewSettings& settings,
-                                 const qel::CorpusState& corpus, const MatrixExportTexts& texts,
+                                 const qel::MatrixViewSettings& settings, const qel::Book& book,
+                                 const qel::Text& text, const MatrixExportTexts& texts,
                                  const QString& fileName, QString& error);
 
 // Writes `picture` as folder/stem.EXT for each extension ("bmp", "jpg" at quality 90, "png"),

@@ -271,7 +271,7 @@ std::string FormatChunkIndex(const std::vector<ChainBlock>& index) {
     return out;
 }
 
-bool CheckVerseIndex(const CorpusState& c, const std::string& fileName, std::string& error) {
+bool CheckVerseIndex(const Book& c, const std::string& fileName, std::string& error) {
     std::int64_t previousEnd = 0;
     for (std::int32_t v = 1; v <= c.VerseCount; ++v) {
         const VerseRecord& r = c.VerseIndex[static_cast<std::size_t>(v)];
@@ -283,11 +283,11 @@ bool CheckVerseIndex(const CorpusState& c, const std::string& fileName, std::str
                             " bytes");
         }
         const std::int64_t end = std::int64_t(r.FirstLetter) + r.LetterCount - 1;
-        if (r.FirstLetter < 1 || r.LetterCount < 0 || end > c.TextLength) {
+        if (r.FirstLetter < 1 || r.LetterCount < 0 || end > c.Length) {
             return Fail(error, fileName,
                         at + "letters " + std::to_string(r.FirstLetter) + ".." +
                             std::to_string(end) + " outside the corpus of " +
-                            std::to_string(c.TextLength) + " letters");
+                            std::to_string(c.Length) + " letters");
         }
         if (end < previousEnd) {
             return Fail(error, fileName, at + "ends before the verse preceding it");
@@ -302,7 +302,7 @@ bool CheckVerseIndex(const CorpusState& c, const std::string& fileName, std::str
     return true;
 }
 
-bool LoadCorpus(CorpusState& corpus, const std::string& name, std::string& error) {
+bool LoadCorpus(Book& corpus, const std::string& name, std::string& error) {
     const std::string path = corpus.BooksDirectory + name + ".QELBc";
     const std::string indexPath = corpus.BooksDirectory + name + ".IDX";
     std::string cipher;
@@ -323,26 +323,10 @@ bool LoadCorpus(CorpusState& corpus, const std::string& name, std::string& error
     LoadCorpusText(plain, corpus);
     corpus.CorpusFileSize = static_cast<std::int64_t>(cipher.size());
     corpus.CorpusChunkIndex = std::move(chunks);
-    if (!corpus.ProjectLoading) {
-        corpus.RangeFirst = 0;
-        corpus.RangeLast = 0;
-    }
     return true;
 }
 
-void CountLetters(CorpusState& corpus, std::int64_t first) {
-    if (corpus.TextLength == 0) return;
-    corpus.LetterCounts.fill(0);
-    const std::int64_t last = first + corpus.TextLength - 1;
-    if (first < 1 || last >= static_cast<std::int64_t>(corpus.Letters.size())) return;
-    for (std::int64_t p = first; p <= last; ++p) ++corpus.LetterCounts[corpus.Letters[p]];
-    for (int finalForm : {0xEA, 0xED, 0xEF, 0xF3, 0xF5}) {
-        corpus.LetterCounts[finalForm + 1] += corpus.LetterCounts[finalForm];
-        corpus.LetterCounts[finalForm] = corpus.LetterCounts[finalForm + 1];
-    }
-}
-
-bool LoadVerseIndex(CorpusState& corpus, const std::string& name, std::string& error) {
+bool LoadVerseIndex(Book& corpus, const std::string& name, std::string& error) {
     const std::string path = corpus.BooksDirectory + name + ".DAT";
     std::string bytes;
     std::vector<VerseRecord> index;
@@ -356,7 +340,7 @@ bool LoadVerseIndex(CorpusState& corpus, const std::string& name, std::string& e
     return true;
 }
 
-bool LoadBookList(CorpusState& corpus, const std::string& name, std::string& error) {
+bool LoadBookList(Book& corpus, const std::string& name, std::string& error) {
     const std::string path = corpus.BooksDirectory + name + ".LST";
     std::string bytes;
     std::vector<std::string> names;
@@ -392,9 +376,10 @@ bool DecryptEnds(const TextKey& key, std::string_view cipher, std::string& head,
     return DecryptStretch(key, chain, cipher.substr(start), tail, error);
 }
 
-// Reads a translation's index and chunk index, checking that its text decrypts with the key of
-// slot.
-bool LoadTranslation(CorpusState& corpus, const std::string& code, int slot, std::string& error) {
+// Reads a translation's index and chunk index into out and checks that its text decrypts with
+// key `slot`.
+bool LoadTranslation(const Book& corpus, const std::string& code, int slot, OpenTranslation& out,
+                     std::string& error) {
     if (!IsValidStem(code)) {
         error = "translation code \"" + code + "\" is no file name";
         return false;
@@ -421,27 +406,26 @@ bool LoadTranslation(CorpusState& corpus, const std::string& code, int slot, std
         !ParseChunkIndex(chunkBytes, base + ".IDX", text, chunks, error)) {
         return false;
     }
-    for (std::int32_t v = 1; v <= corpus.VerseCount; ++v) {
-        corpus.VerseIndex[static_cast<std::size_t>(v)].TranslationOffset =
-            offsets[static_cast<std::size_t>(v)];
-    }
-    corpus.TranslationFileSize = static_cast<std::int64_t>(text.size());
-    corpus.TranslationChunkIndex = std::move(chunks);
+    out.Number = slot;
+    out.Code = code;
+    out.FileSize = static_cast<std::int64_t>(text.size());
+    out.ChunkIndex = std::move(chunks);
+    out.VerseOffsets = std::move(offsets);
     return true;
 }
 
 }  // namespace
 
-bool SelectTranslation(CorpusState& corpus, int t, std::string& error) {
+bool SelectTranslation(const Book& corpus, int t, OpenTranslation& current, std::string& error) {
     if (t < 1 || t > std::min<int>(corpus.TranslationCount, kTranslationSlots)) {
         error = "translation " + std::to_string(t) + " does not exist (the book has " +
                 std::to_string(corpus.TranslationCount) + ")";
         return false;
     }
     const std::string& code = corpus.TranslationCodes[static_cast<std::size_t>(t)];
-    if (!LoadTranslation(corpus, code, t, error)) return false;
-    corpus.CurrentTranslation = t;
-    corpus.CurrentTranslationCode = code;
+    OpenTranslation loaded;
+    if (!LoadTranslation(corpus, code, t, loaded, error)) return false;
+    current = std::move(loaded);
     return true;
 }
 

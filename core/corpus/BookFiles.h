@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,7 @@ std::string FormatDescriptor(const BookDescriptor& descriptor);
 // (element 0 unused); only the layout and the verse numbers are checked here.
 [[nodiscard]] bool ParseVerseIndex(std::string_view bytes, const std::string& fileName,
                                    std::vector<VerseRecord>& index, std::string& error);
-// The records of a 1-based index (element 0 ignored), TranslationOffset not included.
+// The records of a 1-based index (element 0 ignored).
 std::string FormatVerseIndex(const std::vector<VerseRecord>& index);
 
 // A translation's verse index: the header count is ignored and exactly verseCount records
@@ -66,40 +67,39 @@ std::string FormatChunkIndex(const std::vector<ChainBlock>& index);
 // Checks a loaded verse index against the corpus: offsets inside the corpus text, letters
 // inside Letters, verse ends in text order, book numbers inside the book list when there is
 // one.
-[[nodiscard]] bool CheckVerseIndex(const CorpusState& corpus, const std::string& fileName,
+[[nodiscard]] bool CheckVerseIndex(const Book& book, const std::string& fileName,
                                    std::string& error);
 
 // Decrypts BooksDirectory + name + ".QELBc" with TextKeys[0] into the corpus arrays, sets
-// TextLength, CorpusFileSize and the corpus chunk index (checked against name + ".IDX").
+// Length, CorpusFileSize and the corpus chunk index (checked against name + ".IDX").
 // Text that does not start as a verse line does is taken for a key of other books, text
 // whose last line lacks its CR LF for a file cut short; both errors name the corpus file.
-[[nodiscard]] bool LoadCorpus(CorpusState& corpus, const std::string& name, std::string& error);
+[[nodiscard]] bool LoadCorpus(Book& book, const std::string& name, std::string& error);
 
-// Fills LetterCounts from the TextLength letters starting at first; each final-form slot
-// gets the count of its normal partner. Keeps the counts when TextLength is 0.
-void CountLetters(CorpusState& corpus, std::int64_t first);
+// Read name + ".DAT" / name + ".LST" of the books directory into the book.
+[[nodiscard]] bool LoadVerseIndex(Book& book, const std::string& name, std::string& error);
+[[nodiscard]] bool LoadBookList(Book& book, const std::string& name, std::string& error);
 
-// Read name + ".DAT" / name + ".LST" of the books directory into the state.
-[[nodiscard]] bool LoadVerseIndex(CorpusState& corpus, const std::string& name, std::string& error);
-[[nodiscard]] bool LoadBookList(CorpusState& corpus, const std::string& name, std::string& error);
+// Makes translation t (1..min(TranslationCount, 8)) of the book current: loads its index and
+// checks that its text decrypts with key t. On failure `current` stays as it was.
+[[nodiscard]] bool SelectTranslation(const Book& book, int t, OpenTranslation& current,
+                                     std::string& error);
 
-// Makes translation t (1..min(TranslationCount, 8)) current and loads its index, checking
-// that its text decrypts with key t. On failure the previous translation stays current.
-[[nodiscard]] bool SelectTranslation(CorpusState& corpus, int t, std::string& error);
-
-// Whether a book opened; the status texts went to the progress as it did.
+// A book that opened, with its first translation; or why it did not.
 struct [[nodiscard]] OpenBookResult {
     bool Ok = false;
-    std::string Error;  // names the file and the fault
+    std::string Error;                      // names the file and the fault
+    std::shared_ptr<const qel::Book> Book;  // set when Ok
+    qel::OpenTranslation
+        Translation;  // the first translation's index (none when the book has none)
 };
 
 // Opens descriptorStem + ".Book" in dataRoot's books directory: reads the descriptor and
-// translation list, the corpus, verse index, book list (when present), the first
-// translation's index, sets the range (the whole book, unless ProjectLoading keeps the
-// range the state holds), TextLength and LetterCounts. Everything is loaded into a fresh
-// state that replaces corpus only on success; on any error corpus stays as it was.
-// The text keys come from corpus.TextKeys when loaded, else from dataRoot's key file.
-OpenBookResult OpenBookFiles(CorpusState& corpus, const std::string& dataRoot,
+// translation list, the corpus, verse index, book list (when present) and the first
+// translation's index into a fresh book. Nothing else changes, whether it opens or not; the
+// caller makes the text it searches (MakeText). The text keys come from current.TextKeys when
+// loaded, else from dataRoot's key file.
+OpenBookResult OpenBookFiles(const Book& current, const std::string& dataRoot,
                              const std::string& descriptorStem, Progress& progress);
 
 }  // namespace qel

@@ -56,6 +56,10 @@ std::string Windows1252ToUtf8(std::string_view bytes);
 
 // UTF-16 text (the window's strings) as UTF-8; a lone surrogate becomes U+FFFD.
 std::string WideToUtf8(std::u16string_view wide);
+
+// text with each control byte (0x00..0x1F, 0x7F) written as \xHH, so that a message quoting
+// bytes read from a file never prints them raw. Other bytes are kept.
+std::string EscapeControlBytes(std::string_view text);
 // UTF-8 to Windows-1252; a character the code page lacks, or invalid UTF-8, fails with error
 // naming it and its byte offset.
 [[nodiscard]] bool Utf8ToWindows1252(std::string_view utf8, std::string& out, std::string& error);

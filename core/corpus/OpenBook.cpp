@@ -7,9 +7,9 @@
 namespace qel {
 namespace {
 
-// Everything of the open-book sequence that fills the fresh state; the caller swaps it in.
-bool LoadBookInto(CorpusState& s, const std::string& descriptorStem, Progress& progress,
-                  std::string& error) {
+// Everything of the open-book sequence that fills the fresh book.
+bool LoadBookInto(Book& s, OpenTranslation& translation, const std::string& descriptorStem,
+                  Progress& progress, std::string& error) {
     const std::string descriptorPath = s.BooksDirectory + descriptorStem + ".Book";
     std::string bytes;
     BookDescriptor d;
@@ -44,57 +44,39 @@ bool LoadBookInto(CorpusState& s, const std::string& descriptorStem, Progress& p
     progress.ProgressStep(80);
 
     if (s.TranslationCount > 0) {
-        if (!SelectTranslation(s, 1, error)) return false;
+        if (!SelectTranslation(s, 1, translation, error)) return false;
     }
     progress.ProgressStep(90);
-
-    if (s.RangeLast == 0) {
-        s.RangeFirst = 1;
-        s.RangeLast = s.TextLength;
-        s.RangeName = WholeBookRangeName(s);
-    } else if (s.RangeFirst < 1 || s.RangeFirst > s.RangeLast || s.RangeLast > s.TextLength) {
-        error = s.BooksDirectory + s.BookName + ".QELBc: the range " +
-                std::to_string(s.RangeFirst) + ".." + std::to_string(s.RangeLast) +
-                " lies outside the book's " + std::to_string(s.TextLength) + " letters";
-        return false;
-    }
-    s.TextLength = static_cast<std::int32_t>(s.RangeLast - s.RangeFirst + 1);
-    CountLetters(s, s.RangeFirst);
     return true;
 }
 
 }  // namespace
 
-OpenBookResult OpenBookFiles(CorpusState& corpus, const std::string& dataRoot,
+OpenBookResult OpenBookFiles(const Book& current, const std::string& dataRoot,
                              const std::string& descriptorStem, Progress& progress) {
     OpenBookResult result;
     progress.ProgressStart(100);
     progress.ShowStatus(PanelStatus, "Loading book(s)...");
 
-    CorpusState fresh;
-    fresh.ProjectLoading = corpus.ProjectLoading;
-    if (corpus.ProjectLoading) {
-        fresh.RangeFirst = corpus.RangeFirst;
-        fresh.RangeLast = corpus.RangeLast;
-        fresh.RangeName = corpus.RangeName;
-    }
-    fresh.BooksDirectory = DataDirectoriesOf(dataRoot).Books;
-    if (corpus.TextKeysLoaded) {
-        fresh.TextKeys = corpus.TextKeys;
-    } else if (!LoadTextKeys(dataRoot, fresh.TextKeys, result.Error)) {
+    auto fresh = std::make_shared<Book>();
+    fresh->BooksDirectory = DataDirectoriesOf(dataRoot).Books;
+    if (current.TextKeysLoaded) {
+        fresh->TextKeys = current.TextKeys;
+    } else if (!LoadTextKeys(dataRoot, fresh->TextKeys, result.Error)) {
         return result;
     }
-    fresh.TextKeysLoaded = true;
-    if (!LoadBookInto(fresh, descriptorStem, progress, result.Error)) return result;
+    fresh->TextKeysLoaded = true;
+    if (!LoadBookInto(*fresh, result.Translation, descriptorStem, progress, result.Error)) {
+        result.Translation = {};
+        return result;
+    }
 
-    corpus = std::move(fresh);
+    result.Book = std::move(fresh);
     result.Ok = true;
-    progress.ShowStatus(PanelRange, corpus.RangeName);
-    progress.ShowStatus(PanelLetters, std::to_string(corpus.TextLength));
     progress.ShowStatus(PanelStatus, "Book(s) loaded");
     progress.ShowStatus(PanelStatistics, "Statistics loaded");
     progress.ProgressStep(100);
-    if (!corpus.ProjectLoading) progress.ProgressDone();
+    progress.ProgressDone();
     return result;
 }
 

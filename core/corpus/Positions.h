@@ -22,10 +22,10 @@ constexpr std::int64_t WrapPosition(std::int64_t p, std::int64_t step, std::int6
     return p;
 }
 
-// The same on the loaded range with step TextLength: the position on the circle.
-inline std::int32_t WrapPosition(std::int64_t p, const CorpusState& corpus) {
+// The same on a text's range with step TextLength: the position on the circle.
+inline std::int32_t WrapPosition(std::int64_t p, const Text& text) {
     return static_cast<std::int32_t>(
-        WrapPosition(p, corpus.TextLength, corpus.RangeFirst, corpus.RangeLast));
+        WrapPosition(p, text.TextLength, text.RangeFirst, text.RangeLast));
 }
 
 // A positive skip longer than half the circle of n letters becomes the equivalent negative
@@ -45,9 +45,8 @@ struct SkipLimits {
 // is unbounded: kUnboundedSkip. Divisions are 64-bit, truncating.
 SkipLimits SkipBounds(std::int32_t n, std::int64_t p, std::int32_t m, std::int64_t first,
                       std::int64_t last);
-inline SkipLimits SkipBounds(std::int32_t n, std::int64_t p, std::int32_t m,
-                             const CorpusState& corpus) {
-    return SkipBounds(n, p, m, corpus.RangeFirst, corpus.RangeLast);
+inline SkipLimits SkipBounds(std::int32_t n, std::int64_t p, std::int32_t m, const Text& text) {
+    return SkipBounds(n, p, m, text.RangeFirst, text.RangeLast);
 }
 
 }  // namespace qel

@@ -1,4 +1,5 @@
-// Shared record and array types of the corpus, and the corpus state every engine reads.
+// Shared record and array types of the corpus: the opened book, its current translation and
+// the text a search reads.
 #pragma once
 
 #include <array>
@@ -21,7 +22,6 @@ struct VerseRecord {
     std::int64_t TextOffset = 0;   // byte offset of the verse's line in the decrypted corpus
     std::int32_t FirstLetter = 0;  // position in Letters of the verse's first letter
     std::int32_t LetterCount = 0;
-    std::int64_t TranslationOffset = 0;  // line offset in the current translation's text
 };
 
 // One AES-256 key per encrypted text: slot 0 the Hebrew corpus, slots 1..8 the translations.
@@ -35,21 +35,16 @@ inline constexpr int kMaxTranslations = 9;        // descriptor lines beyond thi
 inline constexpr int kTranslationSlots = 8;       // translations that can be chosen
 inline constexpr std::int64_t kChunkSize = 8000;  // bytes per chunk of an encrypted text
 
-// The open book: corpus arrays, the current letter range and its letter frequencies, the
-// verse index, book list and translations. The application owns one; tests and the
-// command-line tool make their own.
-struct CorpusState {
+// An opened book: the corpus arrays of the whole book, where its files are, the verse index,
+// book list and the translations it lists. Opening a book builds a fresh one; nothing changes
+// it afterwards, so a search, a worker or a view may share it.
+struct Book {
     T_BOOKTAB Letters;
     T_BOOKTABf FinalFlags;
     T_BOOKTABw WordNumbers;
+    std::int32_t Length = 0;  // letters of the whole book, at 1..Length
 
     std::string BookName = "TANACH";
-    std::int64_t RangeFirst = 0;  // 0 and 0: no range chosen
-    std::int64_t RangeLast = 0;
-    std::int32_t TextLength = 0;  // letters in the range once a book is open
-    std::string RangeName;
-    std::array<std::int32_t, 256> LetterCounts{};
-    bool ProjectLoading = false;
 
     // Text keys, put in place at start-up (or by the first book opening).
     TextKeySet TextKeys{};
@@ -73,10 +68,36 @@ struct CorpusState {
     std::array<std::string, kMaxTranslations + 1> TranslationCodes{};
     std::array<std::string, kMaxTranslations + 1> TranslationNames{};
     std::int32_t TranslationCount = 0;
-    std::int32_t CurrentTranslation = 0;  // 0 when the book has none
-    std::string CurrentTranslationCode;
-    std::int64_t TranslationFileSize = 0;  // of the current translation's text
-    std::vector<ChainBlock> TranslationChunkIndex;
+};
+
+// The translation the reader shows beside the Hebrew text, with its loaded index. The user may
+// pick another at any time, so it lives beside the book.
+struct OpenTranslation {
+    std::int32_t Number = 0;  // 1..8 of the book's translations; 0 when the book has none
+    std::string Code;
+    std::int64_t FileSize = 0;  // of the translation's encrypted text
+    std::vector<ChainBlock> ChunkIndex;
+    std::vector<std::int64_t> VerseOffsets;  // line offset of each verse, element 0 unused
+};
+
+// What a run searches: the letters of a range of a book, their counts and the range's bounds.
+// Letters holds the range only: element 0 is unused and element i is book position
+// RangeFirst + i - 1, so a shuffled copy is a Text of its own. Positions everywhere else are
+// book positions; At reads one.
+struct Text {
+    std::vector<std::uint8_t> Letters = std::vector<std::uint8_t>(1);
+    std::int64_t RangeFirst = 0;  // 0 and 0: no range chosen
+    std::int64_t RangeLast = 0;
+    std::int32_t TextLength = 0;  // letters in the range
+    std::string RangeName;
+    std::array<std::int32_t, 256> LetterCounts{};
+
+    // The letter at book position p, RangeFirst <= p <= RangeLast.
+    std::uint8_t At(std::int64_t p) const {
+        return Letters[static_cast<std::size_t>(p - RangeFirst + 1)];
+    }
+    // Letters of the range as a pointer indexed by offset from RangeFirst (0 .. TextLength - 1).
+    const std::uint8_t* RangeLetters() const { return Letters.data() + 1; }
 };
 
 }  // namespace qel

@@ -30,11 +30,11 @@ bool PositiveNumber(std::string_view s, int& value) {
     return !s.empty() && ec == std::errc() && p == s.data() + s.size() && value > 0;
 }
 
-std::string NameOf(const CorpusState& c) {
+std::string NameOf(const Book& c) {
     return c.DescriptorName.empty() ? c.BookName : c.DescriptorName;
 }
 
-std::string Describe(const CorpusState& c, const BookPlace& p) {
+std::string Describe(const Book& c, const BookPlace& p) {
     std::string out = c.BookList[static_cast<std::size_t>(p.Book)];
     if (p.Chapter > 0) out += " " + std::to_string(p.Chapter);
     if (p.Verse > 0) out += ":" + std::to_string(p.Verse);
@@ -43,8 +43,7 @@ std::string Describe(const CorpusState& c, const BookPlace& p) {
 
 }  // namespace
 
-bool PlaceLetters(const CorpusState& c, const BookPlace& place, std::int64_t& first,
-                  std::int64_t& last) {
+bool PlaceLetters(const Book& c, const BookPlace& place, std::int64_t& first, std::int64_t& last) {
     bool found = false;
     for (std::int32_t v = 1; v <= c.VerseCount; ++v) {
         const VerseRecord& r = c.VerseIndex[static_cast<std::size_t>(v)];
@@ -60,24 +59,40 @@ bool PlaceLetters(const CorpusState& c, const BookPlace& place, std::int64_t& fi
     return found && last >= first;
 }
 
-bool ApplyRange(CorpusState& c, std::int64_t first, std::int64_t last, const std::string& name,
-                std::string& error) {
-    const auto letters = static_cast<std::int64_t>(c.Letters.size()) - 1;
-    if (first < 1 || last < first || last > letters) {
+Text MakeText(const Book& book, std::int64_t first, std::int64_t last, const std::string& name) {
+    Text t;
+    t.RangeFirst = first;
+    t.RangeLast = last;
+    t.RangeName = name;
+    if (first < 1 || last < first || last > book.Length) return t;
+    t.TextLength = static_cast<std::int32_t>(last - first + 1);
+    t.Letters.reserve(static_cast<std::size_t>(t.TextLength) + 1);
+    t.Letters.insert(t.Letters.end(), book.Letters.begin() + first,
+                     book.Letters.begin() + last + 1);
+    for (std::size_t i = 1; i < t.Letters.size(); ++i) ++t.LetterCounts[t.Letters[i]];
+    for (int finalForm : {0xEA, 0xED, 0xEF, 0xF3, 0xF5}) {
+        t.LetterCounts[finalForm + 1] += t.LetterCounts[finalForm];
+        t.LetterCounts[finalForm] = t.LetterCounts[finalForm + 1];
+    }
+    return t;
+}
+
+Text WholeBookText(const Book& book) {
+    return MakeText(book, 1, book.Length, WholeBookRangeName(book));
+}
+
+bool ApplyRange(const Book& c, Text& text, std::int64_t first, std::int64_t last,
+                const std::string& name, std::string& error) {
+    if (first < 1 || last < first || last > c.Length) {
         error = "the range " + name + " holds no letters of " + NameOf(c);
         return false;
     }
-    c.RangeFirst = first;
-    c.RangeLast = last;
-    c.TextLength = static_cast<std::int32_t>(last - first + 1);
-    CountLetters(c, first);
-    c.RangeName = CanonicalRangeName(c, first, last);
-    if (c.RangeName.empty()) c.RangeName = name;
+    std::string canonical = CanonicalRangeName(c, first, last);
+    text = MakeText(c, first, last, canonical.empty() ? name : canonical);
     return true;
 }
 
-bool TorahLetters(const CorpusState& c, std::int64_t& first, std::int64_t& last,
-                  std::string& error) {
+bool TorahLetters(const Book& c, std::int64_t& first, std::int64_t& last, std::string& error) {
     first = BookFirstLetter(c, 1);
     last = BookLastLetter(c, 5);
     if (CanonicalRangeName(c, first, last) == "TORAH") return true;
@@ -86,8 +101,7 @@ bool TorahLetters(const CorpusState& c, std::int64_t& first, std::int64_t& last,
     return false;
 }
 
-bool TanachLetters(const CorpusState& c, std::int64_t& first, std::int64_t& last,
-                   std::string& error) {
+bool TanachLetters(const Book& c, std::int64_t& first, std::int64_t& last, std::string& error) {
     first = BookFirstLetter(c, 1);
     last = BookLastLetter(c, c.BookCount);
     if (CanonicalRangeName(c, first, last) == "TANACH") return true;
@@ -97,9 +111,9 @@ bool TanachLetters(const CorpusState& c, std::int64_t& first, std::int64_t& last
     return false;
 }
 
-bool VerseRangeLetters(const CorpusState& c, int fromBook, int fromChapter, int fromVerse,
-                       int toBook, int toChapter, int toVerse, std::int64_t& first,
-                       std::int64_t& last, std::string& error) {
+bool VerseRangeLetters(const Book& c, int fromBook, int fromChapter, int fromVerse, int toBook,
+                       int toChapter, int toVerse, std::int64_t& first, std::int64_t& last,
+                       std::string& error) {
     const std::int32_t from = FindVerse(c, fromBook, fromChapter, fromVerse);
     const std::int32_t to = FindVerse(c, toBook, toChapter, toVerse);
     for (const auto& [v, place] : {std::pair{from, BookPlace{fromBook, fromChapter, fromVerse}},
@@ -126,7 +140,7 @@ bool VerseRangeLetters(const CorpusState& c, int fromBook, int fromChapter, int 
     return true;
 }
 
-bool ParsePlace(const CorpusState& c, std::string_view text, BookPlace& place, std::string& error) {
+bool ParsePlace(const Book& c, std::string_view text, BookPlace& place, std::string& error) {
     text = Trim(text);
     std::vector<std::string_view> parts;
     std::size_t from = 0;
@@ -163,7 +177,7 @@ bool ParsePlace(const CorpusState& c, std::string_view text, BookPlace& place, s
     return true;
 }
 
-bool SelectRange(CorpusState& c, std::string_view rangeText, std::string& error) {
+bool SelectRange(const Book& c, Text& out, std::string_view rangeText, std::string& error) {
     const std::string_view text = Trim(rangeText);
     const std::string lower = Lower(text);
     std::int64_t first = 0;
@@ -188,7 +202,7 @@ bool SelectRange(CorpusState& c, std::string_view rangeText, std::string& error)
             return false;
         }
     }
-    return ApplyRange(c, first, last, std::string(text), error);
+    return ApplyRange(c, out, first, last, std::string(text), error);
 }
 
 }  // namespace qel

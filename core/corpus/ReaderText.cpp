@@ -11,12 +11,12 @@ namespace {
 constexpr std::size_t kPrefixLength = 8;
 constexpr std::size_t kLabelLength = 3;
 
-const VerseRecord& Rec(const CorpusState& c, std::int32_t v) {
+const VerseRecord& Rec(const Book& c, std::int32_t v) {
     return c.VerseIndex[static_cast<std::size_t>(v)];
 }
 
 // The first verse of a chapter: verse 1 when the index has it, else the chapter's first record.
-std::int32_t ChapterStart(const CorpusState& c, int book, int chapter) {
+std::int32_t ChapterStart(const Book& c, int book, int chapter) {
     const std::int32_t v = FindVerse(c, book, chapter, 1);
     if (v <= c.VerseCount) return v;
     for (std::int32_t w = 1; w <= c.VerseCount; ++w) {
@@ -26,7 +26,7 @@ std::int32_t ChapterStart(const CorpusState& c, int book, int chapter) {
 }
 
 // The highest book number: the book list's length, or the last record's book without a list.
-int LastBook(const CorpusState& c) {
+int LastBook(const Book& c) {
     int last = c.BookCount;
     for (std::int32_t v = c.VerseCount; v >= 1 && last == 0; --v) last = Rec(c, v).Book;
     return last;
@@ -43,7 +43,7 @@ ReaderLine SplitReaderLine(std::int32_t v, std::string_view line) {
     return out;
 }
 
-std::int32_t ReaderVerseCount(const CorpusState& corpus, std::int32_t v, std::int32_t count) {
+std::int32_t ReaderVerseCount(const Book& corpus, std::int32_t v, std::int32_t count) {
     if (v < 1 || v > corpus.VerseCount) return 0;
     if (count == 0) {
         const VerseRecord& r = Rec(corpus, v);
@@ -52,23 +52,24 @@ std::int32_t ReaderVerseCount(const CorpusState& corpus, std::int32_t v, std::in
     return std::clamp(count, 0, corpus.VerseCount - v + 1);
 }
 
-bool ReadReaderLines(const CorpusState& corpus, std::int32_t first, std::int32_t count, bool hebrew,
-                     std::vector<ReaderLine>& lines, std::string& error) {
+bool ReadReaderLines(const Book& corpus, const OpenTranslation& translation, std::int32_t first,
+                     std::int32_t count, bool hebrew, std::vector<ReaderLine>& lines,
+                     std::string& error) {
     lines.clear();
     std::string line;
     for (std::int32_t v = first; v < first + count; ++v) {
         line.clear();
         if (hebrew) {
             if (!ReadVerseText(corpus, v, line, error)) return false;
-        } else if (corpus.CurrentTranslation > 0) {
-            if (!ReadTranslationText(corpus, v, line, error)) return false;
+        } else if (translation.Number > 0) {
+            if (!ReadTranslationText(corpus, translation, v, line, error)) return false;
         }
         lines.push_back(SplitReaderLine(v, line));
     }
     return true;
 }
 
-std::vector<std::int32_t> VerseLetterOffsets(const CorpusState& corpus, std::int32_t v,
+std::vector<std::int32_t> VerseLetterOffsets(const Book& corpus, std::int32_t v,
                                              std::string_view text) {
     std::vector<std::int32_t> offsets;
     if (v < 1 || v > corpus.VerseCount) return offsets;
@@ -93,7 +94,7 @@ std::vector<std::int32_t> VerseLetterOffsets(const CorpusState& corpus, std::int
     return offsets;
 }
 
-std::int32_t ReaderStepTarget(const CorpusState& corpus, int book, int chapter, ReaderStep step) {
+std::int32_t ReaderStepTarget(const Book& corpus, int book, int chapter, ReaderStep step) {
     switch (step) {
         case ReaderStep::PreviousChapter:
             chapter = std::max(chapter - 1, 1);

@@ -12,7 +12,7 @@
 namespace qel {
 namespace {
 
-const VerseRecord& Rec(const CorpusState& c, std::int32_t v) {
+const VerseRecord& Rec(const Book& c, std::int32_t v) {
     return c.VerseIndex[static_cast<std::size_t>(v)];
 }
 
@@ -98,7 +98,7 @@ std::string Normalised(std::string_view s) {
     return out;
 }
 
-bool BookNameIs(const CorpusState& c, int book, std::initializer_list<const char*> names) {
+bool BookNameIs(const Book& c, int book, std::initializer_list<const char*> names) {
     if (book > c.BookCount) return false;
     const std::string have = Normalised(c.BookList[static_cast<std::size_t>(book)]);
     for (const char* n : names) {
@@ -107,7 +107,7 @@ bool BookNameIs(const CorpusState& c, int book, std::initializer_list<const char
     return false;
 }
 
-bool StartsWithMoses(const CorpusState& c) {
+bool StartsWithMoses(const Book& c) {
     return BookNameIs(c, 1, {"genesis", "gen", "bereshit"}) &&
            BookNameIs(c, 2, {"exodus", "exod", "shemot"}) &&
            BookNameIs(c, 3, {"leviticus", "lev", "vayikra"}) &&
@@ -117,13 +117,14 @@ bool StartsWithMoses(const CorpusState& c) {
 
 }  // namespace
 
-std::int32_t VerseOfPosition(const CorpusState& c, std::int64_t position, std::int64_t period) {
+std::int32_t VerseOfPosition(const Book& c, std::int64_t position, std::int64_t period,
+                             std::int64_t rangeFirst, std::int64_t rangeLast) {
     if (period > 0) {
-        if (position < c.RangeFirst) {
-            position += (c.RangeFirst - position + period - 1) / period * period;
+        if (position < rangeFirst) {
+            position += (rangeFirst - position + period - 1) / period * period;
         }
-        if (position > c.RangeLast) {
-            position -= (position - c.RangeLast + period - 1) / period * period;
+        if (position > rangeLast) {
+            position -= (position - rangeLast + period - 1) / period * period;
         }
     }
     // Verse ends never decrease (checked when the index is loaded), so the first verse
@@ -136,7 +137,7 @@ std::int32_t VerseOfPosition(const CorpusState& c, std::int64_t position, std::i
     return static_cast<std::int32_t>(it - c.VerseIndex.begin());
 }
 
-std::int32_t FindVerse(const CorpusState& c, int book, int chapter, int verse) {
+std::int32_t FindVerse(const Book& c, int book, int chapter, int verse) {
     for (std::int32_t v = 1; v <= c.VerseCount; ++v) {
         const VerseRecord& r = Rec(c, v);
         if (r.Book == book && r.Chapter == chapter && r.Verse == verse) return v;
@@ -144,7 +145,7 @@ std::int32_t FindVerse(const CorpusState& c, int book, int chapter, int verse) {
     return c.VerseCount + 1;
 }
 
-int ChapterCount(const CorpusState& c, int book) {
+int ChapterCount(const Book& c, int book) {
     int result = 0;
     for (std::int32_t v = 1; v <= c.VerseCount; ++v) {
         const VerseRecord& r = Rec(c, v);
@@ -154,7 +155,7 @@ int ChapterCount(const CorpusState& c, int book) {
     return result;
 }
 
-int VersesInChapter(const CorpusState& c, int book, int chapter) {
+int VersesInChapter(const Book& c, int book, int chapter) {
     int result = 0;
     for (std::int32_t v = 1; v <= c.VerseCount; ++v) {
         const VerseRecord& r = Rec(c, v);
@@ -165,17 +166,17 @@ int VersesInChapter(const CorpusState& c, int book, int chapter) {
     return result;
 }
 
-std::int32_t WordNumberAt(const CorpusState& c, std::int64_t position) {
+std::int32_t WordNumberAt(const Book& c, std::int64_t position) {
     if (position < 0 || position >= static_cast<std::int64_t>(c.WordNumbers.size())) return 0;
     return c.WordNumbers[static_cast<std::size_t>(position)];
 }
 
-bool FinalFlagAt(const CorpusState& c, std::int64_t position) {
+bool FinalFlagAt(const Book& c, std::int64_t position) {
     if (position < 0 || position >= static_cast<std::int64_t>(c.FinalFlags.size())) return false;
     return c.FinalFlags[static_cast<std::size_t>(position)] != 0;
 }
 
-bool ReadVerseText(const CorpusState& c, std::int32_t v, std::string& text, std::string& error) {
+bool ReadVerseText(const Book& c, std::int32_t v, std::string& text, std::string& error) {
     if (v < 1 || v > c.VerseCount) {
         error = "verse " + std::to_string(v) + " does not exist";
         return false;
@@ -188,9 +189,9 @@ bool ReadVerseText(const CorpusState& c, std::int32_t v, std::string& text, std:
     return true;
 }
 
-bool ReadTranslationText(const CorpusState& c, std::int32_t v, std::string& text,
-                         std::string& error) {
-    if (c.CurrentTranslation < 1 || c.CurrentTranslation > kTranslationSlots) {
+bool ReadTranslationText(const Book& c, const OpenTranslation& translation, std::int32_t v,
+                         std::string& text, std::string& error) {
+    if (translation.Number < 1 || translation.Number > kTranslationSlots) {
         error = "the book has no translation";
         return false;
     }
@@ -198,16 +199,21 @@ bool ReadTranslationText(const CorpusState& c, std::int32_t v, std::string& text
         error = "verse " + std::to_string(v) + " does not exist";
         return false;
     }
-    if (!ReadEncryptedLine(c.BooksDirectory, c.CurrentTranslationCode + ".QELBc",
-                           c.TextKeys[static_cast<std::size_t>(c.CurrentTranslation)],
-                           c.TranslationChunkIndex, Rec(c, v).TranslationOffset, text, error)) {
+    if (static_cast<std::size_t>(v) >= translation.VerseOffsets.size()) {
+        error = "verse " + std::to_string(v) + " is not in the translation's index";
+        return false;
+    }
+    if (!ReadEncryptedLine(c.BooksDirectory, translation.Code + ".QELBc",
+                           c.TextKeys[static_cast<std::size_t>(translation.Number)],
+                           translation.ChunkIndex,
+                           translation.VerseOffsets[static_cast<std::size_t>(v)], text, error)) {
         return false;
     }
     std::replace(text.begin(), text.end(), '~', ',');
     return true;
 }
 
-std::string VerseReference(const CorpusState& c, std::int32_t v) {
+std::string VerseReference(const Book& c, std::int32_t v) {
     if (v < 1 || v > c.VerseCount) return "";
     const VerseRecord& r = Rec(c, v);
     const std::string book =
@@ -215,7 +221,7 @@ std::string VerseReference(const CorpusState& c, std::int32_t v) {
     return book + " " + std::to_string(int(r.Chapter)) + ":" + std::to_string(int(r.Verse));
 }
 
-std::string CompactReference(const CorpusState& c, std::int32_t v) {
+std::string CompactReference(const Book& c, std::int32_t v) {
     if (v < 1 || v > c.VerseCount) return "";
     const VerseRecord& r = Rec(c, v);
     return Pad(r.Book, 2) + ":" + Pad(r.Chapter, 3) + ":" + Pad(r.Verse, 3);
@@ -249,14 +255,14 @@ void WrapWords(int width, const std::vector<std::string>& words, std::vector<std
     }
 }
 
-std::int64_t BookFirstLetter(const CorpusState& c, int book) {
+std::int64_t BookFirstLetter(const Book& c, int book) {
     for (std::int32_t v = 1; v <= c.VerseCount; ++v) {
         if (Rec(c, v).Book == book) return Rec(c, v).FirstLetter;
     }
     return 0;
 }
 
-std::int64_t BookLastLetter(const CorpusState& c, int book) {
+std::int64_t BookLastLetter(const Book& c, int book) {
     std::int64_t last = -1;
     for (std::int32_t v = 1; v <= c.VerseCount; ++v) {
         const VerseRecord& r = Rec(c, v);
@@ -265,21 +271,21 @@ std::int64_t BookLastLetter(const CorpusState& c, int book) {
     return last;
 }
 
-std::string CanonicalRangeName(const CorpusState& c, std::int64_t first, std::int64_t last) {
+std::string CanonicalRangeName(const Book& c, std::int64_t first, std::int64_t last) {
     if (c.VerseCount == 0 || !StartsWithMoses(c) || first != BookFirstLetter(c, 1)) return "";
     if (c.BookCount >= 5 && last == BookLastLetter(c, 5)) return "TORAH";
     if (c.BookCount == 39 && last == BookLastLetter(c, 39)) return "TANACH";
     return "";
 }
 
-std::string WholeBookRangeName(const CorpusState& c) {
-    std::string name = CanonicalRangeName(c, 1, c.TextLength);
+std::string WholeBookRangeName(const Book& c) {
+    std::string name = CanonicalRangeName(c, 1, c.Length);
     if (!name.empty()) return name;
     if (c.BookCount >= 1) return c.BookList[1];
     return c.BookName;
 }
 
-int FindBook(const CorpusState& c, std::string_view name, std::string& error) {
+int FindBook(const Book& c, std::string_view name, std::string& error) {
     const std::string wanted = Normalised(name);
     std::vector<int> matches;
     for (int b = 1; b <= c.BookCount && !wanted.empty(); ++b) {
@@ -301,8 +307,7 @@ int FindBook(const CorpusState& c, std::string_view name, std::string& error) {
     return 0;
 }
 
-std::int32_t ParseVerseReference(const CorpusState& c, std::string_view reference,
-                                 std::string& error) {
+std::int32_t ParseVerseReference(const Book& c, std::string_view reference, std::string& error) {
     const std::size_t space = reference.find_last_of(' ');
     const std::size_t colon = reference.find(':', space == std::string_view::npos ? 0 : space);
     if (space == std::string_view::npos || colon == std::string_view::npos) {

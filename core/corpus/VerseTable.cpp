@@ -58,7 +58,7 @@ bool ParseVerseTable(std::string_view bytes, const std::string& fileName,
     return true;
 }
 
-void LoadCorpusText(std::string_view plaintext, CorpusState& corpus) {
+void LoadCorpusText(std::string_view plaintext, Book& corpus) {
     const std::size_t size = plaintext.size() + 1;
     corpus.Letters.assign(size, 0);
     corpus.FinalFlags.assign(size, 0);
@@ -90,11 +90,11 @@ void LoadCorpusText(std::string_view plaintext, CorpusState& corpus) {
     corpus.Letters.shrink_to_fit();
     corpus.FinalFlags.shrink_to_fit();
     corpus.WordNumbers.shrink_to_fit();
-    corpus.TextLength = static_cast<std::int32_t>(n);
+    corpus.Length = static_cast<std::int32_t>(n);
 }
 
 bool LoadVerseTableBooks(std::string_view bytes, const std::string& fileName, int firstBook,
-                         int lastBook, CorpusState& corpus, std::string& error) {
+                         int lastBook, Book& corpus, std::string& error) {
     std::vector<VerseRow> rows;
     if (!ParseVerseTable(bytes, fileName, rows, error)) return false;
     std::string plain;
@@ -114,11 +114,8 @@ bool LoadVerseTableBooks(std::string_view bytes, const std::string& fileName, in
         plain += hebrew;
         plain += "\r\n";
     }
-    corpus = CorpusState{};
+    corpus = Book{};
     LoadCorpusText(plain, corpus);
-    corpus.RangeFirst = 1;
-    corpus.RangeLast = corpus.TextLength;
-    for (std::int64_t i = 1; i <= corpus.RangeLast; ++i) ++corpus.LetterCounts[corpus.Letters[i]];
     return true;
 }
 

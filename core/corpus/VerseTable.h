@@ -24,16 +24,14 @@ struct VerseRow {
                                    std::vector<VerseRow>& rows, std::string& error);
 
 // Fills Letters, FinalFlags and WordNumbers from decrypted corpus text (any bytes; letters
-// are 0xE0..0xFA, every other byte separates words) and sets TextLength to the letter count.
-// The range is left alone.
-void LoadCorpusText(std::string_view plaintext, CorpusState& corpus);
+// are 0xE0..0xFA, every other byte separates words) and sets Length to the letter count.
+void LoadCorpusText(std::string_view plaintext, Book& book);
 
 // Loads books firstBook..lastBook (1-based, in table order) of a verse table straight into
-// the corpus arrays, without book files: the range covers every loaded letter and the
-// letters are counted. Benchmarks and tests use it to get the real text cheaply. On a
-// malformed table returns false with error naming the file and line.
+// the corpus arrays of a fresh book, without book files (no verse index). Benchmarks and tests
+// use it to get the real text cheaply. On a malformed table returns false with error naming
+// the file and line.
 [[nodiscard]] bool LoadVerseTableBooks(std::string_view bytes, const std::string& fileName,
-                                       int firstBook, int lastBook, CorpusState& corpus,
-                                       std::string& error);
+                                       int firstBook, int lastBook, Book& book, std::string& error);
 
 }  // namespace qel

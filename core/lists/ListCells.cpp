@@ -146,7 +146,7 @@ std::string LeftOutNote(const FilteredTerm& filtered, int scheme) {
 }
 
 void SetTermTransliteration(TermEntryState& entry, std::string_view transliteration, int scheme,
-                            const CorpusState& corpus, char decimalSeparator) {
+                            const Text& corpus, char decimalSeparator) {
     entry.Transliteration = std::string(transliteration);
     entry.Scheme = scheme;
     TermForms forms = FormsOfTransliteration(transliteration, scheme, Wildcards::Drop);
@@ -167,8 +167,8 @@ std::u16string HebrewBoxText(const TermEntryState& entry, bool reverse) {
 
 namespace {
 
-TermLabels LabelsFor(std::string_view letters, bool toroidal, SkipRange range,
-                     const CorpusState& corpus, int oddsDecimals, char separator) {
+TermLabels LabelsFor(std::string_view letters, bool toroidal, SkipRange range, const Text& corpus,
+                     int oddsDecimals, char separator) {
     const TermExpectation e = ComputeExpectation(letters, toroidal, range, corpus);
     TermLabels labels;
     labels.SkipMin = std::to_string(range.Min);
@@ -181,14 +181,13 @@ TermLabels LabelsFor(std::string_view letters, bool toroidal, SkipRange range,
 
 }  // namespace
 
-TermLabels TypedTermLabels(const TermEntryState& entry, const CorpusState& corpus,
-                           char decimalSeparator) {
+TermLabels TypedTermLabels(const TermEntryState& entry, const Text& corpus, char decimalSeparator) {
     if (entry.LetterCount < 3) return TermLabels{};
     const SkipRange range = DefaultSkipRange(entry.SearchForm, false, corpus.TextLength);
     return LabelsFor(entry.SearchForm, false, range, corpus, 1, decimalSeparator);
 }
 
-TermLabels EditedTermLabels(const T_SL_PLS& e, const CorpusState& corpus, char decimalSeparator) {
+TermLabels EditedTermLabels(const T_SL_PLS& e, const Text& corpus, char decimalSeparator) {
     return LabelsFor(e.TermLetters, e.Toroidal, {e.FromSkip, e.ToSkip}, corpus, 2,
                      decimalSeparator);
 }
@@ -199,7 +198,7 @@ void ClearTermEntry(TermEntryState& entry) {
     entry.Scheme = scheme;
 }
 
-bool LoadTermForEditing(SearchState& s, const CorpusState& corpus, int m, int k, int scheme,
+bool LoadTermForEditing(SearchState& s, const Text& corpus, int m, int k, int scheme,
                         char decimalSeparator) {
     if (!HoldsTerm(s, m, k)) return false;
     const T_SL_PLS& e = EntryAt(s, m, k);
@@ -224,7 +223,7 @@ std::string AddRefusal(const SearchState& s, bool slaveWord, int m, int editRow)
     return ListRefusal(s, slaveWord, m, editRow);
 }
 
-MadeTerm TermOfEntry(const TermEntryState& entry, bool toroidal, const CorpusState& corpus) {
+MadeTerm TermOfEntry(const TermEntryState& entry, bool toroidal, const Text& corpus) {
     MadeTerm made =
         MakeTerm(entry.Transliteration, entry.Scheme, toroidal, corpus, Wildcards::Drop);
     Term& term = made.Value;
@@ -236,7 +235,7 @@ MadeTerm TermOfEntry(const TermEntryState& entry, bool toroidal, const CorpusSta
     return made;
 }
 
-int AddEntryAsMasterWord(SearchState& s, const CorpusState& corpus, int editRow) {
+int AddEntryAsMasterWord(SearchState& s, const Text& corpus, int editRow) {
     if (!AddRefusal(s, false, 0, editRow).empty()) return 0;
     const MadeTerm made = TermOfEntry(s.TermEntry, false, corpus);
     if (!made) return 0;
@@ -245,7 +244,7 @@ int AddEntryAsMasterWord(SearchState& s, const CorpusState& corpus, int editRow)
     return m;
 }
 
-int AddEntryAsSlaveWord(SearchState& s, const CorpusState& corpus, int m, int editRow) {
+int AddEntryAsSlaveWord(SearchState& s, const Text& corpus, int m, int editRow) {
     if (!AddRefusal(s, true, m, editRow).empty()) return 0;
     // A SlaveWord is searched on its MasterWord's circle, over the whole default range.
     const MadeTerm made = MakeTerm(s.TermEntry.Transliteration, s.TermEntry.Scheme,
@@ -329,8 +328,7 @@ std::u16string ListWordText(const T_SL_PLS& e, bool reverse) {
     return HebrewToWide(DisplayOrder(e.HebrewText, reverse));
 }
 
-void StoreGridColumnValue(T_SL_PLS& e, const CorpusState& corpus, int column,
-                          std::string_view text) {
+void StoreGridColumnValue(T_SL_PLS& e, const Text& corpus, int column, std::string_view text) {
     switch (column) {
         case ColTranslation:
             e.Translation = std::string(text);

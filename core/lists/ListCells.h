@@ -68,7 +68,7 @@ const char* SchemeCaption(int scheme);
 // the labels of a typed term (TypedTermLabels). The translation is kept; the scheme is
 // remembered for AddMasterWord / AddSlaveWord.
 void SetTermTransliteration(TermEntryState& entry, std::string_view transliteration, int scheme,
-                            const CorpusState& corpus, char decimalSeparator = '.');
+                            const Text& corpus, char decimalSeparator = '.');
 
 // The Unicode Hebrew box's text (shown in display order when reverse is set) turned back into
 // a transliteration of the scheme. The caller then runs SetTermTransliteration on it.
@@ -79,20 +79,19 @@ std::u16string HebrewBoxText(const TermEntryState& entry, bool reverse);
 
 // Labels of a typed term: all "0" below 3 letters; otherwise its default straight-text range,
 // the rounded expectation for it, the R factor and the odds with one decimal and "%".
-TermLabels TypedTermLabels(const TermEntryState& entry, const CorpusState& corpus,
+TermLabels TypedTermLabels(const TermEntryState& entry, const Text& corpus,
                            char decimalSeparator = '.');
 
 // Labels of a list entry loaded for editing: its own range and toroidal flag, odds with two
 // decimals.
-TermLabels EditedTermLabels(const T_SL_PLS& e, const CorpusState& corpus,
-                            char decimalSeparator = '.');
+TermLabels EditedTermLabels(const T_SL_PLS& e, const Text& corpus, char decimalSeparator = '.');
 
 // "Clear": empties the transliteration, forms, translation and labels.
 void ClearTermEntry(TermEntryState& entry);
 
 // "Edit word": loads (m, k) into the term entry (transliteration from its Hebrew text in the
 // given scheme, its translation, labels of EditedTermLabels). False when no term is there.
-bool LoadTermForEditing(SearchState& s, const CorpusState& corpus, int m, int k, int scheme,
+bool LoadTermForEditing(SearchState& s, const Text& corpus, int m, int k, int scheme,
                         char decimalSeparator = '.');
 
 // ---- Adding the term being typed ------------------------------------------------------
@@ -104,17 +103,17 @@ std::string AddRefusal(const SearchState& s, bool slaveWord, int m, int editRow 
 
 // The term entry as a term (MakeTerm of its transliteration, wildcards dropped) with its
 // translation, toroidal as given and the range and expectation its labels show.
-MadeTerm TermOfEntry(const TermEntryState& entry, bool toroidal, const CorpusState& corpus);
+MadeTerm TermOfEntry(const TermEntryState& entry, bool toroidal, const Text& corpus);
 
 // Adds the term entry as a new MasterWord, or writes it back into MasterWord editRow when
 // editRow > 0. The row gets the labels' range and expectation (a row loaded for editing keeps
 // its own), not toroidal, "and". Refused (returns 0) when AddRefusal says why. Returns the row
 // and empties the term entry. The transliteration is trimmed of outer blanks first.
-int AddEntryAsMasterWord(SearchState& s, const CorpusState& corpus, int editRow = 0);
+int AddEntryAsMasterWord(SearchState& s, const Text& corpus, int editRow = 0);
 
 // The same for a SlaveWord of MasterWord m (new, or written back into editRow > 0): its "Tor"
 // is the MasterWord's and its range the default for it, with the expectation recomputed.
-int AddEntryAsSlaveWord(SearchState& s, const CorpusState& corpus, int m, int editRow = 0);
+int AddEntryAsSlaveWord(SearchState& s, const Text& corpus, int m, int editRow = 0);
 
 // ---- Grid cells -----------------------------------------------------------------------
 
@@ -132,18 +131,17 @@ std::u16string ListWordText(const T_SL_PLS& e, bool reverse);
 // 'N'/'n'; A/O false when starting with 'o'; Expected and Found 0 when the text holds a Latin
 // letter, else the integer (0 when not one); Time 0 when it holds a Latin letter, else the
 // time "00:" + text (0 when not a time). DefaultRange follows the range and Tor.
-void StoreGridColumnValue(T_SL_PLS& e, const CorpusState& corpus, int column,
-                          std::string_view text);
+void StoreGridColumnValue(T_SL_PLS& e, const Text& corpus, int column, std::string_view text);
 // The same on a list row; a change of a MasterWord's range, Mode, Tor or Expected clears
 // ElsResultsCurrent.
-void StoreGridColumnValue(SearchState& s, const CorpusState& corpus, int m, int k, int column,
+void StoreGridColumnValue(SearchState& s, const Text& corpus, int m, int k, int column,
                           std::string_view text);
 
 // Leaving an edited cell of column 1, 2 or 6. Text that is not an integer stores 0 and nothing
 // else happens. A From skip above To skip (or a To skip below From skip) falls back to the
 // default bound; either then validates the range without reset. A new Expected derives the
 // range from it. The row's cells then show ListCellText.
-void EditListCell(SearchState& s, const CorpusState& corpus, int m, int k, int column,
+void EditListCell(SearchState& s, const Text& corpus, int m, int k, int column,
                   std::string_view text);
 
 // What became of a value typed into cell column (1, 2 or 6) of an entry, when the entry does
@@ -151,15 +149,15 @@ void EditListCell(SearchState& s, const CorpusState& corpus, int m, int k, int c
 // beyond the term's skip bounds, an expectation out of reach, ...). before is the entry's
 // range before the edit, after the entry as it is now. Empty when the typed value was kept.
 std::string CellEditNote(SkipRange before, const T_SL_PLS& after, int column,
-                         std::string_view typed, const CorpusState& corpus);
+                         std::string_view typed, const Text& corpus);
 
 // Double click on "Mode" of (m, k): the clicked row's mode flips and every row of the same
 // list (all MasterWords, or all SlaveWords of m) takes it. ELS resets each range to its
 // default; PLS sets each Expected to 10 and derives its range from that.
-bool ToggleMode(SearchState& s, const CorpusState& corpus, int m, int k);
+bool ToggleMode(SearchState& s, const Text& corpus, int m, int k);
 // Double click on "Tor": flips it and resets the range to the default; a MasterWord passes
 // its new value to all its SlaveWords, each reset likewise.
-bool ToggleToroidal(SearchState& s, const CorpusState& corpus, int m, int k);
+bool ToggleToroidal(SearchState& s, const Text& corpus, int m, int k);
 // Double click on "A/O": flips "and"/"or"; refused on MasterWord row 1.
 bool ToggleAndOr(SearchState& s, int m, int k);
 

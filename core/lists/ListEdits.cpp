@@ -11,7 +11,7 @@ std::size_t Index(int i) {
     return static_cast<std::size_t>(i);
 }
 
-void ResetToDefault(T_SL_PLS& e, const CorpusState& corpus) {
+void ResetToDefault(T_SL_PLS& e, const Text& corpus) {
     ValidateRange(e, corpus, true);
 }
 
@@ -27,7 +27,7 @@ void ForEachRowOfList(SearchState& s, int m, int k, F f) {
 
 }  // namespace
 
-void StoreGridColumnValue(SearchState& s, const CorpusState& corpus, int m, int k, int column,
+void StoreGridColumnValue(SearchState& s, const Text& corpus, int m, int k, int column,
                           std::string_view text) {
     if (!HoldsTerm(s, m, k)) return;
     T_SL_PLS& e = EntryAt(s, m, k);
@@ -40,7 +40,7 @@ void StoreGridColumnValue(SearchState& s, const CorpusState& corpus, int m, int 
     if (column == ColAndOr) RecountAndCounters(s);
 }
 
-void EditListCell(SearchState& s, const CorpusState& corpus, int m, int k, int column,
+void EditListCell(SearchState& s, const Text& corpus, int m, int k, int column,
                   std::string_view text) {
     if (!HoldsTerm(s, m, k)) return;
     if (column != ColFromSkip && column != ColToSkip && column != ColExpected) {
@@ -69,7 +69,7 @@ void EditListCell(SearchState& s, const CorpusState& corpus, int m, int k, int c
 }
 
 std::string CellEditNote(SkipRange before, const T_SL_PLS& after, int column,
-                         std::string_view typed, const CorpusState& corpus) {
+                         std::string_view typed, const Text& corpus) {
     // Short enough for the status panel: what the cell holds now, and why.
     if (column != ColFromSkip && column != ColToSkip && column != ColExpected) return {};
     const bool from = column == ColFromSkip;
@@ -104,7 +104,7 @@ std::string CellEditNote(SkipRange before, const T_SL_PLS& after, int column,
     return "Expected set to " + shown;
 }
 
-bool ToggleMode(SearchState& s, const CorpusState& corpus, int m, int k) {
+bool ToggleMode(SearchState& s, const Text& corpus, int m, int k) {
     if (!HoldsTerm(s, m, k)) return false;
     const std::int32_t mode = EntryAt(s, m, k).Mode == 0 ? 1 : 0;
     ForEachRowOfList(s, m, k, [&](T_SL_PLS& e) {
@@ -119,7 +119,7 @@ bool ToggleMode(SearchState& s, const CorpusState& corpus, int m, int k) {
     return true;
 }
 
-bool ToggleToroidal(SearchState& s, const CorpusState& corpus, int m, int k) {
+bool ToggleToroidal(SearchState& s, const Text& corpus, int m, int k) {
     if (!HoldsTerm(s, m, k)) return false;
     T_SL_PLS& e = EntryAt(s, m, k);
     e.Toroidal = !e.Toroidal;

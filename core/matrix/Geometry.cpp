@@ -81,21 +81,21 @@ std::int32_t CentreColumn(WindowKind kind, const WindowExtents& e) {
 }
 
 WindowPlacement PlaceWindow(std::int64_t centre, std::int32_t g, WindowExtents extents,
-                            WindowKind kind, bool toroidal, const CorpusState& corpus) {
+                            WindowKind kind, bool toroidal, const Text& text) {
     WindowPlacement out;
-    out.Extents = TrimWindow(extents, centre, g, toroidal, corpus.RangeFirst, corpus.RangeLast);
+    out.Extents = TrimWindow(extents, centre, g, toroidal, text.RangeFirst, text.RangeLast);
     out.Centre = CentreColumn(kind, out.Extents);
     out.Origin = centre - std::int64_t{out.Extents.WinTop} * g - out.Centre;
-    const std::int64_t n = corpus.TextLength;
-    if (n > 0 && out.Origin < corpus.RangeFirst) {
-        out.Origin += ((corpus.RangeFirst - out.Origin + n - 1) / n) * n;
+    const std::int64_t n = text.TextLength;
+    if (n > 0 && out.Origin < text.RangeFirst) {
+        out.Origin += ((text.RangeFirst - out.Origin + n - 1) / n) * n;
     }
     return out;
 }
 
 void LayoutWindow(std::int64_t centre, std::int32_t g, WindowExtents extents, WindowKind kind,
-                  bool toroidal, const CorpusState& corpus, MatrixWindow& out) {
-    const WindowPlacement place = PlaceWindow(centre, g, extents, kind, toroidal, corpus);
+                  bool toroidal, const Text& text, MatrixWindow& out) {
+    const WindowPlacement place = PlaceWindow(centre, g, extents, kind, toroidal, text);
     const WindowExtents& e = place.Extents;
     out.Extents = e;
     out.Centre = place.Centre;
@@ -105,8 +105,10 @@ void LayoutWindow(std::int64_t centre, std::int32_t g, WindowExtents extents, Wi
     out.MatrixLetters.resize(width);
 
     const std::int64_t origin = place.Origin;  // cell [0][0]
-    const std::int64_t n = corpus.TextLength;
-    const auto letterCount = static_cast<std::int64_t>(corpus.Letters.size());
+    const std::int64_t n = text.TextLength;
+    const std::int64_t first = text.RangeFirst;
+    const std::int64_t last = text.RangeLast;
+    const std::uint8_t* rangeLetters = text.RangeLetters();
     for (std::int32_t j = 0; j < width; ++j) {
         auto& positions = out.MatrixPositions[j];
         auto& letters = out.MatrixLetters[j];
@@ -115,19 +117,19 @@ void LayoutWindow(std::int64_t centre, std::int32_t g, WindowExtents extents, Wi
         for (std::int32_t i = 0; i < height; ++i) {
             const std::int64_t pos = origin + j + std::int64_t{i} * g;
             positions[i] = static_cast<std::int32_t>(pos);
-            const std::int64_t at = WrapPosition(pos, n, corpus.RangeFirst, corpus.RangeLast);
-            letters[i] = (at >= 0 && at < letterCount) ? corpus.Letters[at] : 0;
+            const std::int64_t at = WrapPosition(pos, n, first, last);
+            letters[i] = (at >= first && at <= last) ? rangeLetters[at - first] : 0;
         }
     }
 }
 
 bool PositionSeen(std::int64_t p, std::span<const std::int32_t> positions, std::int32_t count,
-                  const CorpusState& corpus) {
-    const std::int64_t wanted = WrapPosition(p, corpus);
+                  const Text& text) {
+    const std::int64_t wanted = WrapPosition(p, text);
     const std::size_t limit =
         std::min(positions.size(), static_cast<std::size_t>(std::max<std::int32_t>(count, 0)));
     for (std::size_t i = 0; i < limit; ++i) {
-        if (WrapPosition(positions[i], corpus) == wanted) return true;
+        if (WrapPosition(positions[i], text) == wanted) return true;
     }
     return false;
 }

@@ -1,7 +1,7 @@
 // Matrix geometry: how a letter position becomes a row and a column, how row lengths follow
 // from a skip, and how a window of positions is laid out around a centre. Plain functions
-// without state; the range bounds come in as arguments or through the corpus state. The
-// circle and skip helpers every engine shares are in corpus/Positions.h.
+// without state; the range bounds come in as arguments or through the text state. The
+// circle and skip helpers every engine shares are in text/Positions.h.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 namespace qel {
 
 // Window arrays, indexed [column][row], column first. Positions are unwrapped letter
-// positions; letters are corpus letter bytes.
+// positions; letters are text letter bytes.
 using T_MATRIXi = std::vector<std::vector<std::int32_t>>;
 using T_MATRIXc = std::vector<std::vector<std::uint8_t>>;
 
@@ -94,7 +94,7 @@ std::int32_t CentreColumn(WindowKind kind, const WindowExtents& e);
 
 // A laid-out window. Positions are unwrapped: within a row they increase from column 0 and
 // may exceed RangeLast; cell [0][0] is never below RangeFirst. Letters are read at the
-// wrapped position (0 where the corpus holds no letter there).
+// wrapped position (0 where the text holds no letter there).
 struct MatrixWindow {
     WindowExtents Extents;    // after trimming
     std::int32_t Centre = 0;  // CentreColumn of the trimmed extents
@@ -111,16 +111,16 @@ struct WindowPlacement {
     std::int64_t Origin = 0;
 };
 WindowPlacement PlaceWindow(std::int64_t centre, std::int32_t g, WindowExtents extents,
-                            WindowKind kind, bool toroidal, const CorpusState& corpus);
+                            WindowKind kind, bool toroidal, const Text& text);
 
 // Trims (unless toroidal) and lays out the window of row length g around position `centre`.
 // `out` is overwritten; its arrays keep their capacity between calls. g must be >= 1.
 void LayoutWindow(std::int64_t centre, std::int32_t g, WindowExtents extents, WindowKind kind,
-                  bool toroidal, const CorpusState& corpus, MatrixWindow& out);
+                  bool toroidal, const Text& text, MatrixWindow& out);
 
 // True when one of the first `count` entries of `positions` wraps to the same position on
 // the circle as p does.
 bool PositionSeen(std::int64_t p, std::span<const std::int32_t> positions, std::int32_t count,
-                  const CorpusState& corpus);
+                  const Text& text);
 
 }  // namespace qel

@@ -22,16 +22,16 @@ std::string MatrixTitle(const T_MS_MATCHES& matrix) {
     return title;
 }
 
-std::int32_t DisplaySkip(const T_MS_MATCHES& matrix, const CorpusState& corpus) {
-    return CircularSkip(matrix.MatrixSkip, corpus.TextLength);
+std::int32_t DisplaySkip(const T_MS_MATCHES& matrix, const Text& text) {
+    return CircularSkip(matrix.MatrixSkip, text.TextLength);
 }
 
-std::int32_t WordAtPosition(const T_MS_MATCHES& matrix, std::int64_t p, const CorpusState& corpus) {
-    const std::int32_t wrapped = WrapPosition(p, corpus);
+std::int32_t WordAtPosition(const T_MS_MATCHES& matrix, std::int64_t p, const Text& text) {
+    const std::int32_t wrapped = WrapPosition(p, text);
     for (std::size_t w = 1; w < matrix.Words.size(); ++w) {
         const T_MS_ELS& word = matrix.Words[w];
         for (std::int64_t j = 0; j < word.Length; ++j) {
-            if (WrapPosition(word.Start + j * word.Skip, corpus) == wrapped) {
+            if (WrapPosition(word.Start + j * word.Skip, text) == wrapped) {
                 return static_cast<std::int32_t>(w);
             }
         }
@@ -40,7 +40,8 @@ std::int32_t WordAtPosition(const T_MS_MATCHES& matrix, std::int64_t p, const Co
 }
 
 MatrixDisplay BuildMatrixDisplay(const T_MS_MATCHES& matrix, std::int32_t skip,
-                                 const MatrixParameters& params, const CorpusState& corpus) {
+                                 const MatrixParameters& params, const Book& book,
+                                 const Text& text) {
     MatrixDisplay d;
     d.Matrix = matrix;
     d.Skip = skip;
@@ -49,7 +50,7 @@ MatrixDisplay BuildMatrixDisplay(const T_MS_MATCHES& matrix, std::int32_t skip,
     const std::int32_t width = std::min(params.Columns, d.RowLength);
     const WindowExtents extents = WindowExtentsFor(WindowKind::Display, width, params.Rows);
     LayoutWindow(matrix.CentrePos, d.RowLength, extents, WindowKind::Display, params.ToroidalMatrix,
-                 corpus, d.Window);
+                 text, d.Window);
     d.LastCol = d.Window.Extents.WinLeft + d.Window.Extents.WinRight;
     d.LastRow = d.Window.Extents.WinTop + d.Window.Extents.WinBottom;
 
@@ -61,23 +62,21 @@ MatrixDisplay BuildMatrixDisplay(const T_MS_MATCHES& matrix, std::int32_t skip,
         for (std::int32_t i = 0; i <= d.LastCol; ++i) {
             const std::int32_t p = WrapPosition(
                 d.Window.MatrixPositions[static_cast<std::size_t>(i)][static_cast<std::size_t>(r)],
-                corpus);
+                text);
             const auto c = static_cast<std::size_t>(d.LastCol - i);
             T_MatrixCellColor& cell = d.CellWords[c][static_cast<std::size_t>(r)];
             for (std::size_t k = 1; k < matrix.Words.size(); ++k) {
                 const T_MS_ELS& word = matrix.Words[k];
                 for (std::int64_t j = 0; j < word.Length; ++j) {
-                    if (WrapPosition(word.Start + j * word.Skip, corpus) == p) {
+                    if (WrapPosition(word.Start + j * word.Skip, text) == p) {
                         cell.WordIndices.push_back(static_cast<std::int32_t>(k));
                         ++cell.Count;
                         break;
                     }
                 }
             }
-            std::uint8_t letter = p >= 0 && static_cast<std::size_t>(p) < corpus.Letters.size()
-                                      ? corpus.Letters[p]
-                                      : 0;
-            if (FinalFlagAt(corpus, p)) letter = ToFinalForm(letter);
+            std::uint8_t letter = p >= text.RangeFirst && p <= text.RangeLast ? text.At(p) : 0;
+            if (FinalFlagAt(book, p)) letter = ToFinalForm(letter);
             d.CellLetters[c][static_cast<std::size_t>(r)] = letter;
         }
     }
@@ -85,26 +84,26 @@ MatrixDisplay BuildMatrixDisplay(const T_MS_MATCHES& matrix, std::int32_t skip,
     d.RowReferences.reserve(rows);
     for (std::size_t r = 0; r < rows; ++r) {
         const std::int32_t p = d.Window.MatrixPositions[0][r];
-        if (corpus.VerseCount > 1) {
-            d.RowReferences.push_back(
-                CompactReference(corpus, VerseOfPosition(corpus, p, corpus.TextLength)));
+        if (book.VerseCount > 1) {
+            d.RowReferences.push_back(CompactReference(book, VerseOfPosition(book, text, p)));
         } else {
-            d.RowReferences.push_back(std::to_string(WrapPosition(p, corpus)));
+            d.RowReferences.push_back(std::to_string(WrapPosition(p, text)));
         }
     }
     return d;
 }
 
 SplitChangeResult SplitChange(const T_MS_MATCHES& matrix, std::int32_t matrixCount,
-                              std::int32_t split, std::int32_t skip, const CorpusState& corpus) {
+                              std::int32_t split, std::int32_t skip, const Text& text) {
     if (matrixCount == 0 || matrix.Words.size() < 2 || split == 0) return {skip, split};
-    const std::int32_t a = CircularSkip(matrix.Words[1].Skip, corpus.TextLength) / split;
+    const std::int32_t a = CircularSkip(matrix.Words[1].Skip, text.TextLength) / split;
     if (a == 0) return {skip, matrix.SplitIndex};
     return {a, split};
 }
 
 CellPaint PaintCell(const MatrixDisplay& display, std::int32_t column, std::int32_t row,
-                    bool selected, const MatrixViewSettings& settings, const CorpusState& corpus) {
+                    bool selected, const MatrixViewSettings& settings, const Book& book,
+                    const Text& text) {
     CellPaint paint;
     const auto c = static_cast<std::size_t>(column);
     const auto r = static_cast<std::size_t>(row);
@@ -137,17 +136,17 @@ CellPaint PaintCell(const MatrixDisplay& display, std::int32_t column, std::int3
             paint.FontColour = wordOf(0).FontColour;
         } else {
             std::int32_t white = 0;
-            std::int32_t text = 0;
+            std::int32_t plain = 0;
             for (std::int32_t i = 0; i < cell.Count; ++i) {
                 white += wordOf(i).FontColour == kWhite;
-                text += wordOf(i).FontColour == kWindowTextColour;
+                plain += wordOf(i).FontColour == kWindowTextColour;
             }
-            paint.FontColour = white >= text ? kWhite : kWindowTextColour;
+            paint.FontColour = white >= plain ? kWhite : kWindowTextColour;
         }
     } else {
-        const std::int32_t p = WrapPosition(display.PositionAt(column, row), corpus);
+        const std::int32_t p = WrapPosition(display.PositionAt(column, row), text);
         paint.FontColour =
-            WordNumberAt(corpus, p) % 2 != 0 ? kAlternateWordColour : kWindowTextColour;
+            WordNumberAt(book, p) % 2 != 0 ? kAlternateWordColour : kWindowTextColour;
     }
 
     if (cell.Count >= 2) {
@@ -185,36 +184,37 @@ std::string FormatGeneral(long double value) {
 }
 
 CellInfo CellSelectionInfo(const MatrixDisplay& display, std::int32_t column, std::int32_t row,
-                           const CorpusState& corpus, bool readVerses) {
+                           const Book& book, const OpenTranslation& translation, const Text& text,
+                           bool readVerses) {
     CellInfo info;
     const std::int32_t p = display.PositionAt(column, row);
-    const std::int32_t wrapped = WrapPosition(p, corpus);
+    const std::int32_t wrapped = WrapPosition(p, text);
     info.Lines.push_back("Current position: " + std::to_string(wrapped));
-    info.Word = WordAtPosition(display.Matrix, wrapped, corpus);
+    info.Word = WordAtPosition(display.Matrix, wrapped, text);
     if (info.Word >= 1) {
         const T_MS_ELS& word = display.Matrix.Words[static_cast<std::size_t>(info.Word)];
         info.Lines.push_back("ELS of the word: " + word.Translation);
-        info.Lines.push_back("ELS Probability: " +
-                             FormatGeneral(TermProbability(corpus.TextLength, word.TermLetters,
-                                                           corpus.LetterCounts)));
+        info.Lines.push_back(
+            "ELS Probability: " +
+            FormatGeneral(TermProbability(text.TextLength, word.TermLetters, text.LetterCounts)));
         info.Lines.push_back("ELS Intra-word distance: " + FormatReal(3, 0, 1, word.IntraDistance));
     }
-    if (corpus.VerseCount == 1) return info;
-    info.Verse = VerseOfPosition(corpus, p, corpus.TextLength);
-    info.VerseRef = VerseReference(corpus, info.Verse);
-    if (!readVerses || info.Verse < 1 || info.Verse > corpus.VerseCount) return info;
-    std::string text;
+    if (book.VerseCount == 1) return info;
+    info.Verse = VerseOfPosition(book, text, p);
+    info.VerseRef = VerseReference(book, info.Verse);
+    if (!readVerses || info.Verse < 1 || info.Verse > book.VerseCount) return info;
+    std::string line;
     std::vector<std::string> words;
-    if (ReadVerseText(corpus, info.Verse, text, info.Error)) {
+    if (ReadVerseText(book, info.Verse, line, info.Error)) {
         words.clear();
-        SplitWords(text.size() > 12 ? std::string_view(text).substr(12) : std::string_view(), words,
+        SplitWords(line.size() > 12 ? std::string_view(line).substr(12) : std::string_view(), words,
                    true);
         WrapWords(24, words, info.HebrewLines, true, true);
     }
-    if (corpus.CurrentTranslation > 0 &&
-        ReadTranslationText(corpus, info.Verse, text, info.Error)) {
+    if (translation.Number > 0 &&
+        ReadTranslationText(book, translation, info.Verse, line, info.Error)) {
         words.clear();
-        SplitWords(text.size() > 12 ? std::string_view(text).substr(12) : std::string_view(), words,
+        SplitWords(line.size() > 12 ? std::string_view(line).substr(12) : std::string_view(), words,
                    false);
         WrapWords(33, words, info.TranslationLines, false, true);
     }

@@ -64,13 +64,14 @@ struct MatrixDisplay {
 std::string MatrixTitle(const T_MS_MATCHES& matrix);
 
 // The skip a matrix is first displayed with: its MatrixSkip reduced on the circle.
-std::int32_t DisplaySkip(const T_MS_MATCHES& matrix, const CorpusState& corpus);
+std::int32_t DisplaySkip(const T_MS_MATCHES& matrix, const Text& text);
 
 // Lays out the display window around the matrix's CentrePos in rows of |skip| letters (Columns
 // when skip is 0), at most Columns wide and Rows high, cut at the ends of the text unless
 // ToroidalMatrix; fills the cell letters, CellWords and the row references.
 MatrixDisplay BuildMatrixDisplay(const T_MS_MATCHES& matrix, std::int32_t skip,
-                                 const MatrixParameters& params, const CorpusState& corpus);
+                                 const MatrixParameters& params, const Book& book,
+                                 const Text& text);
 
 // The row split spin edit changed to `split`. With no matrices (matrixCount 0) nothing
 // changes. Otherwise the MasterWord's skip on the circle div split becomes the new skip; when
@@ -80,11 +81,11 @@ struct SplitChangeResult {
     std::int32_t Split = 0;
 };
 SplitChangeResult SplitChange(const T_MS_MATCHES& matrix, std::int32_t matrixCount,
-                              std::int32_t split, std::int32_t skip, const CorpusState& corpus);
+                              std::int32_t split, std::int32_t skip, const Text& text);
 
 // The 1-based index of the first word of the matrix with a letter at wrapped position p; 0 when
 // none.
-std::int32_t WordAtPosition(const T_MS_MATCHES& matrix, std::int64_t p, const CorpusState& corpus);
+std::int32_t WordAtPosition(const T_MS_MATCHES& matrix, std::int64_t p, const Text& text);
 
 // One stroke of a cell's letter: drawn at (left + X, top + Y) in Colour.
 struct LetterStroke {
@@ -114,7 +115,8 @@ struct CellPaint {
 
 // The paint of grid cell (column, row); `selected` for the view's selected cell.
 CellPaint PaintCell(const MatrixDisplay& display, std::int32_t column, std::int32_t row,
-                    bool selected, const MatrixViewSettings& settings, const CorpusState& corpus);
+                    bool selected, const MatrixViewSettings& settings, const Book& book,
+                    const Text& text);
 
 // The texts shown when a cell is selected. Lines are the "Matrix Cell Info" lines; the verse
 // fields stay empty when the verse index has exactly one verse. Hebrew and translation lines
@@ -131,7 +133,8 @@ struct CellInfo {
 
 // readVerses: also read and wrap the verse's Hebrew text and translation.
 CellInfo CellSelectionInfo(const MatrixDisplay& display, std::int32_t column, std::int32_t row,
-                           const CorpusState& corpus, bool readVerses);
+                           const Book& book, const OpenTranslation& translation, const Text& text,
+                           bool readVerses);
 
 // A number in the general floating-point format: 15 significant digits without trailing zeros,
 // in scientific notation ("1.5E-7", "2E20") below 0.00001 or with more than 15 integer digits.

@@ -84,9 +84,9 @@ struct TaskOutput {
 
 // What every task of a run reads.
 struct RunContext {
-    RunContext(const CorpusState& corpus, const SimulationHooks& simulation, const StopFlags& stop)
-        : Corpus(corpus), Simulation(simulation), Stop(stop) {}
-    const CorpusState& Corpus;
+    RunContext(const qel::Text& text, const SimulationHooks& simulation, const StopFlags& stop)
+        : Text(text), Simulation(simulation), Stop(stop) {}
+    const qel::Text& Text;
     const SimulationHooks& Simulation;
     const StopFlags& Stop;
     UnwrappedLetters Unwrapped;
@@ -221,7 +221,7 @@ class MatrixRun {
 public:
     MatrixRun(MatrixEnvironment& env, MatrixState& state, int threads)
         : env_(env),
-          corpus_(env.Corpus),
+          text_(env.Text),
           params_(env.Parameters),
           st_(state),
           threads_(std::max(threads, 1)) {}
@@ -249,7 +249,7 @@ private:
     }
 
     MatrixEnvironment& env_;
-    const CorpusState& corpus_;
+    const Text& text_;
     MatrixParameters& params_;
     MatrixState& st_;
     int threads_;
@@ -323,8 +323,8 @@ void TaskWorker::Run(std::int64_t task, TaskOutput& out, MatrixRun* stepper) {
 }
 
 bool TaskWorker::BuildWindow(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t k) {
-    const CorpusState& corpus = run_.Corpus;
-    const std::int32_t n = corpus.TextLength;
+    const Text& text = run_.Text;
+    const std::int32_t n = text.TextLength;
     const std::int64_t b1 = CircularSkip(b, n);
     const std::int32_t g = MatrixRowLength(b, k, n, run_.Columns);
     std::int64_t h = a + b1 * (c / 2);
@@ -346,7 +346,7 @@ bool TaskWorker::BuildWindow(std::int32_t a, std::int32_t b, std::int32_t c, std
     const WindowExtents extents =
         WindowExtentsFor(WindowKind::Search, x, static_cast<std::int32_t>(budgetRows));
     const WindowPlacement place =
-        PlaceWindow(h, g, extents, WindowKind::Search, params_.ToroidalMatrix, corpus);
+        PlaceWindow(h, g, extents, WindowKind::Search, params_.ToroidalMatrix, text);
     const std::int32_t width = std::max(place.Extents.Width(), 0);
     const std::int32_t height = width > 0 ? std::max(place.Extents.Height(), 0) : 0;
     // A window narrower than the circle takes its SlaveWord ELS from the indexes.
@@ -365,11 +365,11 @@ bool TaskWorker::BuildWindow(std::int32_t a, std::int32_t b, std::int32_t c, std
 // first and last cells wrap to positions on either side of it holds it.
 bool TaskWorker::FindMasterStart(const WindowPlacement& place, std::int32_t a, std::int32_t g,
                                  std::int32_t width, std::int32_t height) {
-    const CorpusState& corpus = run_.Corpus;
+    const Text& text = run_.Text;
     for (std::int32_t i = 0; i < height; ++i) {
         const std::int64_t rowFirst = place.Origin + std::int64_t{i} * g;
-        const std::int32_t first = WrapPosition(rowFirst, corpus);
-        if (first > a || WrapPosition(rowFirst + width - 1, corpus) < a) continue;
+        const std::int32_t first = WrapPosition(rowFirst, text);
+        if (first > a || WrapPosition(rowFirst + width - 1, text) < a) continue;
         // The row does not wrap inside (its ends would be the other way round).
         masterStart_ = static_cast<std::int32_t>(rowFirst + (a - first));
         return true;
@@ -379,9 +379,9 @@ bool TaskWorker::FindMasterStart(const WindowPlacement& place, std::int32_t a, s
 
 bool TaskWorker::LayoutAndFind(std::int64_t h, std::int32_t g, const WindowExtents& extents,
                                std::int32_t a, std::int32_t b, std::int32_t c) {
-    const CorpusState& corpus = run_.Corpus;
+    const Text& text = run_.Text;
     MatrixWindow& w = window_;
-    LayoutWindow(h, g, extents, WindowKind::Search, params_.ToroidalMatrix, corpus, w);
+    LayoutWindow(h, g, extents, WindowKind::Search, params_.ToroidalMatrix, text, w);
     const std::int32_t width = std::max(w.Extents.Width(), 0);
     const std::int32_t height = width > 0 ? std::max(w.Extents.Height(), 0) : 0;
     const SimulationHooks& sim = run_.Simulation;
@@ -394,10 +394,10 @@ bool TaskWorker::LayoutAndFind(std::int64_t h, std::int32_t g, const WindowExten
     }
     bool found = false;
     for (std::int32_t i = 0; i < height && !found; ++i) {
-        if (WrapPosition(w.MatrixPositions[0][i], corpus) > a) continue;
-        if (WrapPosition(w.MatrixPositions[width - 1][i], corpus) < a) continue;
+        if (WrapPosition(w.MatrixPositions[0][i], text) > a) continue;
+        if (WrapPosition(w.MatrixPositions[width - 1][i], text) < a) continue;
         for (std::int32_t j = 0; j < width; ++j) {
-            if (WrapPosition(w.MatrixPositions[j][i], corpus) == a) {
+            if (WrapPosition(w.MatrixPositions[j][i], text) == a) {
                 masterStart_ = w.MatrixPositions[j][i];
                 found = true;
                 break;
@@ -405,7 +405,7 @@ bool TaskWorker::LayoutAndFind(std::int64_t h, std::int32_t g, const WindowExten
         }
     }
     if (!found) return false;
-    IndexWindow(w, corpus, index_);
+    IndexWindow(w, text, index_);
     return true;
 }
 
@@ -417,17 +417,17 @@ bool TaskWorker::SearchSlaves() {
     if (filtered) {
         filter.FreeBelow = params_.DisableF2InRows ? rowLen_ : 0;
         filter.H = h_;
-        filter.Half = run_.Corpus.TextLength / 2;
+        filter.Half = run_.Text.TextLength / 2;
     }
     for (std::int32_t s = 1; s <= n_; ++s) {
         T_SL_ELS& slave = words_[s];
         if (pick_ && mc_->Indexes[s].Usable) {
             const long double limit = std::min<long double>(slave.F2Limit, 4e18L);
             filter.Limit = static_cast<std::int64_t>(limit);
-            PickWindowELS(!params_.DisableSkipOne, index_, mc_->Indexes[s], run_.Corpus,
+            PickWindowELS(!params_.DisableSkipOne, index_, mc_->Indexes[s], run_.Text,
                           run_.Unwrapped, slave, filtered ? &filter : nullptr);
         } else {
-            SearchWindowELS(!params_.DisableSkipOne, index_, run_.Corpus, slave, &run_.Unwrapped);
+            SearchWindowELS(!params_.DisableSkipOne, index_, run_.Text, slave, &run_.Unwrapped);
         }
         included_[s] = slave.FoundCount > 0;
         if (slave.AndOr && slave.FoundCount == 0) return false;
@@ -438,8 +438,8 @@ bool TaskWorker::SearchSlaves() {
 // The MasterWord's row length, centring, box and f²; its f² is noted among the auto values
 // only once the SlaveWords are found.
 bool TaskWorker::PlaceMaster(std::int32_t b, std::int32_t k) {
-    const CorpusState& corpus = run_.Corpus;
-    const std::int32_t n = corpus.TextLength;
+    const Text& text = run_.Text;
+    const std::int32_t n = text.TextLength;
     signedSkip0_ = CircularSkip(b, n);
     std::int32_t step = b;
     std::int32_t base = masterStart_;
@@ -492,7 +492,7 @@ void TaskWorker::MeasureCandidates(std::int32_t u) {
     const T_SL_ELS& w = words_[u];
     std::vector<Candidate>& list = candidates_[u];
     list.clear();
-    const std::int32_t n = run_.Corpus.TextLength;
+    const std::int32_t n = run_.Text.TextLength;
     const MasterPlacement master{baseStart0_, baseSkip0_, words_[0].LetterCount,
                                  h_,          rowLen_,    f2_[0]};
     // A candidate that fails whatever the other words are, before the tests note anything
@@ -602,7 +602,7 @@ void TaskWorker::Record() {
 }
 
 StoredWord TaskWorker::MakeWord(std::int32_t u) const {
-    const CorpusState& corpus = run_.Corpus;
+    const Text& text = run_.Text;
     StoredWord w{};
     std::int32_t base = baseStart0_;
     std::int32_t skip = baseSkip0_;
@@ -612,7 +612,7 @@ StoredWord TaskWorker::MakeWord(std::int32_t u) const {
     } else {
         const Candidate& x = candidates_[u][static_cast<std::size_t>(cursor_[u] - 1)];
         w.MatrixStart = x.RawStart;
-        w.Skip = CircularSkip(x.Skip, corpus.TextLength);
+        w.Skip = CircularSkip(x.Skip, text.TextLength);
         base = x.BaseStart;
         skip = x.BaseSkip;
     }
@@ -630,7 +630,7 @@ StoredWord TaskWorker::MakeWord(std::int32_t u) const {
     if (aligned) {
         flags |= kAligned;
         const std::int32_t step = std::min(master, skip);
-        if (WrapPosition(base, corpus) % step == WrapPosition(baseStart0_, corpus) % step) {
+        if (WrapPosition(base, text) % step == WrapPosition(baseStart0_, text) % step) {
             flags |= kOnMasterLine;
         }
     }
@@ -668,7 +668,7 @@ void MatrixRun::Start() {
     auto_ = {};
     st_.MatchLastIndex.assign(static_cast<std::size_t>(env_.Search.MasterWordCount) + 1, 0);
     st_.Matches.Clear();
-    st_.Matches.BeginRun(corpus_, params_.HighlightColours);
+    st_.Matches.BeginRun(text_, params_.HighlightColours);
     closeness_.Clear();
     st_.BestDistance = kInfiniteDistance;
     st_.BestArea = kInfiniteDistance;
@@ -677,8 +677,8 @@ void MatrixRun::Start() {
     st_.BestAreaMatrix = 0;
     env_.Reporter.ShowStatus(PanelStatus, "Searching Matrices ...");
 
-    run_ = std::make_unique<RunContext>(corpus_, env_.Simulation, env_.Stop);
-    run_->Unwrapped.Build(corpus_);
+    run_ = std::make_unique<RunContext>(text_, env_.Simulation, env_.Stop);
+    run_->Unwrapped.Build(text_);
     run_->Columns = params_.Columns;
     run_->Rows = params_.Rows;
     run_->L2Limit = static_cast<long double>(static_cast<std::int64_t>(params_.L2));
@@ -765,17 +765,17 @@ void MatrixRun::PrepareMaster(std::int32_t m) {
     std::int64_t widest = params_.Columns;
     for (std::int32_t i = 1; i <= els.Count; ++i) {
         widest = std::max<std::int64_t>(
-            widest, MatrixRowLength(els.Skips[i], 1, corpus_.TextLength, params_.Columns));
+            widest, MatrixRowLength(els.Skips[i], 1, text_.TextLength, params_.Columns));
     }
     const std::int64_t maxSpan = (2 * std::int64_t{params_.Rows} + 1) * widest;
     if (!run_->RangeCountsReady) {
-        run_->RangeCounts = CountRangeLetters(corpus_);
+        run_->RangeCounts = CountRangeLetters(text_);
         run_->RangeCountsReady = true;
     }
     const LetterCounts& counts = run_->RangeCounts;
     mc_.AllIndexed = true;
     for (std::int32_t u = 1; u <= n; ++u) {
-        BuildSlaveElsIndex(mc_.Words[u], maxSpan, corpus_, run_->Unwrapped, counts, mc_.Indexes[u]);
+        BuildSlaveElsIndex(mc_.Words[u], maxSpan, text_, run_->Unwrapped, counts, mc_.Indexes[u]);
         mc_.AllIndexed = mc_.AllIndexed && mc_.Indexes[u].Usable;
     }
 }

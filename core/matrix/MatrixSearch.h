@@ -53,7 +53,7 @@ struct MatrixState {
 
 // Everything a run reads and reports to besides its own state.
 struct MatrixEnvironment {
-    const CorpusState& Corpus;
+    const qel::Text& Text;
     SearchState& Search;
     MatrixParameters& Parameters;
     const SimulationHooks& Simulation;

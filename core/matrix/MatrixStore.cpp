@@ -15,11 +15,10 @@ void MatrixStore::Clear() {
     colours_.clear();
 }
 
-void MatrixStore::BeginRun(const CorpusState& corpus,
-                           const std::int32_t (&colours)[kHighlightColourCount]) {
-    textLength_ = corpus.TextLength;
-    rangeFirst_ = static_cast<std::int32_t>(corpus.RangeFirst);
-    rangeLast_ = static_cast<std::int32_t>(corpus.RangeLast);
+void MatrixStore::BeginRun(const Text& text, const std::int32_t (&colours)[kHighlightColourCount]) {
+    textLength_ = text.TextLength;
+    rangeFirst_ = static_cast<std::int32_t>(text.RangeFirst);
+    rangeLast_ = static_cast<std::int32_t>(text.RangeLast);
     std::copy(std::begin(colours), std::end(colours), highlight_.begin());
 }
 

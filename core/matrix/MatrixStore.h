@@ -121,7 +121,7 @@ public:
     // Forgets every matrix and gives the memory back; the run's text and colours are kept
     // for the matrices to come.
     void Clear();
-    void BeginRun(const CorpusState& corpus, const std::int32_t (&colours)[kHighlightColourCount]);
+    void BeginRun(const Text& text, const std::int32_t (&colours)[kHighlightColourCount]);
     // The terms of MasterWord m: [0] the MasterWord, [1..] its SlaveWords.
     void SetTerms(std::int32_t m, std::vector<MatrixTerm> terms);
 

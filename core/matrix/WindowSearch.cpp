@@ -17,7 +17,7 @@ constexpr std::int32_t kMaxTerm = kMaxMatrixLetters + 1;
 // Drops cells that stand for a position already listed for the same letter: only a window
 // wider than the whole circle has them. The first cell of each position stays, in window
 // order; sorting keeps this fast for windows of thousands of cells.
-void DropRepeatedPositions(WindowIndex& index, const CorpusState& corpus) {
+void DropRepeatedPositions(WindowIndex& index, const Text& text) {
     std::vector<std::int32_t> kept;
     kept.reserve(index.Positions.size());
     std::vector<std::pair<std::int32_t, std::int32_t>> order;  // (position on the circle, i)
@@ -29,7 +29,7 @@ void DropRepeatedPositions(WindowIndex& index, const CorpusState& corpus) {
         const std::int32_t to = index.LetterBegin[x + 1];
         order.clear();
         for (std::int32_t i = from; i < to; ++i)
-            order.emplace_back(WrapPosition(index.Positions[i], corpus), i - from);
+            order.emplace_back(WrapPosition(index.Positions[i], text), i - from);
         std::sort(order.begin(), order.end());
         repeated.assign(order.size(), false);
         for (std::size_t r = 1; r < order.size(); ++r) {
@@ -46,7 +46,7 @@ void DropRepeatedPositions(WindowIndex& index, const CorpusState& corpus) {
 
 }  // namespace
 
-void IndexWindow(const MatrixWindow& window, const CorpusState& corpus, WindowIndex& index) {
+void IndexWindow(const MatrixWindow& window, const Text& text, WindowIndex& index) {
     const auto& letters = window.MatrixLetters;
     const auto& positions = window.MatrixPositions;
     index.Columns = std::max(window.Extents.Width(), 0);
@@ -106,24 +106,23 @@ void IndexWindow(const MatrixWindow& window, const CorpusState& corpus, WindowIn
         }
     }
     const std::int64_t spanEnd = positions[index.Columns - 1][index.Rows - 1];
-    if (spanEnd - index.Origin >= corpus.TextLength) DropRepeatedPositions(index, corpus);
+    if (spanEnd - index.Origin >= text.TextLength) DropRepeatedPositions(index, text);
 }
 
-void UnwrappedLetters::Build(const CorpusState& corpus) {
-    const std::int64_t n = corpus.TextLength;
+void UnwrappedLetters::Build(const Text& text) {
+    const std::int64_t n = text.TextLength;
     Letters.clear();
     if (n <= 0) {
         Low = 0;
         High = -1;
         return;
     }
-    Low = corpus.RangeFirst - n;
-    High = corpus.RangeLast + 2 * n;
+    Low = text.RangeFirst - n;
+    High = text.RangeLast + 2 * n;
     // Four copies: the range before it, itself and the two after it.
     Letters.reserve(static_cast<std::size_t>(High - Low + 1));
     for (int copy = 0; copy < 4; ++copy) {
-        Letters.insert(Letters.end(), corpus.Letters.begin() + corpus.RangeFirst,
-                       corpus.Letters.begin() + corpus.RangeLast + 1);
+        Letters.insert(Letters.end(), text.Letters.begin() + 1, text.Letters.end());
     }
 }
 
@@ -219,11 +218,11 @@ Span LetterCells(const WindowIndex& index, std::uint8_t x) {
 
 class WindowPairing {
 public:
-    WindowPairing(bool allowSkipOne, const WindowIndex& index, const CorpusState& corpus,
+    WindowPairing(bool allowSkipOne, const WindowIndex& index, const Text& text,
                   const AnchorPlan& plan, T_SL_ELS& word, const UnwrappedLetters* unwrapped)
         : allowSkipOne_(allowSkipOne),
           index_(index),
-          corpus_(corpus),
+          text_(text),
           plan_(plan),
           word_(word),
           unwrapped_(unwrapped),
@@ -289,7 +288,7 @@ private:
     }
 
     void PairToroidal(std::int64_t x, Span b, std::int64_t maxSkip) {
-        const std::int64_t n = corpus_.TextLength;
+        const std::int64_t n = text_.TextLength;
         for (const std::int32_t* y = b.Begin; y != b.End; ++y) {
             std::int64_t to = *y;
             if (to < x && n > 0) to += ((x - to + n - 1) / n) * n;
@@ -306,8 +305,7 @@ private:
         if (unwrapped_ && p >= unwrapped_->Low && p <= unwrapped_->High) {
             return unwrapped_->Letters[static_cast<std::size_t>(p - unwrapped_->Low)];
         }
-        return corpus_.Letters[static_cast<std::size_t>(
-            WrapPosition(p, corpus_.TextLength, corpus_.RangeFirst, corpus_.RangeLast))];
+        return text_.At(WrapPosition(p, text_.TextLength, text_.RangeFirst, text_.RangeLast));
     }
 
     void Consider(std::int64_t x, std::int64_t skip) {
@@ -331,7 +329,7 @@ private:
 
     bool allowSkipOne_;
     const WindowIndex& index_;
-    const CorpusState& corpus_;
+    const Text& text_;
     const AnchorPlan& plan_;
     T_SL_ELS& word_;
     const UnwrappedLetters* unwrapped_;
@@ -339,21 +337,18 @@ private:
     std::int64_t end_;  // position of the last cell
 };
 
-std::uint8_t UnwrappedLetter(const UnwrappedLetters& letters, const CorpusState& corpus,
-                             std::int64_t p) {
+std::uint8_t UnwrappedLetter(const UnwrappedLetters& letters, const Text& text, std::int64_t p) {
     if (p >= letters.Low && p <= letters.High) {
         return letters.Letters[static_cast<std::size_t>(p - letters.Low)];
     }
-    return corpus.Letters[static_cast<std::size_t>(
-        WrapPosition(p, corpus.TextLength, corpus.RangeFirst, corpus.RangeLast))];
+    return text.At(WrapPosition(p, text.TextLength, text.RangeFirst, text.RangeLast));
 }
 
 // Letters of the rarest pair of term letters tried as anchors over the whole range beyond which
 // the index costs more than it saves.
 constexpr long double kIndexPairBudget = 2e8L;
 
-void FillCellCounts(WindowIndex& index, const CorpusState& corpus,
-                    const UnwrappedLetters& letters) {
+void FillCellCounts(WindowIndex& index, const Text& text, const UnwrappedLetters& letters) {
     index.CellCounts.fill(0);
     for (std::int32_t r = 0; r < index.Rows; ++r) {
         const std::int64_t a = index.Origin + std::int64_t{r} * index.RowStep;
@@ -363,7 +358,7 @@ void FillCellCounts(WindowIndex& index, const CorpusState& corpus,
             for (std::int32_t j = 0; j < index.Columns; ++j) ++index.CellCounts[x[j]];
         } else {
             for (std::int64_t p = a; p <= b; ++p)
-                ++index.CellCounts[UnwrappedLetter(letters, corpus, p)];
+                ++index.CellCounts[UnwrappedLetter(letters, text, p)];
         }
     }
     index.CellCounts[0] = 0;
@@ -421,10 +416,10 @@ void SortByAnchor(std::vector<PickedEls>& found, std::int64_t before, std::int64
 
 }  // namespace
 
-LetterCounts CountRangeLetters(const CorpusState& corpus) {
+LetterCounts CountRangeLetters(const Text& text) {
     LetterCounts counts{};
-    for (std::int64_t p = corpus.RangeFirst; p <= corpus.RangeLast; ++p)
-        ++counts[corpus.Letters[p]];
+    const std::uint8_t* letters = text.RangeLetters();
+    for (std::int64_t i = 0; i < text.TextLength; ++i) ++counts[letters[i]];
     return counts;
 }
 
@@ -458,20 +453,19 @@ long double CheapestLetterPair(const T_SL_ELS& word, const LetterCounts& counts,
 // Every ELS of the term with a skip in minSkip..maxSkip whose lowest letter is in the range,
 // found from the places of its letters first and second, appended to index.List as
 // (lowest position, skip).
-void CollectPairEls(const T_SL_ELS& word, const CorpusState& corpus,
-                    const UnwrappedLetters& letters, std::int32_t first, std::int32_t second,
-                    std::int64_t minSkip, std::int64_t maxSkip, std::int64_t reach,
-                    SlaveElsIndex& index) {
+void CollectPairEls(const T_SL_ELS& word, const Text& text, const UnwrappedLetters& letters,
+                    std::int32_t first, std::int32_t second, std::int64_t minSkip,
+                    std::int64_t maxSkip, std::int64_t reach, SlaveElsIndex& index) {
     const std::int32_t c = word.LetterCount;
     const auto term = [&](std::int32_t i) {
         return static_cast<std::uint8_t>(word.TermLetters[i - 1]);
     };
     const std::int64_t d = second - first;
     // Letters of ELS that start in the range reach up to `end`, read round the circle.
-    const std::int64_t end = corpus.RangeLast + (c - 1) * reach;
+    const std::int64_t end = text.RangeLast + (c - 1) * reach;
     std::vector<std::int32_t> anchors, partners;
-    for (std::int64_t p = corpus.RangeFirst; p <= end; ++p) {
-        const std::uint8_t x = UnwrappedLetter(letters, corpus, p);
+    for (std::int64_t p = text.RangeFirst; p <= end; ++p) {
+        const std::uint8_t x = UnwrappedLetter(letters, text, p);
         if (x == term(first)) anchors.push_back(static_cast<std::int32_t>(p));
         if (x == term(second)) partners.push_back(static_cast<std::int32_t>(p));
     }
@@ -484,11 +478,11 @@ void CollectPairEls(const T_SL_ELS& word, const CorpusState& corpus,
             if (skip == 0) continue;
             const std::int64_t s0 = x - (first - 1) * skip;
             const std::int64_t low = skip > 0 ? s0 : s0 + (c - 1) * skip;
-            if (low < corpus.RangeFirst || low > corpus.RangeLast) continue;
+            if (low < text.RangeFirst || low > text.RangeLast) continue;
             bool match = true;
             for (std::int32_t k = 1; k <= c && match; ++k) {
                 if (k == first || k == second) continue;
-                match = UnwrappedLetter(letters, corpus, s0 + (k - 1) * skip) == term(k);
+                match = UnwrappedLetter(letters, text, s0 + (k - 1) * skip) == term(k);
             }
             if (match) {
                 index.List.push_back(
@@ -521,19 +515,19 @@ void SortIntoBands(SlaveElsIndex& index, std::int64_t reach) {
 
 }  // namespace
 
-void BuildSlaveElsIndex(const T_SL_ELS& word, std::int64_t maxSpan, const CorpusState& corpus,
+void BuildSlaveElsIndex(const T_SL_ELS& word, std::int64_t maxSpan, const Text& text,
                         const UnwrappedLetters& letters, const LetterCounts& counts,
                         SlaveElsIndex& index) {
     index.Usable = false;
     index.List.clear();
     const std::int32_t c = word.LetterCount;
-    const std::int64_t n = corpus.TextLength;
+    const std::int64_t n = text.TextLength;
     if (word.Toroidal || c < 2 || c > kMaxMatrixLetters || n <= 0) return;
     if (static_cast<std::int32_t>(word.TermLetters.size()) < c) return;
     for (std::int32_t i = 0; i < c; ++i) {
         if (word.TermLetters[static_cast<std::size_t>(i)] == kWildcard) return;
     }
-    if (maxSpan >= n || letters.High < corpus.RangeLast + n) return;
+    if (maxSpan >= n || letters.High < text.RangeLast + n) return;
     const std::int64_t reach = maxSpan / (c - 1);  // the largest |skip| a window can hold
     std::int64_t minSkip = std::max<std::int64_t>(word.FromSkip, -reach);
     const std::int64_t maxSkip = std::min<std::int64_t>(word.ToSkip, reach);
@@ -548,7 +542,7 @@ void BuildSlaveElsIndex(const T_SL_ELS& word, std::int64_t maxSpan, const Corpus
         kIndexPairBudget) {
         return;
     }
-    CollectPairEls(word, corpus, letters, first, second, minSkip, maxSkip, reach, index);
+    CollectPairEls(word, text, letters, first, second, minSkip, maxSkip, reach, index);
     SortIntoBands(index, reach);
     index.Usable = true;
 }
@@ -574,12 +568,12 @@ void WindowGeometry(std::int64_t origin, std::int32_t rowStep, std::int32_t widt
 }
 
 void PickWindowELS(bool allowSkipOne, WindowIndex& index, const SlaveElsIndex& els,
-                   const CorpusState& corpus, const UnwrappedLetters& letters, T_SL_ELS& word,
+                   const Text& text, const UnwrappedLetters& letters, T_SL_ELS& word,
                    const SkipFilter* filter) {
     ForgetFound(word);
     const std::int32_t c = word.LetterCount;
     if (c < 2 || c > kMaxMatrixLetters || !index.HasLetters) return;
-    const std::int64_t n = corpus.TextLength;
+    const std::int64_t n = text.TextLength;
     const bool fullRows = index.Columns >= index.RowStep;
     thread_local std::vector<PickedEls> found;
     found.clear();
@@ -619,18 +613,17 @@ void PickWindowELS(bool allowSkipOne, WindowIndex& index, const SlaveElsIndex& e
     for (std::int64_t r = 0; r < segments; ++r) {
         const std::int64_t a = index.Origin + r * index.RowStep;
         const std::int64_t length = stretch ? index.Last - index.Origin + 1 : index.Columns;
-        const std::int64_t wrapped = WrapPosition(a, n, corpus.RangeFirst, corpus.RangeLast);
+        const std::int64_t wrapped = WrapPosition(a, n, text.RangeFirst, text.RangeLast);
         const std::int64_t b = wrapped + length - 1;
-        take(wrapped, std::min<std::int64_t>(b, corpus.RangeLast), a - wrapped);
-        if (b > corpus.RangeLast) {
-            take(corpus.RangeFirst, corpus.RangeFirst + (b - corpus.RangeLast) - 1,
-                 a - wrapped + n);
+        take(wrapped, std::min<std::int64_t>(b, text.RangeLast), a - wrapped);
+        if (b > text.RangeLast) {
+            take(text.RangeFirst, text.RangeFirst + (b - text.RangeLast) - 1, a - wrapped + n);
         }
     }
     if (found.size() >= 2) {
         // The window search finds them by their rarest letters in the window: by the first
         // anchor's cell, then by skip.
-        if (!index.CountsReady) FillCellCounts(index, corpus, letters);
+        if (!index.CountsReady) FillCellCounts(index, text, letters);
         AnchorPlan plan;
         if (!PlanAnchors(word, index, plan)) return;
         SortByAnchor(found, plan.Order[1] - 1, index.Origin,
@@ -645,8 +638,8 @@ void PickWindowELS(bool allowSkipOne, WindowIndex& index, const SlaveElsIndex& e
     word.FoundCount = static_cast<std::int32_t>(found.size());
 }
 
-void SearchWindowELS(bool allowSkipOne, const WindowIndex& index, const CorpusState& corpus,
-                     T_SL_ELS& word, const UnwrappedLetters* unwrapped) {
+void SearchWindowELS(bool allowSkipOne, const WindowIndex& index, const Text& text, T_SL_ELS& word,
+                     const UnwrappedLetters* unwrapped) {
     ForgetFound(word);
     const std::int32_t c = word.LetterCount;
     // A single letter has no skip at all.
@@ -667,7 +660,7 @@ void SearchWindowELS(bool allowSkipOne, const WindowIndex& index, const CorpusSt
         maxSkip = word.ToSkip;
         minSkip = word.FromSkip;
     }
-    WindowPairing(allowSkipOne, index, corpus, plan, word, unwrapped).Run(minSkip, maxSkip);
+    WindowPairing(allowSkipOne, index, text, plan, word, unwrapped).Run(minSkip, maxSkip);
 }
 
 }  // namespace qel

@@ -37,7 +37,7 @@ struct UnwrappedLetters {
     std::int64_t Low = 0;
     std::int64_t High = -1;
     std::vector<std::uint8_t> Letters;
-    void Build(const CorpusState& corpus);
+    void Build(const Text& text);
 };
 
 // Every ELS of a SlaveWord whose letters lie within a given span, over the range closed into a
@@ -63,13 +63,13 @@ struct SlaveElsIndex {
 
 // Letters of the range, by letter, for choosing anchors.
 using LetterCounts = std::array<std::int64_t, 256>;
-LetterCounts CountRangeLetters(const CorpusState& corpus);
+LetterCounts CountRangeLetters(const Text& text);
 
 // Builds the index of a straight term for windows whose ELS span at most maxSpan positions.
 // Leaves it unusable (windows then search for themselves) for a toroidal term, a term with
 // wildcards, a span that comes near the circle's length, or more letter pairs to try than the
 // windows would.
-void BuildSlaveElsIndex(const T_SL_ELS& word, std::int64_t maxSpan, const CorpusState& corpus,
+void BuildSlaveElsIndex(const T_SL_ELS& word, std::int64_t maxSpan, const Text& text,
                         const UnwrappedLetters& letters, const LetterCounts& counts,
                         SlaveElsIndex& index);
 
@@ -103,11 +103,11 @@ struct SkipFilter {
 // What SearchWindowELS finds for a straight term in a window narrower than the circle, picked
 // from its index: the same ELS in the same order, less those the filter (when given) drops.
 void PickWindowELS(bool allowSkipOne, WindowIndex& index, const SlaveElsIndex& els,
-                   const CorpusState& corpus, const UnwrappedLetters& letters, T_SL_ELS& word,
+                   const Text& text, const UnwrappedLetters& letters, T_SL_ELS& word,
                    const SkipFilter* filter = nullptr);
 
 // Indexes a laid-out window (letters 0 are empty cells).
-void IndexWindow(const MatrixWindow& window, const CorpusState& corpus, WindowIndex& index);
+void IndexWindow(const MatrixWindow& window, const Text& text, WindowIndex& index);
 
 // True when position p lies in one of the window's rows.
 bool InWindowRow(const WindowIndex& index, std::int64_t p);
@@ -115,7 +115,7 @@ bool InWindowRow(const WindowIndex& index, std::int64_t p);
 // Fills word.FoundCount, Starts and Skips with the ELS of the word that lie in the window, in
 // the order of their rarest-letter anchors, and sets word.Cursor to 0. Skip 1 is left out
 // unless allowSkipOne.
-void SearchWindowELS(bool allowSkipOne, const WindowIndex& index, const CorpusState& corpus,
-                     T_SL_ELS& word, const UnwrappedLetters* unwrapped = nullptr);
+void SearchWindowELS(bool allowSkipOne, const WindowIndex& index, const Text& text, T_SL_ELS& word,
+                     const UnwrappedLetters* unwrapped = nullptr);
 
 }  // namespace qel

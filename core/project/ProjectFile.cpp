@@ -10,6 +10,7 @@
 
 #include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
+#include "corpus/Encoding.h"
 #include "corpus/FileIO.h"
 #include "matrix/MatrixStore.h"
 #include "search/Expected.h"
@@ -314,7 +315,8 @@ bool ParseProject(std::string_view bytes, std::int32_t stamp, ProjectData& out,
     // The book name is looked up as a file of the books folder; a path would lead elsewhere.
     // An empty name is a project made without a book, which no books folder holds.
     if (!in.Failed() && !p.BookName.empty() && !IsValidStem(p.BookName)) {
-        in.Fail("the book name \"" + p.BookName + "\" is not a book's file name");
+        in.Fail("the book name \"" + EscapeControlBytes(p.BookName) +
+                "\" is not a book's file name");
     }
     p.RangeName = in.Text();
     p.RangeFirst = in.Int64();
@@ -424,20 +426,20 @@ std::string SerializeProject(const ProjectData& p) {
 
 void CaptureProject(const Session& session, const ProjectWindowSettings& window,
                     ProjectData& project) {
-    const CorpusState& corpus = session.Corpus;
+    const Text& text = session.Text;
     const SearchState& search = session.Search;
     const SessionSettings& settings = session.Settings;
     const MatrixParameters& params = session.MatrixParams;
 
     project.Version = kProjectFormat;
-    project.BookName = corpus.BookName;
-    project.RangeName = corpus.RangeName;
-    project.RangeFirst = corpus.RangeFirst;
-    project.RangeLast = corpus.RangeLast;
+    project.BookName = session.Book->BookName;
+    project.RangeName = text.RangeName;
+    project.RangeFirst = text.RangeFirst;
+    project.RangeLast = text.RangeLast;
     project.KeyboardQwerty = window.KeyboardQwerty;
     project.SchemeMC = settings.TranslitScheme == SchemeMC;
     project.KeyboardHebrew = settings.KeyboardHebrew;
-    project.CurrentTranslation = corpus.CurrentTranslation;
+    project.CurrentTranslation = session.Translation.Number;
     project.ReverseHebrewWords = settings.ReverseHebrewWords;
     project.ReverseHebrewWordsDictionary = settings.ReverseHebrewWordsDictionary;
 
@@ -482,7 +484,7 @@ void ApplyProject(const ProjectData& project, Session& session) {
 
     // The default-range flags are worked out on the project's range; a project without one
     // takes the whole book the caller opened.
-    std::int32_t textLength = session.Corpus.TextLength;
+    std::int32_t textLength = session.Text.TextLength;
     if (project.RangeFirst != 0 || project.RangeLast != 0) {
         const long double length =
             static_cast<long double>(project.RangeLast) - project.RangeFirst + 1;
@@ -557,7 +559,8 @@ bool ProjectBookPresent(const std::string& booksFolder, const ProjectData& proje
     if (IsValidStem(project.BookName) &&
         fs::is_regular_file(booksFolder + project.BookName + ".Book", ec))
         return true;
-    error = "The book " + project.BookName + " is not in the books folder " + booksFolder;
+    error = "The book " + EscapeControlBytes(project.BookName) + " is not in the books folder " +
+            booksFolder;
     return false;
 }
 

@@ -33,12 +33,12 @@ struct Prepared;
 
 struct ScanShared {
     // The scan of entry over its skip range, with the interval the toroidal frame walks.
-    ScanShared(const T_SL_PLS& entry, const Prepared& prepared, const CorpusState& corpus,
-               StopFlags& stop, bool toroidal);
+    ScanShared(const T_SL_PLS& entry, const Prepared& prepared, const Text& text, StopFlags& stop,
+               bool toroidal);
 
     const ElsLetterPlan& Plan;
     const ElsAnchorLists& Lists;
-    const CorpusState& Corpus;
+    const qel::Text& Text;
     ElsKeyPacking Packing;
     std::int64_t Lo = 0;  // skip interval (toroidal: in the scanned frame)
     std::int64_t Hi = 0;
@@ -67,10 +67,10 @@ bool Matches(const LetterCheck* checks, std::size_t count, std::int64_t anchor, 
 template <typename Sink>
 void ScanLinearAnchor(const ScanShared& sh, std::int32_t so, Sink& sink) {
     const auto& plan = sh.Plan;
-    const std::int64_t first = sh.Corpus.RangeFirst;
+    const std::int64_t first = sh.Text.RangeFirst;
     const std::int64_t s = first + so;
     const SkipLimits bounds =
-        SkipBounds(plan.A, s, static_cast<std::int32_t>(plan.R.size()), first, sh.Corpus.RangeLast);
+        SkipBounds(plan.A, s, static_cast<std::int32_t>(plan.R.size()), first, sh.Text.RangeLast);
     std::int64_t lo = std::max<std::int64_t>(bounds.MinSkip, sh.FromSkip);
     const std::int64_t hi = std::min<std::int64_t>(bounds.MaxSkip, sh.ToSkip);
     if (sh.Palindrome) lo = std::max<std::int64_t>(lo, 1);  // its backward ELS are the same
@@ -180,7 +180,7 @@ void ScanToroidalAnchor(const ScanShared& sh, const CircleMod& wrap, std::int32_
     const LetterCheck* checks = sh.Lists.Checks.data();
     const std::size_t count = sh.Lists.Checks.size();
     const auto& plan = sh.Plan;
-    const std::int64_t first = sh.Corpus.RangeFirst;
+    const std::int64_t first = sh.Text.RangeFirst;
     const auto length = static_cast<std::int64_t>(plan.R.size());
     const auto record = [&](std::int64_t skip) {
         if (count > 1 && !MatchesOnCircle(checks + 1, count - 1, so, skip, wrap)) return;
@@ -357,7 +357,7 @@ void StartPass(ScanShared& sh, int workers, std::int64_t progressBase, std::int6
 }
 
 CircleMod MakeCircleMod(const ScanShared& sh) {
-    const std::int64_t n = sh.Corpus.TextLength;
+    const std::int64_t n = sh.Text.TextLength;
     const auto length = static_cast<std::int64_t>(sh.Plan.R.size());
     CircleMod wrap{n, n * std::max<std::int64_t>(length, 1), false,
                    FastMod(static_cast<std::uint32_t>(n))};
@@ -405,11 +405,11 @@ std::vector<std::size_t> Stretches(const ScanShared& sh, bool toroidal, int work
     const auto& firsts = sh.Lists.FirstAnchorList;
     std::vector<std::int64_t> weight(firsts.size(), 1);
     if (!toroidal) {
-        const std::int64_t first = sh.Corpus.RangeFirst;
+        const std::int64_t first = sh.Text.RangeFirst;
         const auto length = static_cast<std::int32_t>(sh.Plan.R.size());
         for (std::size_t i = 0; i < firsts.size(); ++i) {
             const SkipLimits b =
-                SkipBounds(sh.Plan.A, first + firsts[i], length, first, sh.Corpus.RangeLast);
+                SkipBounds(sh.Plan.A, first + firsts[i], length, first, sh.Text.RangeLast);
             const std::int64_t lo = std::max<std::int64_t>(b.MinSkip, sh.FromSkip);
             const std::int64_t hi = std::min<std::int64_t>(b.MaxSkip, sh.ToSkip);
             weight[i] += std::max<std::int64_t>(hi - lo + 1, 0);
@@ -687,26 +687,26 @@ struct Prepared {
     bool Searchable = false;
 };
 
-Prepared Prepare(const T_SL_PLS& entry, const CorpusState& corpus, bool toroidal) {
+Prepared Prepare(const T_SL_PLS& entry, const Text& text, bool toroidal) {
     Prepared p;
-    p.Plan = PlanElsLetters(entry.TermLetters, corpus,
+    p.Plan = PlanElsLetters(entry.TermLetters, text,
                             toroidal ? LetterOrderRule::Toroidal : LetterOrderRule::Linear);
-    p.Searchable = p.Plan.R.size() >= 3 && p.Plan.Kmax >= 2 && corpus.TextLength > 0;
-    if (p.Searchable) p.Lists = BuildAnchorLists(p.Plan, corpus);
+    p.Searchable = p.Plan.R.size() >= 3 && p.Plan.Kmax >= 2 && text.TextLength > 0;
+    if (p.Searchable) p.Lists = BuildAnchorLists(p.Plan, text);
     return p;
 }
 
-ScanShared::ScanShared(const T_SL_PLS& entry, const Prepared& prepared, const CorpusState& corpus,
+ScanShared::ScanShared(const T_SL_PLS& entry, const Prepared& prepared, const qel::Text& text,
                        StopFlags& stop, bool toroidal)
     : Plan(prepared.Plan),
       Lists(prepared.Lists),
-      Corpus(corpus),
-      Packing(corpus.RangeLast),
+      Text(text),
+      Packing(text.RangeLast),
       FromSkip(entry.FromSkip),
       ToSkip(entry.ToSkip),
       Palindrome(entry.IsPalindrome),
       Stop(stop) {
-    if (toroidal) ToroidalInterval(entry, prepared.Plan, corpus.TextLength, *this);
+    if (toroidal) ToroidalInterval(entry, prepared.Plan, text.TextLength, *this);
 }
 
 // The recorded skips a run can yield lie in [low, high].
@@ -715,8 +715,8 @@ struct SkipSpan {
     std::int64_t High;
 };
 
-SkipSpan RecordedSkips(const T_SL_PLS& entry, const CorpusState& corpus, bool toroidal) {
-    const std::int64_t n = corpus.TextLength;
+SkipSpan RecordedSkips(const T_SL_PLS& entry, const Text& text, bool toroidal) {
+    const std::int64_t n = text.TextLength;
     if (toroidal) {
         return {std::max<std::int64_t>(entry.FromSkip, 1),
                 std::min<std::int64_t>(entry.ToSkip, n - 1)};
@@ -729,7 +729,7 @@ double DaysSince(std::chrono::steady_clock::time_point started) {
            kSecondsPerDay;
 }
 
-ElsRunReport RunEls(T_SL_PLS& entry, const CorpusState& corpus, Progress& progress, StopFlags& stop,
+ElsRunReport RunEls(T_SL_PLS& entry, const Text& text, Progress& progress, StopFlags& stop,
                     int threads, bool toroidal, std::int64_t keyBudget) {
     const auto started = std::chrono::steady_clock::now();
     T_SL_pELS& slot = entry.Slots[kPlainSlot];
@@ -740,8 +740,8 @@ ElsRunReport RunEls(T_SL_PLS& entry, const CorpusState& corpus, Progress& progre
     stop.ElsSearchAborted = false;
     progress.ShowStatus(PanelError, "No error");
 
-    const Prepared prepared = Prepare(entry, corpus, toroidal);
-    ScanShared sh(entry, prepared, corpus, stop, toroidal);
+    const Prepared prepared = Prepare(entry, text, toroidal);
+    ScanShared sh(entry, prepared, text, stop, toroidal);
 
     progress.ShowStatus(PanelStatus, "Searching ELS ...");
     progress.ProgressStart(static_cast<std::int64_t>(prepared.Lists.FirstAnchorList.size()));
@@ -759,7 +759,7 @@ ElsRunReport RunEls(T_SL_PLS& entry, const CorpusState& corpus, Progress& progre
     if (inPlace) {
         // Too many to sort as keys: the lists are written in place.
         std::vector<std::uint64_t>().swap(keys);
-        const SkipSpan span = RecordedSkips(entry, corpus, toroidal);
+        const SkipSpan span = RecordedSkips(entry, text, toroidal);
         ScanInPlace(sh, toroidal, threads, span.Low, span.High, progress, slot);
     }
     const bool aborted = sh.Aborted.load();
@@ -789,13 +789,13 @@ ElsRunReport RunEls(T_SL_PLS& entry, const CorpusState& corpus, Progress& progre
     return report;
 }
 
-void RunArmed(SearchState& state, int m, int k, const CorpusState& corpus, Progress& progress,
+void RunArmed(SearchState& state, int m, int k, const Text& text, Progress& progress,
               StopFlags& stop, int threads, bool toroidal) {
     if (!state.ElsSearchArmed) return;
     state.ElsFoundTotal = 0;
     T_SL_PLS& entry = state.SearchLists[static_cast<std::size_t>(m)][static_cast<std::size_t>(k)];
     const ElsRunReport report =
-        RunEls(entry, corpus, progress, stop, threads, toroidal, kElsKeyBudget);
+        RunEls(entry, text, progress, stop, threads, toroidal, kElsKeyBudget);
     state.SearchTimeTotal += report.Days;
     state.ElsFoundTotal += report.Count;
     state.ElsSearchArmed = false;
@@ -803,24 +803,24 @@ void RunArmed(SearchState& state, int m, int k, const CorpusState& corpus, Progr
 
 }  // namespace
 
-ElsRunReport LinearElsSearch(T_SL_PLS& entry, const CorpusState& corpus, Progress& progress,
-                             StopFlags& stop, int threads, std::int64_t keyBudget) {
-    return RunEls(entry, corpus, progress, stop, threads, false, keyBudget);
+ElsRunReport LinearElsSearch(T_SL_PLS& entry, const Text& text, Progress& progress, StopFlags& stop,
+                             int threads, std::int64_t keyBudget) {
+    return RunEls(entry, text, progress, stop, threads, false, keyBudget);
 }
 
-ElsRunReport ToroidalElsSearch(T_SL_PLS& entry, const CorpusState& corpus, Progress& progress,
+ElsRunReport ToroidalElsSearch(T_SL_PLS& entry, const Text& text, Progress& progress,
                                StopFlags& stop, int threads, std::int64_t keyBudget) {
-    return RunEls(entry, corpus, progress, stop, threads, true, keyBudget);
+    return RunEls(entry, text, progress, stop, threads, true, keyBudget);
 }
 
-ElsCount CountEls(const T_SL_PLS& entry, const CorpusState& corpus, Progress& progress,
-                  StopFlags& stop, int threads) {
+ElsCount CountEls(const T_SL_PLS& entry, const Text& text, Progress& progress, StopFlags& stop,
+                  int threads) {
     const auto started = std::chrono::steady_clock::now();
     const bool toroidal = entry.Toroidal;
     stop.ElsSearchAborted = false;
     progress.ShowStatus(PanelError, "No error");
-    const Prepared prepared = Prepare(entry, corpus, toroidal);
-    ScanShared sh(entry, prepared, corpus, stop, toroidal);
+    const Prepared prepared = Prepare(entry, text, toroidal);
+    ScanShared sh(entry, prepared, text, stop, toroidal);
 
     progress.ShowStatus(PanelStatus, "Searching ELS ...");
     progress.ProgressStart(static_cast<std::int64_t>(prepared.Lists.FirstAnchorList.size()));
@@ -850,14 +850,14 @@ ElsCount CountEls(const T_SL_PLS& entry, const CorpusState& corpus, Progress& pr
     return result;
 }
 
-void LinearElsSearch(SearchState& state, int m, int k, const CorpusState& corpus,
-                     Progress& progress, StopFlags& stop, int threads) {
-    RunArmed(state, m, k, corpus, progress, stop, threads, false);
+void LinearElsSearch(SearchState& state, int m, int k, const Text& text, Progress& progress,
+                     StopFlags& stop, int threads) {
+    RunArmed(state, m, k, text, progress, stop, threads, false);
 }
 
-void ToroidalElsSearch(SearchState& state, int m, int k, const CorpusState& corpus,
-                       Progress& progress, StopFlags& stop, int threads) {
-    RunArmed(state, m, k, corpus, progress, stop, threads, true);
+void ToroidalElsSearch(SearchState& state, int m, int k, const Text& text, Progress& progress,
+                       StopFlags& stop, int threads) {
+    RunArmed(state, m, k, text, progress, stop, threads, true);
 }
 
 void SortElsLists(SearchState& state, int m, int k, int slotNumber) {

@@ -38,13 +38,12 @@ inline constexpr std::int64_t kElsKeyBudget = std::int64_t{1} << 21;
 // not depend on it); progress is reported from the calling thread only. Runs on different
 // entries may proceed at the same time on different threads. Memory running out throws
 // ElsOutOfMemory, and so does a list longer than an int32 count can hold.
-ElsRunReport LinearElsSearch(T_SL_PLS& entry, const CorpusState& corpus, Progress& progress,
-                             StopFlags& stop, int threads = 1,
-                             std::int64_t keyBudget = kElsKeyBudget);
+ElsRunReport LinearElsSearch(T_SL_PLS& entry, const Text& text, Progress& progress, StopFlags& stop,
+                             int threads = 1, std::int64_t keyBudget = kElsKeyBudget);
 
 // The same on the range closed into a circle of TextLength letters: skips 1..TextLength-1,
 // a backward reading found as the forward skip TextLength - k.
-ElsRunReport ToroidalElsSearch(T_SL_PLS& entry, const CorpusState& corpus, Progress& progress,
+ElsRunReport ToroidalElsSearch(T_SL_PLS& entry, const Text& text, Progress& progress,
                                StopFlags& stop, int threads = 1,
                                std::int64_t keyBudget = kElsKeyBudget);
 
@@ -58,16 +57,16 @@ struct ElsCount {
 
 // Counts the ELS a run on the entry (linear, or on the circle when entry.Toroidal) would
 // store. The entry is left as it is; status, progress and stop behave as in a run.
-ElsCount CountEls(const T_SL_PLS& entry, const CorpusState& corpus, Progress& progress,
-                  StopFlags& stop, int threads = 1);
+ElsCount CountEls(const T_SL_PLS& entry, const Text& text, Progress& progress, StopFlags& stop,
+                  int threads = 1);
 
 // The driver's entry points on SearchLists[m][k]: nothing happens unless ElsSearchArmed is
 // set; the run's duration is added to SearchTimeTotal, ElsFoundTotal holds its count, and
 // ElsSearchArmed is cleared.
-void LinearElsSearch(SearchState& state, int m, int k, const CorpusState& corpus,
-                     Progress& progress, StopFlags& stop, int threads = 1);
-void ToroidalElsSearch(SearchState& state, int m, int k, const CorpusState& corpus,
-                       Progress& progress, StopFlags& stop, int threads = 1);
+void LinearElsSearch(SearchState& state, int m, int k, const Text& text, Progress& progress,
+                     StopFlags& stop, int threads = 1);
+void ToroidalElsSearch(SearchState& state, int m, int k, const Text& text, Progress& progress,
+                       StopFlags& stop, int threads = 1);
 
 // Sorts entries 1..Count of the slot's Skips and Starts together by |skip|, then skip, then
 // start, and sets Sorted.

@@ -38,8 +38,7 @@ void MakeAnchorsAdjacent(std::vector<std::int64_t>& weight, std::vector<std::int
 
 }  // namespace
 
-ElsLetterPlan PlanElsLetters(std::string_view term, const CorpusState& corpus,
-                             LetterOrderRule rule) {
+ElsLetterPlan PlanElsLetters(std::string_view term, const Text& text, LetterOrderRule rule) {
     ElsLetterPlan plan;
     plan.Term = std::string(term);
     const std::size_t length = term.size();
@@ -49,7 +48,7 @@ ElsLetterPlan PlanElsLetters(std::string_view term, const CorpusState& corpus,
         plan.Pos[k] = static_cast<std::int32_t>(k + 1);
         const auto c = static_cast<std::uint8_t>(term[k]);
         weight[k] =
-            c == static_cast<std::uint8_t>(kWildcard) ? corpus.TextLength : corpus.LetterCounts[c];
+            c == static_cast<std::uint8_t>(kWildcard) ? text.TextLength : text.LetterCounts[c];
     }
     if (length >= 2) ExchangeSort(weight, plan.Pos, 0, length - 1);
     const bool toroidal =
@@ -91,29 +90,30 @@ ElsLetterPlan PlanElsLetters(std::string_view term, const CorpusState& corpus,
     return plan;
 }
 
-LetterBits::LetterBits(const CorpusState& corpus, std::uint8_t letter) {
-    const std::int64_t n = corpus.RangeLast - corpus.RangeFirst + 1;
+LetterBits::LetterBits(const Text& text, std::uint8_t letter) {
+    const std::int64_t n = text.RangeLast - text.RangeFirst + 1;
     words_.assign(static_cast<std::size_t>(std::max<std::int64_t>(n, 0) / 64 + 2), 0);
+    const std::uint8_t* letters = text.RangeLetters();
     for (std::int64_t off = 0; off < n; ++off) {
-        if (corpus.Letters[static_cast<std::size_t>(corpus.RangeFirst + off)] == letter) {
+        if (letters[off] == letter) {
             words_[static_cast<std::size_t>(off >> 6)] |= std::uint64_t{1} << (off & 63);
         }
     }
 }
 
-ElsAnchorLists BuildAnchorLists(const ElsLetterPlan& plan, const CorpusState& corpus) {
+ElsAnchorLists BuildAnchorLists(const ElsLetterPlan& plan, const Text& text) {
     ElsAnchorLists lists;
-    const std::int64_t n = corpus.RangeLast - corpus.RangeFirst + 1;
+    const std::int64_t n = text.RangeLast - text.RangeFirst + 1;
     if (plan.R.size() < 2 || n <= 0 || plan.D < 1) return lists;
     const std::uint8_t first = plan.R[0];
     const std::uint8_t second = plan.R[1];
     const std::int32_t d = plan.D;
-    lists.FirstAnchorList.reserve(static_cast<std::size_t>(corpus.LetterCounts[first]) + 1);
+    lists.FirstAnchorList.reserve(static_cast<std::size_t>(text.LetterCounts[first]) + 1);
     lists.SecondAnchorList.resize(static_cast<std::size_t>(d));
     for (auto& list : lists.SecondAnchorList) {
-        list.reserve(static_cast<std::size_t>(corpus.LetterCounts[second] / d) + 1);
+        list.reserve(static_cast<std::size_t>(text.LetterCounts[second] / d) + 1);
     }
-    const std::uint8_t* letters = corpus.Letters.data() + corpus.RangeFirst;
+    const std::uint8_t* letters = text.RangeLetters();
     // An anchor can be a wildcard (a term with fewer than two letters that are not, or on the
     // circle a wildcard next to the rarest letter); then every position is an occurrence.
     const bool anyFirst = first == static_cast<std::uint8_t>(kWildcard);
@@ -136,7 +136,7 @@ ElsAnchorLists BuildAnchorLists(const ElsLetterPlan& plan, const CorpusState& co
         }
     }
     lists.Bits.reserve(built.size());
-    for (const auto letter : built) lists.Bits.emplace_back(corpus, letter);
+    for (const auto letter : built) lists.Bits.emplace_back(text, letter);
     for (std::size_t k = 2; k < plan.R.size(); ++k) {
         if (plan.R[k] == static_cast<std::uint8_t>(kWildcard)) continue;
         const auto at = static_cast<std::size_t>(std::find(built.begin(), built.end(), plan.R[k]) -

@@ -29,14 +29,13 @@ struct ElsLetterPlan {
 
 // Orders the letters of a term (at least 2 letters) rarest first by the range's letter counts
 // (a wildcard weighs TextLength) with an exchange sort, then applies the rule's anchor fix-ups.
-ElsLetterPlan PlanElsLetters(std::string_view term, const CorpusState& corpus,
-                             LetterOrderRule rule);
+ElsLetterPlan PlanElsLetters(std::string_view term, const Text& text, LetterOrderRule rule);
 
 // One bit per position of the range (bit x - RangeFirst) for one letter, padded by one word.
 class LetterBits {
 public:
     LetterBits() = default;
-    LetterBits(const CorpusState& corpus, std::uint8_t letter);
+    LetterBits(const Text& text, std::uint8_t letter);
     const std::uint64_t* data() const { return words_.data(); }
 
 private:
@@ -66,7 +65,7 @@ struct ElsAnchorLists {
     std::vector<LetterCheck> Checks;                          // R[2..], wildcards left out
 };
 
-ElsAnchorLists BuildAnchorLists(const ElsLetterPlan& plan, const CorpusState& corpus);
+ElsAnchorLists BuildAnchorLists(const ElsLetterPlan& plan, const Text& text);
 
 // x mod n for 0 <= x < 2^32 without a division instruction (Lemire's method).
 class FastMod {

@@ -204,10 +204,10 @@ std::string FormatReal(int width, int decimals, long double multiplier, long dou
 }
 
 TermExpectation ComputeExpectation(std::string_view letters, bool toroidal, SkipRange range,
-                                   const CorpusState& corpus) {
+                                   const Text& text) {
     TermExpectation e;
-    e.Probability = TermProbability(corpus.TextLength, letters, corpus.LetterCounts);
-    e.Placements = PlacementCount(corpus.TextLength, letters, toroidal, range.Min, range.Max);
+    e.Probability = TermProbability(text.TextLength, letters, text.LetterCounts);
+    e.Placements = PlacementCount(text.TextLength, letters, toroidal, range.Min, range.Max);
     e.Expected = ExpectedEls(e.Placements, e.Probability);
     e.R = RFactor(e.Placements, e.Probability);
     e.OddsValue = Odds(e.R);

@@ -10,7 +10,7 @@
 
 namespace qel {
 
-struct CorpusState;
+struct Text;
 
 // A signed skip range Min..Max; skip 0 is never counted.
 struct SkipRange {
@@ -88,6 +88,6 @@ struct TermExpectation {
     long double OddsValue = 1;  // Odds(R), a fraction
 };
 TermExpectation ComputeExpectation(std::string_view letters, bool toroidal, SkipRange range,
-                                   const CorpusState& corpus);
+                                   const Text& text);
 
 }  // namespace qel

@@ -243,7 +243,7 @@ void ClearSearchLists(SearchState& s) {
     s.ElsResultsCurrent = false;
 }
 
-void ValidateRange(T_SL_PLS& e, const CorpusState& corpus, bool reset) {
+void ValidateRange(T_SL_PLS& e, const Text& corpus, bool reset) {
     if (reset) e.FromSkip = e.ToSkip = 0;
     const SkipRange def = DefaultSkipRange(e.TermLetters, e.Toroidal, corpus.TextLength);
     if (e.FromSkip == 0) e.FromSkip = def.Min;
@@ -257,7 +257,7 @@ void ValidateRange(T_SL_PLS& e, const CorpusState& corpus, bool reset) {
         IsDefaultRange(corpus.TextLength, e.TermLetters, e.FromSkip, e.Toroidal, e.ToSkip);
 }
 
-void RangeFromExpected(T_SL_PLS& e, const CorpusState& corpus, std::int64_t wanted) {
+void RangeFromExpected(T_SL_PLS& e, const Text& corpus, std::int64_t wanted) {
     if (wanted <= 0) {
         e.Expected = 0;
         ValidateRange(e, corpus, false);
@@ -275,14 +275,13 @@ void RangeFromExpected(T_SL_PLS& e, const CorpusState& corpus, std::int64_t want
         IsDefaultRange(corpus.TextLength, e.TermLetters, e.FromSkip, e.Toroidal, e.ToSkip);
 }
 
-void ValidateRange(SearchState& s, const CorpusState& corpus, int m, int k, bool reset) {
+void ValidateRange(SearchState& s, const Text& corpus, int m, int k, bool reset) {
     if (!HoldsTerm(s, m, k)) return;
     ValidateRange(EntryAt(s, m, k), corpus, reset);
     if (k == 0) s.ElsResultsCurrent = false;
 }
 
-void RangeFromExpected(SearchState& s, const CorpusState& corpus, int m, int k,
-                       std::int64_t wanted) {
+void RangeFromExpected(SearchState& s, const Text& corpus, int m, int k, std::int64_t wanted) {
     if (!HoldsTerm(s, m, k)) return;
     RangeFromExpected(EntryAt(s, m, k), corpus, wanted);
     if (k == 0) s.ElsResultsCurrent = false;

@@ -89,16 +89,15 @@ void ClearSlot(T_SL_pELS& slot);
 // Brings the entry's range inside its default range (a bound of 0 becomes the default; with
 // reset both bounds start at 0), then recomputes Expected and DefaultRange. A palindrome or
 // a toroidal term never keeps a From skip below 1.
-void ValidateRange(T_SL_PLS& e, const CorpusState& corpus, bool reset);
+void ValidateRange(T_SL_PLS& e, const Text& corpus, bool reset);
 
 // Derives the range from a wanted expectation: a negative value is 0; 0 validates the range
 // without reset; otherwise SkipRangeForExpected decides the range, and Expected becomes the
 // wanted value or, when that is out of reach, the rounded count the range can give.
-void RangeFromExpected(T_SL_PLS& e, const CorpusState& corpus, std::int64_t wanted);
+void RangeFromExpected(T_SL_PLS& e, const Text& corpus, std::int64_t wanted);
 
 // The same on a list row, clearing ElsResultsCurrent for a MasterWord.
-void ValidateRange(SearchState& s, const CorpusState& corpus, int m, int k, bool reset);
-void RangeFromExpected(SearchState& s, const CorpusState& corpus, int m, int k,
-                       std::int64_t wanted);
+void ValidateRange(SearchState& s, const Text& corpus, int m, int k, bool reset);
+void RangeFromExpected(SearchState& s, const Text& corpus, int m, int k, std::int64_t wanted);
 
 }  // namespace qel

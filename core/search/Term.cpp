@@ -58,7 +58,7 @@ bool ToTransliteration(std::string_view typed, std::string_view bytes, bool hebr
     return false;
 }
 
-void SetRangeAndExpectation(Term& term, SkipRange range, const CorpusState& corpus) {
+void SetRangeAndExpectation(Term& term, SkipRange range, const Text& corpus) {
     term.Range = range;
     term.DefaultRange =
         IsDefaultRange(corpus.TextLength, term.Letters, range.Min, term.Toroidal, range.Max);
@@ -81,7 +81,7 @@ TermForms FormsOfTransliteration(std::string_view transliteration, int scheme,
     return forms;
 }
 
-MadeTerm MakeTerm(std::string_view typed, int scheme, bool toroidal, const CorpusState& corpus,
+MadeTerm MakeTerm(std::string_view typed, int scheme, bool toroidal, const Text& corpus,
                   Wildcards wildcards) {
     MadeTerm out;
     const std::string quoted = "'" + std::string(typed) + "'";
@@ -118,7 +118,7 @@ MadeTerm MakeTerm(std::string_view typed, int scheme, bool toroidal, const Corpu
 }
 
 bool NarrowTermRange(Term& term, std::optional<std::int32_t> from, std::optional<std::int32_t> to,
-                     const CorpusState& corpus) {
+                     const Text& corpus) {
     const SkipRange def = DefaultSkipRange(term.Letters, term.Toroidal, corpus.TextLength);
     const SkipRange range{from ? std::max(*from, def.Min) : def.Min,
                           to ? std::min(*to, def.Max) : def.Max};

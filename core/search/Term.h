@@ -14,7 +14,7 @@
 
 namespace qel {
 
-struct CorpusState;
+struct Text;
 
 inline constexpr int kMinTermLetters = 3;
 inline constexpr int kMaxTermLetters = 255;  // the engines keep per-letter tables this long
@@ -57,14 +57,14 @@ struct MadeTerm {
 // toroidal, with its expectation. Refused, with a message quoting the text: characters that are
 // none of these (each named once, in the order typed), fewer than 3 or more than 255 letters, or
 // wildcards only.
-MadeTerm MakeTerm(std::string_view typed, int scheme, bool toroidal, const CorpusState& corpus,
+MadeTerm MakeTerm(std::string_view typed, int scheme, bool toroidal, const Text& corpus,
                   Wildcards wildcards = Wildcards::Keep);
 
 // Narrows the term's range to from..to kept within its default range (a bound not given stays
 // the default one), then recomputes the expectation and DefaultRange. False when the bounds
 // leave no skip (From above To); the term then holds that empty range.
 bool NarrowTermRange(Term& term, std::optional<std::int32_t> from, std::optional<std::int32_t> to,
-                     const CorpusState& corpus);
+                     const Text& corpus);
 
 // Writes the term into a list entry as a newly added row holds it: ELS mode, "and", nothing
 // found yet. The entry's result slots are left as they are.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <new>
+#include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -50,9 +51,9 @@ bool RunElsPhase(Session& s, Progress& progress, SearchDriverObserver& observer,
         report.FailedMasterWord = m;
         observer.ElsSearchStarting(m);
         if (entry.Toroidal) {
-            ToroidalElsSearch(search, m, 0, s.Corpus, progress, s.Stop, threads);
+            ToroidalElsSearch(search, m, 0, s.Text, progress, s.Stop, threads);
         } else {
-            LinearElsSearch(search, m, 0, s.Corpus, progress, s.Stop, threads);
+            LinearElsSearch(search, m, 0, s.Text, progress, s.Stop, threads);
         }
         report.FailedMasterWord = 0;
         const bool aborted = s.Stop.ElsSearchAborted.load();
@@ -95,6 +96,26 @@ void DropRun(Session& s, SearchReport& report, Progress& progress) {
     progress.ShowStatus(PanelStatus, report.Message);
 }
 
+// Passes everything on to the caller's progress and keeps the last status text.
+class StatusKeeper : public Progress {
+public:
+    explicit StatusKeeper(Progress& to) : to_(to) {}
+    void ShowStatus(int panel, const std::string& text) override {
+        if (panel == PanelStatus) Last = text;
+        to_.ShowStatus(panel, text);
+    }
+    void ProgressStart(std::int64_t maximum) override { to_.ProgressStart(maximum); }
+    void ProgressStep(std::int64_t position) override { to_.ProgressStep(position); }
+    void ProgressDone() override { to_.ProgressDone(); }
+    std::string Last;
+
+private:
+    Progress& to_;
+};
+
+SearchReport RunSearchKeepingStatus(Session& s, Progress& progress, MatrixObserver& matrixObserver,
+                                    SearchDriverObserver& driverObserver, int threads);
+
 }  // namespace
 
 void ClearMatrixResults(MatrixState& matrix) {
@@ -116,6 +137,17 @@ void NewSearch(Session& session) {
 
 SearchReport RunSearch(Session& s, Progress& progress, MatrixObserver& matrixObserver,
                        SearchDriverObserver& driverObserver, int threads) {
+    StatusKeeper keeper(progress);
+    SearchReport report =
+        RunSearchKeepingStatus(s, keeper, matrixObserver, driverObserver, threads);
+    report.Status = std::move(keeper.Last);
+    return report;
+}
+
+namespace {
+
+SearchReport RunSearchKeepingStatus(Session& s, Progress& progress, MatrixObserver& matrixObserver,
+                                    SearchDriverObserver& driverObserver, int threads) {
     SearchReport report;
     SearchState& search = s.Search;
     if (search.MasterWordCount == 0) {
@@ -145,7 +177,7 @@ SearchReport RunSearch(Session& s, Progress& progress, MatrixObserver& matrixObs
         }
         driverObserver.MatrixSearchStarting();
         const SimulationHooks noSimulation;
-        MatrixEnvironment env{s.Corpus,       search,   s.MatrixParams, noSimulation,
+        MatrixEnvironment env{s.Text,         search,   s.MatrixParams, noSimulation,
                               matrixObserver, progress, s.Stop};
         s.Matrix.MatrixSearchRequested = true;
         RunMatrixSearch(1, search.MasterWordCount, env, s.Matrix, workers);
@@ -169,6 +201,8 @@ SearchReport RunSearch(Session& s, Progress& progress, MatrixObserver& matrixObs
         return report;
     }
 }
+
+}  // namespace
 
 SearchReport RunSearch(Session& session, Progress& progress, int threads) {
     MatrixObserver noTrees;

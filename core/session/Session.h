@@ -1,10 +1,11 @@
-// A search session: what a search is made of (the book, the search lists, the matrix
+// A search session: what a search is made of (the book and its text, the search lists, the matrix
 // parameters and results, the stop requests, the random generator) and the one driver that
 // runs a whole search over it. The window, qel-cli, project files and the simulation all
 // search through RunSearch.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -28,7 +29,11 @@ struct SessionSettings {
 };
 
 struct Session {
-    CorpusState Corpus;
+    // The opened book (never null: an empty book before one is opened), shared with the runs
+    // and views that read it; the translation chosen for it; the text the search reads.
+    std::shared_ptr<const qel::Book> Book = std::make_shared<const qel::Book>();
+    qel::OpenTranslation Translation;
+    qel::Text Text;
     SearchState Search;
     MatrixParameters MatrixParams;  // the "Matrix Search Parameters" group and HighlightColours
     MatrixState Matrix;             // the matrices of the last run
@@ -76,6 +81,9 @@ struct SearchReport {
     std::int32_t FailedMasterWord = 0;  // the MasterWord whose search ran out of memory
     std::int64_t Matrices = 0;          // matrices recorded (or counted) by the matrix phase
     std::string Message;                // for OutOfMemory and MatrixLimitReached: what to tell
+    // The run's last status, as the window's status bar shows it at the end ("N Matrix found
+    // in ...", "ELS search canceled by user", the limit or memory message, ...).
+    std::string Status;
 };
 
 // The whole search over session.Search: with MasterWord 1 in ELS mode, the SlaveWords are

@@ -50,12 +50,12 @@ std::string PlacementName(std::int32_t code) {
 }
 
 CellIndex CellOfPosition(const T_MATRIXi& positions, std::int32_t lastCol, std::int32_t lastRow,
-                         std::int32_t position, const CorpusState& corpus) {
+                         std::int32_t position, const Text& text) {
     CellIndex cell;
     if (lastCol < 0 || lastRow < 0) return cell;
     const auto at = [&](std::int32_t i, std::int32_t j) {
         return WrapPosition(positions[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)],
-                            corpus);
+                            text);
     };
     for (std::int32_t j = 0; j <= lastRow; ++j) {
         if (at(0, j) <= position && position <= at(lastCol, j)) {
@@ -73,19 +73,17 @@ CellIndex CellOfPosition(const T_MATRIXi& positions, std::int32_t lastCol, std::
     return cell;
 }
 
-CellIndex CellOfPosition(const MatrixDisplay& display, std::int32_t position,
-                         const CorpusState& corpus) {
+CellIndex CellOfPosition(const MatrixDisplay& display, std::int32_t position, const Text& text) {
     return CellOfPosition(display.Window.MatrixPositions, display.LastCol, display.LastRow,
-                          position, corpus);
+                          position, text);
 }
 
 MatrixRect WordRect(const T_MATRIXi& positions, std::int32_t lastCol, std::int32_t lastRow,
-                    std::int32_t start, std::int32_t skip, std::int32_t length,
-                    const CorpusState& corpus) {
+                    std::int32_t start, std::int32_t skip, std::int32_t length, const Text& text) {
     MatrixRect rect{lastCol, lastRow, 0, 0};
     for (std::int32_t k = 0; k < length; ++k) {
-        const std::int32_t p = WrapPosition(std::int64_t{start} + std::int64_t{k} * skip, corpus);
-        const CellIndex cell = CellOfPosition(positions, lastCol, lastRow, p, corpus);
+        const std::int32_t p = WrapPosition(std::int64_t{start} + std::int64_t{k} * skip, text);
+        const CellIndex cell = CellOfPosition(positions, lastCol, lastRow, p, text);
         rect.Left = std::min(rect.Left, cell.Column);
         rect.Right = std::max(rect.Right, cell.Column);
         rect.Top = std::min(rect.Top, cell.Row);
@@ -95,9 +93,9 @@ MatrixRect WordRect(const T_MATRIXi& positions, std::int32_t lastCol, std::int32
 }
 
 MatrixRect WordRect(const MatrixDisplay& display, std::int32_t start, std::int32_t skip,
-                    std::int32_t length, const CorpusState& corpus) {
+                    std::int32_t length, const Text& text) {
     return WordRect(display.Window.MatrixPositions, display.LastCol, display.LastRow, start, skip,
-                    length, corpus);
+                    length, text);
 }
 
 MatrixRect RectUnion(const MatrixRect& a, const MatrixRect& b) {
@@ -106,21 +104,20 @@ MatrixRect RectUnion(const MatrixRect& a, const MatrixRect& b) {
 }
 
 PairRectangles PairRects(const T_MS_MATCHES& matrix, const MatrixDisplay& display,
-                         const CorpusState& corpus) {
+                         const Text& text) {
     PairRectangles out;
     const auto count = static_cast<std::size_t>(std::max(matrix.WordCount, 0));
     out.PairRects.assign(count + 1, MatrixRect{});
     out.PairAreas.assign(count + 1, 0);
-    const auto far = static_cast<std::int32_t>(corpus.RangeLast);
+    const auto far = static_cast<std::int32_t>(text.RangeLast);
     out.PairRects[0] = MatrixRect{far, far, 0, 0};
     if (count == 0 || matrix.Words.size() <= count) return out;
     const T_MS_ELS& master = matrix.Words[1];
-    const MatrixRect masterRect =
-        WordRect(display, master.Start, master.Skip, master.Length, corpus);
+    const MatrixRect masterRect = WordRect(display, master.Start, master.Skip, master.Length, text);
     for (std::size_t u = 1; u <= count; ++u) {
         const T_MS_ELS& w = matrix.Words[u];
         out.PairRects[u] =
-            RectUnion(masterRect, WordRect(display, w.Start, w.Skip, w.Length, corpus));
+            RectUnion(masterRect, WordRect(display, w.Start, w.Skip, w.Length, text));
         out.PairAreas[u] = RectArea(out.PairRects[u]);
         out.PairRects[0] = RectUnion(out.PairRects[0], out.PairRects[u]);
     }
@@ -158,8 +155,8 @@ std::string Figure(long double x, char separator) {
     return FormatReal(3, 3, 1, x, separator);
 }
 
-LegendRow WordRow(const T_MS_ELS& w, const CorpusState& corpus, const StatisticsOptions& options) {
-    const std::int32_t n = corpus.TextLength;
+LegendRow WordRow(const T_MS_ELS& w, const Text& text, const StatisticsOptions& options) {
+    const std::int32_t n = text.TextLength;
     LegendRow row;
     row.Hebrew = DisplayOrder(w.HebrewText, options.ReverseHebrewWords);
     row.ColourLetter = w.HebrewText.substr(0, 1);
@@ -172,7 +169,7 @@ LegendRow WordRow(const T_MS_ELS& w, const CorpusState& corpus, const Statistics
     row.Protocol = PlacementName(row.Placement);
     row.Distance = w.DistanceToMW != 0 ? Figure(w.DistanceToMW, options.DecimalSeparator) : " N/A";
     const std::int32_t s = std::abs(w.Skip);
-    row.Probability = TermProbability(n, w.TermLetters, corpus.LetterCounts);
+    row.Probability = TermProbability(n, w.TermLetters, text.LetterCounts);
     row.Placements = PlacementCount(n, w.TermLetters, w.Toroidal, w.Toroidal ? 1 : -s, s);
     row.BookR = BookRFactor(w, row.Placement, row.Placements * row.Probability);
     row.BookRFactor = Figure(row.BookR, options.DecimalSeparator);
@@ -214,20 +211,20 @@ std::vector<std::string> MatrixReport(const T_MS_MATCHES& matrix, const PairRect
 }
 
 MatrixStatistics ComputeStatistics(const T_MS_MATCHES& matrix, const MatrixDisplay& display,
-                                   const CorpusState& corpus, const StatisticsOptions& options) {
+                                   const Text& text, const StatisticsOptions& options) {
     // The "Enable f² limit" and "Disable sharing letters" items only trigger a new computation.
     // Both decide which matrices a search keeps, not how likely a kept matrix is: the matrix
     // R factor measures the expected ELS of each word in the area it shares with the
     // MasterWord, which neither setting changes, so no figure depends on them.
     MatrixStatistics out;
-    out.SimulationAvailable = corpus.RangeName == "TORAH" || corpus.RangeName == "TANACH";
-    out.Rectangles = PairRects(matrix, display, corpus);
+    out.SimulationAvailable = text.RangeName == "TORAH" || text.RangeName == "TANACH";
+    out.Rectangles = PairRects(matrix, display, text);
     const std::int32_t count = static_cast<std::int32_t>(out.Rectangles.PairAreas.size()) - 1;
     out.Rows.assign(static_cast<std::size_t>(count) + 1, LegendRow{});
-    const std::int32_t n = corpus.TextLength;
+    const std::int32_t n = text.TextLength;
     for (std::int32_t u = 1; u <= count; ++u) {
         const T_MS_ELS& w = matrix.Words[static_cast<std::size_t>(u)];
-        LegendRow row = WordRow(w, corpus, options);
+        LegendRow row = WordRow(w, text, options);
         if (u == 1) {
             out.R += row.BookR;  // also -1: the matrix cannot be more likely than its MasterWord
             row.AddsToR = true;
@@ -246,9 +243,9 @@ MatrixStatistics ComputeStatistics(const T_MS_MATCHES& matrix, const MatrixDispl
     return out;
 }
 
-MatrixStatistics ComputeStatistics(const MatrixDisplay& display, const CorpusState& corpus,
+MatrixStatistics ComputeStatistics(const MatrixDisplay& display, const Text& text,
                                    const StatisticsOptions& options) {
-    return ComputeStatistics(display.Matrix, display, corpus, options);
+    return ComputeStatistics(display.Matrix, display, text, options);
 }
 
 }  // namespace qel

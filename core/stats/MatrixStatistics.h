@@ -44,18 +44,16 @@ struct CellIndex {
     std::int32_t Row = -1;
 };
 CellIndex CellOfPosition(const T_MATRIXi& positions, std::int32_t lastCol, std::int32_t lastRow,
-                         std::int32_t position, const CorpusState& corpus);
-CellIndex CellOfPosition(const MatrixDisplay& display, std::int32_t position,
-                         const CorpusState& corpus);
+                         std::int32_t position, const Text& text);
+CellIndex CellOfPosition(const MatrixDisplay& display, std::int32_t position, const Text& text);
 
 // The bounding rectangle of the cells of start + k·skip, k = 0 .. length - 1 (each wrapped).
 // It starts as (lastCol, lastRow, 0, 0), so a word of no letters gives that rectangle, and a
 // letter outside the window enters with its -1 index.
 MatrixRect WordRect(const T_MATRIXi& positions, std::int32_t lastCol, std::int32_t lastRow,
-                    std::int32_t start, std::int32_t skip, std::int32_t length,
-                    const CorpusState& corpus);
+                    std::int32_t start, std::int32_t skip, std::int32_t length, const Text& text);
 MatrixRect WordRect(const MatrixDisplay& display, std::int32_t start, std::int32_t skip,
-                    std::int32_t length, const CorpusState& corpus);
+                    std::int32_t length, const Text& text);
 
 // Componentwise minimum of Left and Top, maximum of Right and Bottom.
 MatrixRect RectUnion(const MatrixRect& a, const MatrixRect& b);
@@ -68,7 +66,7 @@ struct PairRectangles {
     std::vector<std::int32_t> PairAreas;  // RectArea of each; [0] is the matrix's area
 };
 PairRectangles PairRects(const T_MS_MATCHES& matrix, const MatrixDisplay& display,
-                         const CorpusState& corpus);
+                         const Text& text);
 
 // The check items of the report's pop-up menu, and how texts are shown.
 struct StatisticsOptions {
@@ -110,11 +108,11 @@ struct MatrixStatistics {
 };
 
 // The statistics of `matrix` (its Rank and TextCount as they stand now) laid out in the window
-// of `display`, on the loaded range of `corpus`.
+// of `display`, on `text`.
 MatrixStatistics ComputeStatistics(const T_MS_MATCHES& matrix, const MatrixDisplay& display,
-                                   const CorpusState& corpus, const StatisticsOptions& options);
+                                   const Text& text, const StatisticsOptions& options);
 // The same for the matrix record the display was built from.
-MatrixStatistics ComputeStatistics(const MatrixDisplay& display, const CorpusState& corpus,
+MatrixStatistics ComputeStatistics(const MatrixDisplay& display, const Text& text,
                                    const StatisticsOptions& options);
 
 // The matrix report's eleven lines for a matrix record, its rectangles and its R factor.

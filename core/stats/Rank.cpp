@@ -52,13 +52,13 @@ bool AllMatch(const ElsAnchorLists& lists, std::int64_t anchor, std::int64_t y, 
 }
 
 void CountLinear(const ElsLetterPlan& plan, const ElsAnchorLists& lists, bool palindrome,
-                 const CorpusState& corpus, Tally& tally, Pacer& pacer) {
+                 const Text& text, Tally& tally, Pacer& pacer) {
     const std::int64_t d = plan.D;
     const auto length = static_cast<std::int32_t>(plan.R.size());
     for (const std::int32_t z : lists.FirstAnchorList) {
         if (!pacer.Next()) return;
         const SkipLimits b =
-            SkipBounds(plan.A, corpus.RangeFirst + z, length, corpus.RangeFirst, corpus.RangeLast);
+            SkipBounds(plan.A, text.RangeFirst + z, length, text.RangeFirst, text.RangeLast);
         const std::int64_t lo = std::max<std::int64_t>(b.MinSkip, palindrome ? 1 : -tally.M);
         const std::int64_t hi = std::min<std::int64_t>(b.MaxSkip, tally.M);
         if (lo > hi) continue;
@@ -91,9 +91,9 @@ void CountLinear(const ElsLetterPlan& plan, const ElsAnchorLists& lists, bool pa
     }
 }
 
-void CountToroidal(const ElsAnchorLists& lists, std::int64_t length, const CorpusState& corpus,
-                   Tally& tally, Pacer& pacer) {
-    const std::int64_t n = corpus.TextLength;
+void CountToroidal(const ElsAnchorLists& lists, std::int64_t length, const Text& text, Tally& tally,
+                   Pacer& pacer) {
+    const std::int64_t n = text.TextLength;
     const std::int64_t hi = std::min<std::int64_t>(tally.M, n - 1);
     const auto& seconds = lists.SecondAnchorList[0];
     if (seconds.empty() || hi < 1) return;
@@ -139,28 +139,26 @@ void CountToroidal(const ElsAnchorLists& lists, std::int64_t length, const Corpu
 }  // namespace
 
 RankResult ComputeRank(std::string_view letters, bool isPalindrome, bool toroidal,
-                       std::int32_t skip, const CorpusState& corpus) {
+                       std::int32_t skip, const Text& text) {
     StopFlags never;
-    return ComputeRank(letters, isPalindrome, toroidal, skip, corpus, SilentProgress(), never);
+    return ComputeRank(letters, isPalindrome, toroidal, skip, text, SilentProgress(), never);
 }
 
 RankResult ComputeRank(std::string_view letters, bool isPalindrome, bool toroidal,
-                       std::int32_t skip, const CorpusState& corpus, Progress& progress,
-                       StopFlags& stop) {
+                       std::int32_t skip, const Text& text, Progress& progress, StopFlags& stop) {
     stop.ElsSearchAborted = false;
     Tally tally;
     Pacer pacer(progress, stop);
     tally.M = std::abs(std::int64_t{skip});
-    if (letters.size() >= 2 && corpus.TextLength > 0 && tally.M > 0) {
-        const ElsLetterPlan plan =
-            PlanElsLetters(letters, corpus,
-                           toroidal ? LetterOrderRule::RankToroidal : LetterOrderRule::RankLinear);
-        const ElsAnchorLists lists = BuildAnchorLists(plan, corpus);
+    if (letters.size() >= 2 && text.TextLength > 0 && tally.M > 0) {
+        const ElsLetterPlan plan = PlanElsLetters(
+            letters, text, toroidal ? LetterOrderRule::RankToroidal : LetterOrderRule::RankLinear);
+        const ElsAnchorLists lists = BuildAnchorLists(plan, text);
         progress.ProgressStart(static_cast<std::int64_t>(lists.FirstAnchorList.size()));
         if (toroidal) {
-            CountToroidal(lists, static_cast<std::int64_t>(letters.size()), corpus, tally, pacer);
+            CountToroidal(lists, static_cast<std::int64_t>(letters.size()), text, tally, pacer);
         } else {
-            CountLinear(plan, lists, isPalindrome, corpus, tally, pacer);
+            CountLinear(plan, lists, isPalindrome, text, tally, pacer);
         }
         pacer.Finish(static_cast<std::int64_t>(lists.FirstAnchorList.size()));
     } else {

@@ -37,15 +37,15 @@ const std::vector<std::string> kMatrixSearch = {
 class ProjectCli : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        qel::CorpusState corpus;
-        const qel::OpenBookResult opened = qel::OpenBookFiles(
-            corpus, qeltest::DefaultBooksRoot().string() + "/", "TANACH", qel::SilentProgress());
-        ASSERT_TRUE(opened.Ok) << opened.Error;
+        qeltest::OpenedBook opened =
+            qeltest::OpenTestBook(qeltest::DefaultBooksRoot().string() + "/", "TANACH");
+        ASSERT_TRUE(opened.Ok()) << opened.Error;
         std::string error;
-        ASSERT_TRUE(qel::SelectRange(corpus, "Genesis", error)) << error;
+        qel::Text& corpus = opened.Text;
+        ASSERT_TRUE(qel::SelectRange(*opened.Book, corpus, "Genesis", error)) << error;
 
         qel::ProjectData& p = project_;
-        p.BookName = corpus.BookName;
+        p.BookName = opened.Book->BookName;
         p.RangeName = corpus.RangeName;
         p.RangeFirst = corpus.RangeFirst;
         p.RangeLast = corpus.RangeLast;
@@ -149,6 +149,26 @@ TEST_F(ProjectCli, FindsTheMatricesOfTheSameSearchAndShowsTheKeptOne) {
               std::string::npos);
 }
 
+// A format-4 file kept outside a stamped folder (saved elsewhere, mailed) starts with its
+// version; it is read as such and reopens like the same file in its projects folder.
+TEST_F(ProjectCli, ReadsAFormatFourFileOutsideAStampedFolder) {
+    const fs::path path = Save(project_);
+    const fs::path loose = dir_.path() / "mail" / "moses.prj";
+    fs::create_directories(loose.parent_path());
+    fs::copy_file(path, loose);
+    const Outcome stamped = Run({"project", path.string(), "--json", "--quiet"});
+    const Outcome unstamped = Run({"project", loose.string(), "--json", "--quiet"});
+    ASSERT_EQ(stamped.code, 0) << stamped.err;
+    ASSERT_EQ(unstamped.code, 0) << unstamped.err;
+    json a = json::parse(stamped.out);
+    json b = json::parse(unstamped.out);
+    EXPECT_EQ(b["project"], loose.string());
+    a.erase("project");
+    b.erase("project");
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(b["kept_matrix"]["number"], 2);
+}
+
 TEST_F(ProjectCli, KeepsNoMatrixForAnEmptyViewOrOneNotFoundAgain) {
     qel::ProjectData none = project_;
     none.View = qel::ProjectMatrixView{};
@@ -190,14 +210,21 @@ TEST_F(ProjectCli, RefusesWhatItCannotLoad) {
               std::string::npos)
         << noBook.err;
 
-    // Without its folder's stamp a format-4 file reads as format 2, whose first text starts
-    // where the version is: the fault names the file.
+    // A file no reading makes sense of is refused naming the file; a control byte it holds is
+    // quoted escaped, never raw.
+    const fs::path odd = dir_.path() / "elsewhere" / "odd.prj";
+    fs::create_directories(odd.parent_path());
+    qeltest::WriteFileBytes(odd, std::string("\x03\0\0\0A\x1b"
+                                             "B",
+                                             7));
+    const Outcome unreadable = Run({"project", odd.string()});
+    EXPECT_EQ(unreadable.code, 1);
+    EXPECT_NE(unreadable.err.find("qel-cli project: " + odd.string() + ": "), std::string::npos)
+        << unreadable.err;
+    EXPECT_NE(unreadable.err.find("the book name \"A\\x1bB\""), std::string::npos)
+        << unreadable.err;
+    EXPECT_EQ(unreadable.err.find('\x1b'), std::string::npos) << unreadable.err;
     const std::string path = Save(project_);
-    fs::remove(fs::path(path).parent_path() / "Projects.QEL");
-    const Outcome unstamped = Run({"project", path});
-    EXPECT_EQ(unstamped.code, 1);
-    EXPECT_NE(unstamped.err.find("qel-cli project: " + path + ": "), std::string::npos)
-        << unstamped.err;
 
     struct Case {
         std::vector<std::string> args;

@@ -9,6 +9,7 @@
 #include "corpus/BookBuilder.h"
 #include "corpus/BookFiles.h"
 #include "corpus/DataRoot.h"
+#include "corpus/RangeSelection.h"
 #include "corpus/VerseIndex.h"
 
 namespace {
@@ -57,29 +58,31 @@ protected:
     }
     std::string root() const { return dir_.path().string(); }
     fs::path books() const { return dir_.path() / "Books"; }
-    qel::OpenBookResult Open(qel::CorpusState& c, const std::string& stem = "TINY") {
-        return qel::OpenBookFiles(c, root(), stem, qel::SilentProgress());
+    qeltest::OpenedBook Open(const std::string& stem = "TINY") {
+        return qeltest::OpenTestBook(root(), stem);
     }
 
     qeltest::TempDir dir_;
 };
 
 TEST_F(TinyBookTest, OpensLettersWordsFinalsAndVerses) {
-    qel::CorpusState c;
-    const auto r = Open(c);
-    ASSERT_TRUE(r.Ok) << r.Error;
+    qeltest::OpenedBook r = Open();
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    const qel::Book& c = *r.Book;
     EXPECT_EQ(c.BookName, "TINYTEXT");
-    EXPECT_EQ(c.TextLength, 10);
-    EXPECT_EQ(c.RangeName, "Genesis");  // not the five books of Moses
+    EXPECT_EQ(r.Text.TextLength, 10);
+    EXPECT_EQ(r.Text.RangeName, "Genesis");  // not the five books of Moses
     EXPECT_EQ(c.Letters,
               (qel::T_BOOKTAB{0, 0xE0, 0xE1, 0xE2, 0xE3, 0xEE, 0xEE, 0xF0, 0xE4, 0xF9, 0xF0}));
     EXPECT_EQ(c.FinalFlags, (qel::T_BOOKTABf{0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1}));
     // The verse prefix separates the first word from the start of the text.
     EXPECT_EQ(c.WordNumbers, (qel::T_BOOKTABw{0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 6}));
-    EXPECT_EQ(c.LetterCounts[0xEE], 2);
-    EXPECT_EQ(c.LetterCounts[0xED], 2);
-    EXPECT_EQ(c.LetterCounts[0xF0], 2);
-    EXPECT_EQ(c.LetterCounts[0xEF], 2);
+    EXPECT_EQ(r.Text.Letters,
+              (qel::T_BOOKTAB{0, 0xE0, 0xE1, 0xE2, 0xE3, 0xEE, 0xEE, 0xF0, 0xE4, 0xF9, 0xF0}));
+    EXPECT_EQ(r.Text.LetterCounts[0xEE], 2);
+    EXPECT_EQ(r.Text.LetterCounts[0xED], 2);
+    EXPECT_EQ(r.Text.LetterCounts[0xF0], 2);
+    EXPECT_EQ(r.Text.LetterCounts[0xEF], 2);
     EXPECT_TRUE(qel::FinalFlagAt(c, 6));
     EXPECT_EQ(qel::WordNumberAt(c, 7), 4);
 
@@ -95,34 +98,37 @@ TEST_F(TinyBookTest, OpensLettersWordsFinalsAndVerses) {
     std::string text, error;
     ASSERT_TRUE(qel::ReadVerseText(c, 2, text, error)) << error;
     EXPECT_EQ(text, "01001002  2 \xEE\xED-\xF0");
-    ASSERT_EQ(c.CurrentTranslation, 1);
-    ASSERT_TRUE(qel::ReadTranslationText(c, 1, text, error)) << error;
+    qel::OpenTranslation& translation = r.Translation;
+    ASSERT_EQ(translation.Number, 1);
+    ASSERT_TRUE(qel::ReadTranslationText(c, translation, 1, text, error)) << error;
     EXPECT_EQ(Body(text), "In the beginning, one");
-    ASSERT_TRUE(qel::SelectTranslation(c, 2, error)) << error;
-    ASSERT_TRUE(qel::ReadTranslationText(c, 4, text, error)) << error;
+    ASSERT_TRUE(qel::SelectTranslation(c, 2, translation, error)) << error;
+    ASSERT_TRUE(qel::ReadTranslationText(c, translation, 4, text, error)) << error;
     EXPECT_EQ(Body(text), "cuatro");
-    EXPECT_FALSE(qel::SelectTranslation(c, 3, error));
-    EXPECT_EQ(c.CurrentTranslation, 2);
+    EXPECT_FALSE(qel::SelectTranslation(c, 3, translation, error));
+    EXPECT_EQ(translation.Number, 2);
+    ASSERT_TRUE(qel::ReadTranslationText(c, translation, 4, text, error)) << error;
+    EXPECT_EQ(Body(text), "cuatro");
     EXPECT_EQ(c.TranslationNames[1], " First");
 }
 
-// A project being loaded keeps the range and its name; a range outside the book is refused.
-TEST_F(TinyBookTest, ProjectLoadingKeepsItsRange) {
-    qel::CorpusState c;
-    c.ProjectLoading = true;
-    c.RangeFirst = 5;
-    c.RangeLast = 8;
-    c.RangeName = "Selection";
-    const auto r = Open(c);
-    ASSERT_TRUE(r.Ok) << r.Error;
-    EXPECT_EQ(c.TextLength, 4);
-    EXPECT_EQ(c.RangeName, "Selection");
-    EXPECT_EQ(c.LetterCounts[0xEE], 2);
-    EXPECT_EQ(c.LetterCounts[0xE0], 0);
-    EXPECT_EQ(c.LetterCounts[0xE4], 1);
-    c.RangeLast = 11;
-    EXPECT_FALSE(Open(c).Ok);
-    EXPECT_EQ(c.RangeLast, 11);
+// A range of the book is a text of its own: its letters only, their counts and its name; a
+// range outside the book is refused and the text stays as it was.
+TEST_F(TinyBookTest, ARangeMakesItsOwnText) {
+    const qeltest::OpenedBook r = Open();
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    qel::Text t = r.Text;
+    std::string error;
+    ASSERT_TRUE(qel::ApplyRange(*r.Book, t, 5, 8, "Selection", error)) << error;
+    EXPECT_EQ(t.TextLength, 4);
+    EXPECT_EQ(t.RangeName, "Selection");
+    EXPECT_EQ(t.Letters, (qel::T_BOOKTAB{0, 0xEE, 0xEE, 0xF0, 0xE4}));
+    EXPECT_EQ(t.At(7), 0xF0);
+    EXPECT_EQ(t.LetterCounts[0xEE], 2);
+    EXPECT_EQ(t.LetterCounts[0xE0], 0);
+    EXPECT_EQ(t.LetterCounts[0xE4], 1);
+    EXPECT_FALSE(qel::ApplyRange(*r.Book, t, 5, 11, "Selection", error));
+    EXPECT_EQ(t.RangeLast, 8);
 }
 
 TEST_F(TinyBookTest, DescriptorTranslationLines) {
@@ -131,15 +137,16 @@ TEST_F(TinyBookTest, DescriptorTranslationLines) {
     for (int i = 1; i <= 11; ++i) many += "T1 - Name" + std::to_string(i) + "\r\n";
     WriteFileBytes(books() / "MANY.Book", many);
     WriteFileBytes(books() / "BARE.Book", "TINYTEXT\r\n");
-    qel::CorpusState c;
-    ASSERT_TRUE(Open(c, "MANY").Ok);
-    EXPECT_EQ(c.TranslationCount, 9);
-    EXPECT_EQ(c.TranslationNames[9], " Name9");
-    ASSERT_TRUE(Open(c, "BARE").Ok);
-    EXPECT_EQ(c.TranslationCount, 0);
-    EXPECT_EQ(c.CurrentTranslation, 0);
+    qeltest::OpenedBook c = Open("MANY");
+    ASSERT_TRUE(c.Ok());
+    EXPECT_EQ(c.Book->TranslationCount, 9);
+    EXPECT_EQ(c.Book->TranslationNames[9], " Name9");
+    c = Open("BARE");
+    ASSERT_TRUE(c.Ok());
+    EXPECT_EQ(c.Book->TranslationCount, 0);
+    EXPECT_EQ(c.Translation.Number, 0);
     std::string text, error;
-    EXPECT_FALSE(qel::ReadTranslationText(c, 1, text, error));
+    EXPECT_FALSE(qel::ReadTranslationText(*c.Book, c.Translation, 1, text, error));
 }
 
 // Each fault in one file fails the opening with an error naming that file, and leaves the
@@ -205,19 +212,15 @@ TEST_F(TinyBookTest, BadFilesFailAndKeepThePreviousBook) {
         fs::copy(dir_.path(), other.path(), fs::copy_options::recursive);
         k.spoil(other.path() / "Books");
 
-        qel::CorpusState c;
-        ASSERT_TRUE(Open(c).Ok);
-        c.TextKeysLoaded = false;  // the key file is read again
-        const qel::CorpusState before = c;
-        const auto r = qel::OpenBookFiles(c, other.path().string(), "TINY", qel::SilentProgress());
+        const qeltest::OpenedBook open = Open();
+        ASSERT_TRUE(open.Ok());
+        qel::Book current = *open.Book;
+        current.TextKeysLoaded = false;  // the key file is read again
+        const auto r =
+            qel::OpenBookFiles(current, other.path().string(), "TINY", qel::SilentProgress());
         EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(r.Book, nullptr);
         EXPECT_NE(r.Error.find(k.file), std::string::npos) << r.Error;
-        EXPECT_EQ(c.Letters, before.Letters);
-        EXPECT_EQ(c.VerseCount, before.VerseCount);
-        EXPECT_EQ(c.BooksDirectory, before.BooksDirectory);
-        EXPECT_EQ(c.CurrentTranslationCode, before.CurrentTranslationCode);
-        std::string text, error;
-        EXPECT_TRUE(qel::ReadVerseText(c, 1, text, error)) << error;
     }
 }
 
@@ -280,18 +283,17 @@ TEST(VerseReading, EveryLineReadsBackAcrossChunks) {
     std::string error;
     ASSERT_TRUE(qel::WriteBookFiles(b, TestKeys(), dir.path().string(), error)) << error;
 
-    qel::CorpusState c;
-    c.TextKeys = TestKeys();
-    c.TextKeysLoaded = true;
-    const auto r = qel::OpenBookFiles(c, dir.path().string(), "CHUNKS", qel::SilentProgress());
-    ASSERT_TRUE(r.Ok) << r.Error;
+    const qel::TextKeySet keys = TestKeys();
+    const qeltest::OpenedBook r = qeltest::OpenTestBook(dir.path().string(), "CHUNKS", &keys);
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    const qel::Book& c = *r.Book;
     ASSERT_EQ(c.VerseIndex[81].TextOffset, 8005);
     ASSERT_EQ(c.VerseIndex[161].TextOffset, 16000);
     for (std::int32_t v = 1; v <= c.VerseCount; ++v) {
         std::string line;
         ASSERT_TRUE(qel::ReadVerseText(c, v, line, error)) << error;
         ASSERT_EQ(Body(line), b.Hebrew.Verses[v - 1].Text) << "verse " << v;
-        ASSERT_TRUE(qel::ReadTranslationText(c, v, line, error)) << error;
+        ASSERT_TRUE(qel::ReadTranslationText(c, r.Translation, v, line, error)) << error;
         ASSERT_EQ(Body(line), t.Lines[v - 1]) << "verse " << v;
     }
 }
@@ -352,8 +354,8 @@ TEST(BookFiles, FaultsNameTheFileAtFault) {
             {"BIG.IDX", ReadFileBytes(books / "BIG.IDX")},
             {"BIG.DAT", ReadFileBytes(books / "BIG.DAT")}};
         k.spoil();
-        qel::CorpusState c;
-        const auto r = qel::OpenBookFiles(c, dir.path().string(), "BIG", qel::SilentProgress());
+        const auto r =
+            qel::OpenBookFiles(qel::Book{}, dir.path().string(), "BIG", qel::SilentProgress());
         EXPECT_FALSE(r.Ok);
         EXPECT_NE(r.Error.find(k.file), std::string::npos) << r.Error;
         EXPECT_EQ(r.Error.find(k.notFile), std::string::npos) << r.Error;

@@ -38,18 +38,17 @@ qel::BookBuild Build(bool newer) {
 
 // "old" or "new" when the book opens whole as one of the builds, else what is wrong.
 std::string OpenedBuild(const std::string& root) {
-    qel::CorpusState c;
-    c.TextKeys = Keys();
-    c.TextKeysLoaded = true;
-    const auto r = qel::OpenBookFiles(c, root, "SWITCH", qel::SilentProgress());
-    if (!r.Ok) return r.Error;
+    const qel::TextKeySet keys = Keys();
+    const qeltest::OpenedBook o = qeltest::OpenTestBook(root, "SWITCH", &keys);
+    if (!o.Ok()) return o.Error;
+    const qel::Book& c = *o.Book;
     std::string line;
     std::string error;
-    if (!qel::ReadTranslationText(c, c.VerseCount, line, error)) return error;
+    if (!qel::ReadTranslationText(c, o.Translation, c.VerseCount, line, error)) return error;
     const std::string wanted = c.VerseCount == 4 ? "new 4" : "old 3";
-    if (c.TextLength != c.VerseCount * (c.VerseCount + 1) / 2 || line.substr(12) != wanted) {
+    if (o.Text.TextLength != c.VerseCount * (c.VerseCount + 1) / 2 || line.substr(12) != wanted) {
         return "mixed: " + std::to_string(c.VerseCount) + " verses, " +
-               std::to_string(c.TextLength) + " letters, last line " + line;
+               std::to_string(o.Text.TextLength) + " letters, last line " + line;
     }
     return c.VerseCount == 4 ? "new" : "old";
 }

@@ -23,8 +23,8 @@ const std::vector<std::string> kTanach = {
 
 // The first `books` books of the list, each of two chapters of two verses of three letters:
 // book b covers letters 12 (b - 1) + 1 .. 12 b.
-qel::CorpusState Corpus(int books) {
-    qel::CorpusState c;
+qel::Book Corpus(int books) {
+    qel::Book c;
     c.DescriptorName = books == 39 ? "BIBLE" : "TORAH5";
     c.BookCount = books;
     c.BookList.assign(kTanach.begin(), kTanach.begin() + books);
@@ -47,9 +47,7 @@ qel::CorpusState Corpus(int books) {
     c.VerseCount = static_cast<std::int32_t>(c.VerseIndex.size() - 1);
     c.Letters.assign(static_cast<std::size_t>(letter), 0xE0);
     c.Letters[0] = 0;
-    c.TextLength = letter - 1;
-    c.RangeFirst = 1;
-    c.RangeLast = c.TextLength;
+    c.Length = letter - 1;
     return c;
 }
 
@@ -81,19 +79,21 @@ TEST(RangeSelection, SelectsWhatTheTextNames) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.rangeText);
-        qel::CorpusState c = Corpus(k.books);
+        const qel::Book c = Corpus(k.books);
+        qel::Text t = qel::MakeText(c, 1, c.Length, "whole");
         std::string error;
-        const bool ok = qel::SelectRange(c, k.rangeText, error);
+        const bool ok = qel::SelectRange(c, t, k.rangeText, error);
         ASSERT_EQ(ok, k.first != 0) << error;
         if (ok) {
-            EXPECT_EQ(c.RangeFirst, k.first);
-            EXPECT_EQ(c.RangeLast, k.last);
-            EXPECT_EQ(c.TextLength, k.last - k.first + 1);
-            EXPECT_EQ(c.RangeName, k.nameOrError);
-            EXPECT_EQ(c.LetterCounts[0xE0], c.TextLength);
+            EXPECT_EQ(t.RangeFirst, k.first);
+            EXPECT_EQ(t.RangeLast, k.last);
+            EXPECT_EQ(t.TextLength, k.last - k.first + 1);
+            EXPECT_EQ(t.RangeName, k.nameOrError);
+            EXPECT_EQ(t.LetterCounts[0xE0], t.TextLength);
         } else {
             EXPECT_NE(error.find(k.nameOrError), std::string::npos) << error;
-            EXPECT_EQ(c.RangeLast, c.TextLength);  // unchanged
+            EXPECT_EQ(t.RangeLast, c.Length);  // unchanged
+            EXPECT_EQ(t.RangeName, "whole");
         }
     }
 }
@@ -101,10 +101,11 @@ TEST(RangeSelection, SelectsWhatTheTextNames) {
 // A book list that does not start with the five books of Moses has no Torah, however many
 // books it holds.
 TEST(RangeSelection, TorahNeedsTheFiveBooksOfMoses) {
-    qel::CorpusState c = Corpus(39);
+    qel::Book c = Corpus(39);
     std::swap(c.BookList[1], c.BookList[2]);
+    qel::Text t;
     std::string error;
-    EXPECT_FALSE(qel::SelectRange(c, "torah", error));
+    EXPECT_FALSE(qel::SelectRange(c, t, "torah", error));
     EXPECT_NE(error.find("holds no Torah"), std::string::npos) << error;
     std::int64_t first = 0, last = 0;
     ASSERT_TRUE(qel::PlaceLetters(c, {2, 0, 0}, first, last));
@@ -114,7 +115,7 @@ TEST(RangeSelection, TorahNeedsTheFiveBooksOfMoses) {
     EXPECT_EQ(first, 31);
     EXPECT_EQ(last, 36);
     EXPECT_FALSE(qel::PlaceLetters(c, {40, 0, 0}, first, last));
-    EXPECT_FALSE(qel::ApplyRange(c, 400, 500, "Selection", error));
+    EXPECT_FALSE(qel::ApplyRange(c, t, 400, 500, "Selection", error));
 }
 
 // The default books as the window opens them: the WLC Tanach and the Koren Torah.
@@ -122,10 +123,10 @@ class RealBookRange : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         for (auto [stem, book] : {std::pair{"BERESHIT", &tanach_}, std::pair{"KOREN", &koren_}}) {
-            *book = std::make_unique<qel::CorpusState>();
-            const auto r = qel::OpenBookFiles(**book, qeltest::DefaultBooksRoot().string(), stem,
-                                              qel::SilentProgress());
+            auto r = qel::OpenBookFiles(qel::Book{}, qeltest::DefaultBooksRoot().string(), stem,
+                                        qel::SilentProgress());
             ASSERT_TRUE(r.Ok) << r.Error;
+            *book = std::move(r.Book);
         }
     }
     static void TearDownTestSuite() {
@@ -134,19 +135,20 @@ protected:
     }
 
     // The verse's record found by its numbers, without the look-ups under test.
-    static const qel::VerseRecord& Record(const qel::CorpusState& c, int b, int ch, int v) {
+    static const qel::VerseRecord& Record(const qel::Book& c, int b, int ch, int v) {
         for (const qel::VerseRecord& r : c.VerseIndex)
             if (r.Book == b && r.Chapter == ch && r.Verse == v) return r;
         ADD_FAILURE() << "no verse " << b << " " << ch << ":" << v;
         return c.VerseIndex[0];
     }
 
-    static inline std::unique_ptr<qel::CorpusState> tanach_;
-    static inline std::unique_ptr<qel::CorpusState> koren_;
+    static inline std::shared_ptr<const qel::Book> tanach_;
+    static inline std::shared_ptr<const qel::Book> koren_;
 };
 
 TEST_F(RealBookRange, VerseToVerseCoversTheirLetters) {
-    qel::CorpusState c = *tanach_;
+    const qel::Book& c = *tanach_;
+    qel::Text t;
     std::int64_t first = 0, last = 0;
     std::string error;
     ASSERT_TRUE(qel::VerseRangeLetters(c, 1, 2, 4, 2, 3, 1, first, last, error)) << error;
@@ -155,12 +157,15 @@ TEST_F(RealBookRange, VerseToVerseCoversTheirLetters) {
     EXPECT_EQ(first, from.FirstLetter);
     EXPECT_EQ(last, std::int64_t{to.FirstLetter} + to.LetterCount - 1);
 
-    ASSERT_TRUE(qel::ApplyRange(c, first, last, qel::kSelectionRangeName, error)) << error;
-    EXPECT_EQ(c.RangeName, "Selection");
-    EXPECT_EQ(c.TextLength, last - first + 1);
+    ASSERT_TRUE(qel::ApplyRange(c, t, first, last, qel::kSelectionRangeName, error)) << error;
+    EXPECT_EQ(t.RangeName, "Selection");
+    EXPECT_EQ(t.TextLength, last - first + 1);
     std::int64_t alefs = 0;
-    for (std::int64_t i = first; i <= last; ++i) alefs += c.Letters[i] == 0xE0;
-    EXPECT_EQ(c.LetterCounts[0xE0], alefs);
+    for (std::int64_t i = first; i <= last; ++i) {
+        alefs += c.Letters[i] == 0xE0;
+        ASSERT_EQ(t.At(i), c.Letters[i]);
+    }
+    EXPECT_EQ(t.LetterCounts[0xE0], alefs);
 
     // One verse is a range; a verse not in the book or an end before the start is none.
     ASSERT_TRUE(qel::VerseRangeLetters(c, 1, 2, 4, 1, 2, 4, first, last, error));
@@ -188,7 +193,8 @@ TEST_F(RealBookRange, PresetsAndHandPickedWholeBooks) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.book) + " to book " + std::to_string(k.toBook));
-        qel::CorpusState c = std::string(k.book) == "KOREN" ? *koren_ : *tanach_;
+        const qel::Book& c = std::string(k.book) == "KOREN" ? *koren_ : *tanach_;
+        qel::Text t;
         const int chapter = qel::ChapterCount(c, k.toBook);
         std::int64_t first = 0, last = 0;
         std::string error;
@@ -196,12 +202,12 @@ TEST_F(RealBookRange, PresetsAndHandPickedWholeBooks) {
                                            qel::VersesInChapter(c, k.toBook, chapter), first, last,
                                            error))
             << error;
-        ASSERT_TRUE(qel::ApplyRange(c, first, last, qel::kSelectionRangeName, error)) << error;
-        EXPECT_EQ(c.RangeFirst, 1);
+        ASSERT_TRUE(qel::ApplyRange(c, t, first, last, qel::kSelectionRangeName, error)) << error;
+        EXPECT_EQ(t.RangeFirst, 1);
         if (k.last != 0) {
-            EXPECT_EQ(c.RangeLast, k.last);
+            EXPECT_EQ(t.RangeLast, k.last);
         }
-        EXPECT_EQ(c.RangeName, k.name);
+        EXPECT_EQ(t.RangeName, k.name);
     }
 
     std::int64_t first = 0, last = 0;

@@ -14,8 +14,8 @@ namespace {
 using qel::ReaderStep;
 
 // An index of verses (book, chapter, verse), each of three letters.
-qel::CorpusState IndexOf(const std::vector<std::array<int, 3>>& verses, int bookCount) {
-    qel::CorpusState c;
+qel::Book IndexOf(const std::vector<std::array<int, 3>>& verses, int bookCount) {
+    qel::Book c;
     std::int32_t next = 1;
     for (const auto& [book, chapter, verse] : verses) {
         qel::VerseRecord r;
@@ -36,7 +36,7 @@ qel::CorpusState IndexOf(const std::vector<std::array<int, 3>>& verses, int book
 TEST(ReaderText, StepsStayWithinTheChaptersAndBooks) {
     // Book 1: chapters 1 (verses 1-2) and 2 (verse 1); book 2: chapter 1; book 3: chapter 1
     // whose first verse in the index is 2.
-    const qel::CorpusState c =
+    const qel::Book c =
         IndexOf({{1, 1, 1}, {1, 1, 2}, {1, 2, 1}, {2, 1, 1}, {2, 1, 2}, {3, 1, 2}}, 3);
     struct Case {
         int book, chapter;
@@ -59,13 +59,13 @@ TEST(ReaderText, StepsStayWithinTheChaptersAndBooks) {
             << "book " << k.book << " chapter " << k.chapter << " step " << int(k.step);
     }
     // Without a book list the last book of the index bounds the steps.
-    qel::CorpusState bare = c;
+    qel::Book bare = c;
     bare.BookCount = 0;
     EXPECT_EQ(qel::ReaderStepTarget(bare, 3, 1, ReaderStep::NextBook), 6);
 }
 
 TEST(ReaderText, VerseCountRunsToTheEndOfTheChapter) {
-    const qel::CorpusState c = IndexOf({{1, 1, 1}, {1, 1, 2}, {1, 1, 3}, {1, 2, 1}}, 1);
+    const qel::Book c = IndexOf({{1, 1, 1}, {1, 1, 2}, {1, 1, 3}, {1, 2, 1}}, 1);
     EXPECT_EQ(qel::ReaderVerseCount(c, 1, 0), 3);
     EXPECT_EQ(qel::ReaderVerseCount(c, 2, 0), 2);
     EXPECT_EQ(qel::ReaderVerseCount(c, 4, 0), 1);
@@ -75,7 +75,7 @@ TEST(ReaderText, VerseCountRunsToTheEndOfTheChapter) {
 
 TEST(ReaderText, LettersOfAVerseFindTheirCharacters) {
     // One verse of letters alef, bet, mem (a final mem where a word ends), nun.
-    qel::CorpusState c = IndexOf({{1, 1, 1}}, 1);
+    qel::Book c = IndexOf({{1, 1, 1}}, 1);
     c.VerseIndex[1].LetterCount = 4;
     c.Letters = {0, 0xE0, 0xE1, 0xEE, 0xF0};
     struct Case {
@@ -112,15 +112,17 @@ TEST(ReaderText, ChapterLinesFromBookFiles) {
     std::string error;
     ASSERT_TRUE(qel::WriteBookFiles(b, keys, dir.path().string(), error)) << error;
     qeltest::WriteFileBytes(qel::KeyFilePath(dir.path().string()), qel::FormatKeyFile(keys));
-    qel::CorpusState c;
-    const auto opened = qel::OpenBookFiles(c, dir.path().string(), "READER", qel::SilentProgress());
-    ASSERT_TRUE(opened.Ok) << opened.Error;
+    qeltest::OpenedBook opened = qeltest::OpenTestBook(dir.path().string(), "READER");
+    ASSERT_TRUE(opened.Ok()) << opened.Error;
+    const qel::Book& c = *opened.Book;
 
     const std::int32_t count = qel::ReaderVerseCount(c, 1, 0);
     ASSERT_EQ(count, 2);
     std::vector<qel::ReaderLine> hebrew, english;
-    ASSERT_TRUE(qel::ReadReaderLines(c, 1, count, true, hebrew, error)) << error;
-    ASSERT_TRUE(qel::ReadReaderLines(c, 1, count, false, english, error)) << error;
+    ASSERT_TRUE(qel::ReadReaderLines(c, opened.Translation, 1, count, true, hebrew, error))
+        << error;
+    ASSERT_TRUE(qel::ReadReaderLines(c, opened.Translation, 1, count, false, english, error))
+        << error;
     ASSERT_EQ(hebrew.size(), 2u);
     ASSERT_EQ(english.size(), 2u);
     EXPECT_EQ(hebrew[1].Verse, 2);
@@ -132,8 +134,8 @@ TEST(ReaderText, ChapterLinesFromBookFiles) {
     EXPECT_EQ(qel::VerseLetterOffsets(c, 2, hebrew[1].Text), (std::vector<std::int32_t>{0, 1, 3}));
 
     // A book without a current translation gives empty translation lines.
-    c.CurrentTranslation = 0;
-    ASSERT_TRUE(qel::ReadReaderLines(c, 1, count, false, english, error)) << error;
+    ASSERT_TRUE(qel::ReadReaderLines(c, qel::OpenTranslation{}, 1, count, false, english, error))
+        << error;
     ASSERT_EQ(english.size(), 2u);
     EXPECT_TRUE(english[0].Label.empty() && english[0].Text.empty());
 }

@@ -40,13 +40,10 @@ protected:
         source_.reset();
     }
 
-    static qel::CorpusState Open(const std::string& stem) {
-        qel::CorpusState c;
-        c.TextKeys = keys_;
-        c.TextKeysLoaded = true;
-        const auto r = qel::OpenBookFiles(c, dir_->path().string(), stem, qel::SilentProgress());
-        EXPECT_TRUE(r.Ok) << r.Error;
-        return c;
+    static qeltest::OpenedBook Open(const std::string& stem) {
+        qeltest::OpenedBook o = qeltest::OpenTestBook(dir_->path().string(), stem, &keys_);
+        EXPECT_TRUE(o.Ok()) << o.Error;
+        return o;
     }
 
     static std::string Hebrew(const char* utf8) {
@@ -62,22 +59,22 @@ protected:
 };
 
 TEST_F(RealTanach, LetterCountsRangesAndGenesisOneOne) {
-    const qel::CorpusState c = Open("BERESHIT");
-    EXPECT_EQ(c.TextLength, 1197042);
-    EXPECT_EQ(c.RangeName, "TANACH");
+    const qeltest::OpenedBook o = Open("BERESHIT");
+    const qel::Book& c = *o.Book;
+    EXPECT_EQ(o.Text.TextLength, 1197042);
+    EXPECT_EQ(o.Text.RangeName, "TANACH");
     EXPECT_EQ(c.BookCount, 39);
     EXPECT_EQ(c.VerseCount, 23213);
     EXPECT_EQ(qel::BookLastLetter(c, 5), 304850);
     EXPECT_EQ(qel::CanonicalRangeName(c, 1, 304850), "TORAH");
-    EXPECT_EQ(qel::VerseReference(c, qel::VerseOfPosition(c, 304851, c.TextLength)), "Joshua 1:1");
-    EXPECT_EQ(qel::VerseReference(c, qel::VerseOfPosition(c, 304850, c.TextLength)),
-              "Deuteronomy 34:12");
+    EXPECT_EQ(qel::VerseReference(c, qel::VerseOfPosition(c, o.Text, 304851)), "Joshua 1:1");
+    EXPECT_EQ(qel::VerseReference(c, qel::VerseOfPosition(c, o.Text, 304850)), "Deuteronomy 34:12");
 
     std::string line, error;
     const std::int32_t v = qel::FindVerse(c, 1, 1, 1);
     ASSERT_TRUE(qel::ReadVerseText(c, v, line, error)) << error;
     EXPECT_EQ(line.substr(12), Hebrew("בראשית ברא אלהים את השמים ואת הארץ"));
-    ASSERT_TRUE(qel::ReadTranslationText(c, v, line, error)) << error;
+    ASSERT_TRUE(qel::ReadTranslationText(c, o.Translation, v, line, error)) << error;
     EXPECT_EQ(line.substr(12), "In the beginning God created the heaven and the earth.");
     // A verse deep in the text, past the first 500 chunks; the maqaf reads as '-'.
     ASSERT_TRUE(qel::ReadVerseText(c, c.VerseCount, line, error)) << error;
@@ -106,10 +103,10 @@ TEST_F(RealTanach, KorenTorah) {
     ASSERT_TRUE(qel::ReadVerseTableBook(qeltest::CorpusDir() + "/koren-torah.tsv", b.Hebrew, error))
         << error;
     ASSERT_TRUE(qel::WriteBookFiles(b, keys_, dir_->path().string(), error)) << error;
-    const qel::CorpusState c = Open("KOREN");
-    EXPECT_EQ(c.TextLength, 304805);
-    EXPECT_EQ(c.RangeName, "TORAH");
-    EXPECT_EQ(c.TranslationCount, 0);
+    const qeltest::OpenedBook o = Open("KOREN");
+    EXPECT_EQ(o.Text.TextLength, 304805);
+    EXPECT_EQ(o.Text.RangeName, "TORAH");
+    EXPECT_EQ(o.Book->TranslationCount, 0);
 }
 
 }  // namespace

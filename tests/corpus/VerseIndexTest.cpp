@@ -6,9 +6,9 @@
 
 namespace {
 
-// A corpus state with a verse index only: verse v has lengths[v - 1] letters.
-qel::CorpusState IndexOf(const std::vector<int>& lengths) {
-    qel::CorpusState c;
+// A book with a verse index only: verse v has lengths[v - 1] letters.
+qel::Book IndexOf(const std::vector<int>& lengths) {
+    qel::Book c;
     std::int32_t next = 1;
     for (std::size_t i = 0; i < lengths.size(); ++i) {
         qel::VerseRecord r;
@@ -21,16 +21,23 @@ qel::CorpusState IndexOf(const std::vector<int>& lengths) {
         c.VerseIndex.push_back(r);
     }
     c.VerseCount = static_cast<std::int32_t>(lengths.size());
-    c.TextLength = next - 1;
-    c.RangeFirst = 1;
-    c.RangeLast = c.TextLength;
+    c.Length = next - 1;
     return c;
 }
 
+// The bounds of the range first..last (its letters are not needed here).
+qel::Text RangeOf(std::int64_t first, std::int64_t last) {
+    qel::Text t;
+    t.RangeFirst = first;
+    t.RangeLast = last;
+    t.TextLength = static_cast<std::int32_t>(last - first + 1);
+    return t;
+}
+
 // The plain scan the bisection replaces.
-std::int32_t ScanVerse(const qel::CorpusState& c, std::int64_t p) {
-    while (p < c.RangeFirst) p += c.TextLength;
-    while (p > c.RangeLast) p -= c.TextLength;
+std::int32_t ScanVerse(const qel::Book& c, const qel::Text& t, std::int64_t p) {
+    while (p < t.RangeFirst) p += t.TextLength;
+    while (p > t.RangeLast) p -= t.TextLength;
     for (std::int32_t v = 1; v <= c.VerseCount; ++v) {
         if (c.VerseIndex[v].FirstLetter + c.VerseIndex[v].LetterCount - 1 >= p) return v;
     }
@@ -43,20 +50,20 @@ TEST(VerseIndex, VerseOfPositionMatchesTheScan) {
         std::vector<int> lengths(1 + rng() % 40);
         for (int& n : lengths) n = static_cast<int>(rng() % 6);  // empty verses too
         lengths.back() += 1;
-        qel::CorpusState c = IndexOf(lengths);
+        const qel::Book c = IndexOf(lengths);
+        qel::Text t = RangeOf(1, c.Length);
         if (round % 2) {  // a sub-range, as the book selection makes
-            c.RangeFirst = 1 + rng() % c.TextLength;
-            c.RangeLast = c.RangeFirst + rng() % (c.TextLength - c.RangeFirst + 1);
-            c.TextLength = static_cast<std::int32_t>(c.RangeLast - c.RangeFirst + 1);
+            const std::int64_t first = 1 + rng() % c.Length;
+            t = RangeOf(first, first + rng() % (c.Length - first + 1));
         }
-        for (std::int64_t p = -3 * c.TextLength; p <= 4 * c.TextLength; ++p) {
-            ASSERT_EQ(qel::VerseOfPosition(c, p, c.TextLength), ScanVerse(c, p)) << p;
+        for (std::int64_t p = -3 * t.TextLength; p <= 4 * t.TextLength; ++p) {
+            ASSERT_EQ(qel::VerseOfPosition(c, t, p), ScanVerse(c, t, p)) << p;
         }
     }
-    const qel::CorpusState c = IndexOf({3, 4});
-    EXPECT_EQ(qel::VerseOfPosition(c, 4, 7), 2);
-    EXPECT_EQ(qel::VerseOfPosition(c, 3, 7), 1);
-    EXPECT_EQ(qel::VerseOfPosition(c, 3 + 7, 7), 1);
+    const qel::Book c = IndexOf({3, 4});
+    EXPECT_EQ(qel::VerseOfPosition(c, RangeOf(1, 7), 4), 2);
+    EXPECT_EQ(qel::VerseOfPosition(c, RangeOf(1, 7), 3), 1);
+    EXPECT_EQ(qel::VerseOfPosition(c, RangeOf(1, 7), 3 + 7), 1);
 }
 
 TEST(VerseIndex, SplitAndWrapWords) {
@@ -90,7 +97,7 @@ TEST(VerseIndex, SplitAndWrapWords) {
 }
 
 TEST(VerseIndex, ReferencesAndRangeNames) {
-    qel::CorpusState c = IndexOf({2, 2, 2, 2, 2, 2});
+    qel::Book c = IndexOf({2, 2, 2, 2, 2, 2});
     c.BookList = {"", "Genesis", "Exodus", "Leviticus", "Numbers", "Deuteronomy", "Joshua"};
     c.BookCount = 6;
     for (int v = 1; v <= 6; ++v) c.VerseIndex[v].Book = static_cast<std::uint8_t>(v);

@@ -28,9 +28,9 @@ TEST(VerseTable, ParsesRowsAndReportsTheBadLine) {
 }
 
 TEST(VerseTable, LoadsLettersFinalFlagsAndWordNumbers) {
-    qel::CorpusState c;
+    qel::Book c;
     qel::LoadCorpusText("\xE0\xE1 \xE2\xED", c);
-    ASSERT_EQ(c.TextLength, 4);
+    ASSERT_EQ(c.Length, 4);
     EXPECT_EQ(c.Letters, (qel::T_BOOKTAB{0, 0xE0, 0xE1, 0xE2, 0xEE}));
     EXPECT_EQ(c.FinalFlags, (qel::T_BOOKTABf{0, 0, 0, 0, 1}));
     EXPECT_EQ(c.WordNumbers, (qel::T_BOOKTABw{0, 0, 0, 1, 1}));
@@ -39,7 +39,7 @@ TEST(VerseTable, LoadsLettersFinalFlagsAndWordNumbers) {
 }
 
 TEST(VerseTable, RealTorahHasItsLetterCount) {
-    auto torah = qeltest::LoadTsvBooks(qeltest::CorpusDir() + "/tanach-wlc.tsv", 1, 5);
+    auto torah = qeltest::LoadTsvText(qeltest::CorpusDir() + "/tanach-wlc.tsv", 1, 5);
     EXPECT_EQ(torah.TextLength, 304850);
 }
 

@@ -2,25 +2,24 @@
 
 #include <vector>
 
+#include "corpus/RangeSelection.h"
 #include "matrix/Geometry.h"
 
 namespace {
 
 using qel::kUnboundedSkip;
 
-// A range of ten letters at positions 11..20 inside a 30-letter corpus; letter of p is p.
-qel::CorpusState TenLetterRange() {
-    qel::CorpusState corpus;
-    corpus.Letters.resize(31);
-    for (int p = 0; p <= 30; ++p) corpus.Letters[p] = static_cast<std::uint8_t>(p);
-    corpus.RangeFirst = 11;
-    corpus.RangeLast = 20;
-    corpus.TextLength = 10;
-    return corpus;
+// The text of positions 11..20 of a 30-letter book; the letter of p is p.
+qel::Text TenLetterRange() {
+    qel::Book book;
+    book.Letters.resize(31);
+    for (int p = 0; p <= 30; ++p) book.Letters[p] = static_cast<std::uint8_t>(p);
+    book.Length = 30;
+    return qel::MakeText(book, 11, 20, "");
 }
 
 TEST(Geometry, WrapPositionBringsAnyPositionIntoTheRange) {
-    const qel::CorpusState c = TenLetterRange();
+    const qel::Text c = TenLetterRange();
     struct Case {
         std::int64_t p, wrapped;
     };
@@ -190,7 +189,7 @@ TEST(Geometry, TrimmingKeepsOneRowBeyondEachEnd) {
 }
 
 TEST(Geometry, LayoutWindowStoresUnwrappedPositionsAndWrappedLetters) {
-    const qel::CorpusState corpus = TenLetterRange();
+    const qel::Text corpus = TenLetterRange();
     qel::MatrixWindow w;
     // Toroidal, centre 12, rows of 4, 3 x 3: cell [0][0] = 12 - 4 - 1 = 7, raised to 17.
     qel::LayoutWindow(12, 4, qel::WindowExtentsFor(qel::WindowKind::Search, 3, 3),
@@ -215,7 +214,7 @@ TEST(Geometry, LayoutWindowStoresUnwrappedPositionsAndWrappedLetters) {
 }
 
 TEST(Geometry, PositionSeenComparesOnTheCircle) {
-    const qel::CorpusState corpus = TenLetterRange();
+    const qel::Text corpus = TenLetterRange();
     const std::vector<std::int32_t> seen{25, 13, 40};
     EXPECT_TRUE(qel::PositionSeen(15, seen, 3, corpus));
     EXPECT_TRUE(qel::PositionSeen(5, seen, 3, corpus));    // 5 and 25 are both 15

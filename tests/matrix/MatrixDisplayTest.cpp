@@ -7,6 +7,7 @@
 #include "corpus/BookBuilder.h"
 #include "corpus/BookFiles.h"
 #include "corpus/DataRoot.h"
+#include "corpus/RangeSelection.h"
 #include "matrix/MatrixDisplay.h"
 
 namespace {
@@ -24,25 +25,24 @@ constexpr std::int32_t kGreen = 0x00FF00;
 class MatrixDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        corpus.Letters.assign(101, kAlef);
-        corpus.Letters[0] = 0;
-        corpus.Letters[47] = kKaf;
-        corpus.Letters[48] = kKaf;
-        corpus.FinalFlags.assign(101, 0);
-        corpus.FinalFlags[48] = 1;
-        corpus.WordNumbers.assign(101, 0);
-        for (std::int32_t p = 1; p <= 100; ++p) corpus.WordNumbers[p] = (p - 1) / 4 + 1;
-        corpus.RangeFirst = 1;
-        corpus.RangeLast = 100;
-        corpus.TextLength = 100;
-        corpus.LetterCounts[kAlef] = 98;
-        corpus.LetterCounts[kKaf] = 2;
-        corpus.BookList = {"", "Genesis"};
-        corpus.BookCount = 1;
-        corpus.VerseIndex.resize(3);
-        corpus.VerseIndex[1] = {1, 1, 1, 0, 1, 50, 0};
-        corpus.VerseIndex[2] = {1, 1, 2, 0, 51, 50, 0};
-        corpus.VerseCount = 2;
+        book.Letters.assign(101, kAlef);
+        book.Letters[0] = 0;
+        book.Letters[47] = kKaf;
+        book.Letters[48] = kKaf;
+        book.Length = 100;
+        book.FinalFlags.assign(101, 0);
+        book.FinalFlags[48] = 1;
+        book.WordNumbers.assign(101, 0);
+        for (std::int32_t p = 1; p <= 100; ++p) book.WordNumbers[p] = (p - 1) / 4 + 1;
+        book.BookList = {"", "Genesis"};
+        book.BookCount = 1;
+        book.VerseIndex.resize(3);
+        book.VerseIndex[1] = {1, 1, 1, 0, 1, 50};
+        book.VerseIndex[2] = {1, 1, 2, 0, 51, 50};
+        book.VerseCount = 2;
+        text = qel::MakeText(book, 1, 100, "");
+        ASSERT_EQ(text.LetterCounts[kAlef], 98);
+        ASSERT_EQ(text.LetterCounts[kKaf], 2);
 
         matrix.SplitIndex = 1;
         matrix.MatrixSkip = 10;
@@ -74,10 +74,11 @@ protected:
     }
 
     qel::MatrixDisplay Display() const {
-        return qel::BuildMatrixDisplay(matrix, qel::DisplaySkip(matrix, corpus), params, corpus);
+        return qel::BuildMatrixDisplay(matrix, qel::DisplaySkip(matrix, text), params, book, text);
     }
 
-    qel::CorpusState corpus;
+    qel::Book book;
+    qel::Text text;
     qel::T_MS_MATCHES matrix;
     qel::MatrixParameters params;
 };
@@ -110,17 +111,17 @@ TEST_F(MatrixDisplayTest, LaysOutCellsWithTheirWordsAndLetters) {
 
     EXPECT_EQ(d.RowReferences, (std::vector<std::string>{" 1:  1:  1", " 1:  1:  1", " 1:  1:  2",
                                                          " 1:  1:  2", " 1:  1:  2"}));
-    corpus.VerseCount = 1;
+    book.VerseCount = 1;
     EXPECT_EQ(Display().RowReferences, (std::vector<std::string>{"32", "42", "52", "62", "72"}));
 
     EXPECT_EQ(qel::MatrixTitle(matrix), "M(10) S(1) T(20) ");
-    EXPECT_EQ(qel::WordAtPosition(matrix, 155, corpus), 1);  // 55 round the circle
-    EXPECT_EQ(qel::WordAtPosition(matrix, 57, corpus), 2);
-    EXPECT_EQ(qel::WordAtPosition(matrix, 58, corpus), 0);
+    EXPECT_EQ(qel::WordAtPosition(matrix, 155, text), 1);  // 55 round the circle
+    EXPECT_EQ(qel::WordAtPosition(matrix, 57, text), 2);
+    EXPECT_EQ(qel::WordAtPosition(matrix, 58, text), 0);
 }
 
 TEST_F(MatrixDisplayTest, RowsShorterThanColumnsShowOnlyTheRow) {
-    const qel::MatrixDisplay d = qel::BuildMatrixDisplay(matrix, -5, params, corpus);
+    const qel::MatrixDisplay d = qel::BuildMatrixDisplay(matrix, -5, params, book, text);
     EXPECT_EQ(d.ColumnCount(), 5);
     EXPECT_EQ(d.PositionAt(1, 0) - d.PositionAt(1, 1), -5);
 }
@@ -129,7 +130,7 @@ TEST_F(MatrixDisplayTest, PaintsSharedCellsInTilesWithAHalo) {
     const qel::MatrixDisplay d = Display();
     const qel::MatrixViewSettings settings;
 
-    const qel::CellPaint shared = qel::PaintCell(d, 3, 2, false, settings, corpus);
+    const qel::CellPaint shared = qel::PaintCell(d, 3, 2, false, settings, book, text);
     ASSERT_EQ(shared.Tiles, (std::vector<std::int32_t>{qel::kRed, kYellow, kGreen}));
     // Squares are numbered row by row: a 17-pixel row holds 9 squares (the last one clipped),
     // so the second row of squares starts with square 10.
@@ -153,7 +154,7 @@ TEST_F(MatrixDisplayTest, PaintsSharedCellsInTilesWithAHalo) {
 
     // Two words of window-text letters outvote one white.
     matrix.Words[3].FontColour = qel::kWindowTextColour;
-    EXPECT_EQ(qel::PaintCell(Display(), 3, 2, false, settings, corpus).FontColour,
+    EXPECT_EQ(qel::PaintCell(Display(), 3, 2, false, settings, book, text).FontColour,
               qel::kWindowTextColour);
 }
 
@@ -177,7 +178,8 @@ TEST_F(MatrixDisplayTest, PaintsSingleWordPlainAndSelectedCells) {
     };
     for (const Case& c : cases) {
         settings.HighlightWords = c.highlight;
-        const qel::CellPaint paint = qel::PaintCell(d, c.col, c.row, c.selected, settings, corpus);
+        const qel::CellPaint paint =
+            qel::PaintCell(d, c.col, c.row, c.selected, settings, book, text);
         SCOPED_TRACE(std::to_string(c.col) + "," + std::to_string(c.row));
         EXPECT_TRUE(paint.Tiles.empty());
         EXPECT_EQ(paint.Background, c.background);
@@ -188,23 +190,23 @@ TEST_F(MatrixDisplayTest, PaintsSingleWordPlainAndSelectedCells) {
         EXPECT_EQ(paint.Strokes[0].Colour, c.font);
     }
     settings.MatrixColour = 0x123456;
-    EXPECT_EQ(qel::PaintCell(d, 0, 0, false, settings, corpus).Background, 0x123456);
+    EXPECT_EQ(qel::PaintCell(d, 0, 0, false, settings, book, text).Background, 0x123456);
 }
 
 TEST_F(MatrixDisplayTest, CellSelectionTellsPositionWordAndVerse) {
     const qel::MatrixDisplay d = Display();
-    const qel::CellInfo word = qel::CellSelectionInfo(d, 3, 1, corpus, false);
+    const qel::CellInfo word = qel::CellSelectionInfo(d, 3, 1, book, {}, text, false);
     EXPECT_EQ(word.Lines, (std::vector<std::string>{"Current position: 45", "ELS of the word: M",
                                                     "ELS Probability: 0.019208",
                                                     "ELS Intra-word distance:   7"}));
     EXPECT_EQ(word.VerseRef, "Genesis 1:1");
 
-    const qel::CellInfo plain = qel::CellSelectionInfo(d, 0, 4, corpus, false);
+    const qel::CellInfo plain = qel::CellSelectionInfo(d, 0, 4, book, {}, text, false);
     EXPECT_EQ(plain.Lines, (std::vector<std::string>{"Current position: 78"}));
     EXPECT_EQ(plain.VerseRef, "Genesis 1:2");
 
-    corpus.VerseCount = 1;
-    EXPECT_EQ(qel::CellSelectionInfo(d, 0, 4, corpus, false).VerseRef, "");
+    book.VerseCount = 1;
+    EXPECT_EQ(qel::CellSelectionInfo(d, 0, 4, book, {}, text, false).VerseRef, "");
 }
 
 // The verse of a selected cell read from book files: its Hebrew words wrapped at 24
@@ -229,10 +231,8 @@ TEST(MatrixDisplayVerse, ReadsAndWrapsTheVerseOfTheCell) {
     std::string error;
     ASSERT_TRUE(qel::WriteBookFiles(book, keys, dir.path().string(), error)) << error;
     qeltest::WriteFileBytes(qel::KeyFilePath(dir.path().string()), qel::FormatKeyFile(keys));
-    qel::CorpusState corpus;
-    const qel::OpenBookResult opened =
-        qel::OpenBookFiles(corpus, dir.path().string(), "VIEW", qel::SilentProgress());
-    ASSERT_TRUE(opened.Ok) << opened.Error;
+    const qeltest::OpenedBook opened = qeltest::OpenTestBook(dir.path().string(), "VIEW");
+    ASSERT_TRUE(opened.Ok()) << opened.Error;
 
     qel::T_MS_MATCHES matrix;
     matrix.SplitIndex = 1;
@@ -245,8 +245,10 @@ TEST(MatrixDisplayVerse, ReadsAndWrapsTheVerseOfTheCell) {
     qel::MatrixParameters params;
     params.Columns = 5;
     params.Rows = 5;
-    const qel::MatrixDisplay d = qel::BuildMatrixDisplay(matrix, 5, params, corpus);
-    const qel::CellInfo info = qel::CellSelectionInfo(d, 2, 2, corpus, true);
+    const qel::MatrixDisplay d =
+        qel::BuildMatrixDisplay(matrix, 5, params, *opened.Book, opened.Text);
+    const qel::CellInfo info =
+        qel::CellSelectionInfo(d, 2, 2, *opened.Book, opened.Translation, opened.Text, true);
     ASSERT_EQ(info.Lines.front(), "Current position: 12");
     EXPECT_EQ(info.VerseRef, "Genesis 1:1");
     EXPECT_EQ(info.Error, "");
@@ -279,8 +281,7 @@ TEST_F(MatrixDisplayTest, SplitChangeFollowsTheMasterWordSkip) {
     // Split 3 gives rows of 10 div 3; a split above the skip falls back to the matrix's split;
     // without matrices nothing changes.
     for (const Case& c : {Case{5, 3, 10, 3, 3}, Case{5, 11, 10, 10, 1}, Case{0, 3, 10, 10, 3}}) {
-        const qel::SplitChangeResult r =
-            qel::SplitChange(matrix, c.count, c.split, c.skipIn, corpus);
+        const qel::SplitChangeResult r = qel::SplitChange(matrix, c.count, c.split, c.skipIn, text);
         EXPECT_EQ(r.Skip, c.skip);
         EXPECT_EQ(r.Split, c.splitOut);
     }

@@ -23,7 +23,7 @@ using Word = std::tuple<int, std::int32_t, std::int32_t>;
 using Fact = std::tuple<int, std::vector<Word>, long double>;
 
 struct Fixture {
-    qel::CorpusState corpus;
+    qel::Text corpus;
     qel::SearchState search;
     qel::MatrixParameters params;
 };
@@ -80,7 +80,7 @@ bool Fits(const qel::MatrixRect& box, const qel::MatrixParameters& p) {
 // every choice of them (an Or word may be absent) that fits the box and passes the distance
 // tests is a matrix.
 std::vector<Fact> Enumerate(const Fixture& f) {
-    const qel::CorpusState& corpus = f.corpus;
+    const qel::Text& corpus = f.corpus;
     const qel::MatrixParameters& p = f.params;
     const auto& list = f.search.SearchLists[1];
     const std::int32_t n = corpus.TextLength;
@@ -129,7 +129,7 @@ std::vector<Fact> Enumerate(const Fixture& f) {
             }
             if (matrixStart < 0) continue;
             const auto letter = [&](std::int64_t q) {
-                return corpus.Letters[qel::WrapPosition(q, corpus)];
+                return corpus.At(qel::WrapPosition(q, corpus));
             };
             // The SlaveWords' ELS in the window.
             std::vector<std::vector<std::pair<std::int64_t, std::int64_t>>> found(list.size());

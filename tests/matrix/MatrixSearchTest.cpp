@@ -60,8 +60,8 @@ protected:
         put(592, 'g');
         put(591, 'h');
         put(590, 'i');
-        corpus.Letters.assign(1, 0);
-        corpus.Letters.insert(corpus.Letters.end(), text.begin(), text.end());
+        corpus.Letters.assign(text.size() + 1, 0);
+        std::copy(text.begin(), text.end(), corpus.Letters.begin() + 1);
         corpus.RangeFirst = 1;
         corpus.RangeLast = 1000;
         corpus.TextLength = 1000;
@@ -95,7 +95,7 @@ protected:
         return out;
     }
 
-    qel::CorpusState corpus;
+    qel::Text corpus;
     qel::SearchState search;
     qel::MatrixParameters params;
     qel::SimulationHooks sim;
@@ -211,7 +211,7 @@ TEST_F(MatrixSearchTest, SimulationLimitsTheAreaAndSuppliesTheWindowLetters) {
     // The fast simulation's letters replace the text's in the window: no "d" there now.
     sim.FastSimulation = true;
     sim.SubstituteLetter = [&](std::int32_t, std::int32_t, std::int32_t, std::int32_t p) {
-        const std::uint8_t x = corpus.Letters[qel::WrapPosition(p, corpus)];
+        const std::uint8_t x = corpus.At(qel::WrapPosition(p, corpus));
         return x == 'd' ? std::uint8_t{'x'} : x;
     };
     Run();
@@ -229,8 +229,8 @@ TEST_F(MatrixSearchTest, LettersBeforeTheFirstRowStartStayInsideTheRow) {
          {std::pair{9, 'a'}, {85, 'b'}, {161, 'c'}, {1, 'd'}, {2, 'e'}, {3, 'f'}}) {
         text[static_cast<std::size_t>(pos - 1)] = ch;
     }
-    corpus.Letters.assign(1, 0);
-    corpus.Letters.insert(corpus.Letters.end(), text.begin(), text.end());
+    corpus.Letters.assign(text.size() + 1, 0);
+    std::copy(text.begin(), text.end(), corpus.Letters.begin() + 1);
     params.Split = 7;
     params.Rows = 17;
     params.ToroidalMatrix = false;
@@ -484,8 +484,8 @@ TEST_F(MatrixSearchTest, ShortSkipSplitIntoMoreRowsThanLetters) {
     std::string text(1000, 'x');
     text.replace(299, 3, "a b");
     text[303] = 'c';
-    corpus.Letters.assign(1, 0);
-    corpus.Letters.insert(corpus.Letters.end(), text.begin(), text.end());
+    corpus.Letters.assign(text.size() + 1, 0);
+    std::copy(text.begin(), text.end(), corpus.Letters.begin() + 1);
     params.Split = 3;
     AddMaster(Term("abc", true, 2, 2));
     Run();

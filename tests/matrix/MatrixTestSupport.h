@@ -14,7 +14,7 @@ namespace qeltest {
 
 // Every ELS of the term in the straight text within the skip range, in the ELS engine's
 // order: |skip|, then skip, then start.
-inline void FillEls(const qel::CorpusState& corpus, qel::T_SL_PLS& term) {
+inline void FillEls(const qel::Text& corpus, qel::T_SL_PLS& term) {
     std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> found;
     const auto len = static_cast<std::int64_t>(term.TermLetters.size());
     for (std::int32_t skip = term.FromSkip; skip <= term.ToSkip; ++skip) {
@@ -24,7 +24,7 @@ inline void FillEls(const qel::CorpusState& corpus, qel::T_SL_PLS& term) {
             if (end < corpus.RangeFirst || end > corpus.RangeLast) continue;
             bool ok = true;
             for (std::int64_t j = 0; j < len && ok; ++j) {
-                ok = corpus.Letters[s + j * skip] == static_cast<std::uint8_t>(term.TermLetters[j]);
+                ok = corpus.At(s + j * skip) == static_cast<std::uint8_t>(term.TermLetters[j]);
             }
             if (ok) found.emplace_back(std::abs(skip), skip, static_cast<std::int32_t>(s));
         }

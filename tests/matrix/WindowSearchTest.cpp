@@ -13,10 +13,10 @@ namespace {
 using Els = std::pair<std::int32_t, std::int32_t>;  // start, skip
 
 // A corpus whose range is the whole given text, letters at 1..n.
-qel::CorpusState MakeCorpus(const std::string& text) {
-    qel::CorpusState corpus;
-    corpus.Letters.assign(1, 0);
-    corpus.Letters.insert(corpus.Letters.end(), text.begin(), text.end());
+qel::Text MakeCorpus(const std::string& text) {
+    qel::Text corpus;
+    corpus.Letters.assign(text.size() + 1, 0);
+    std::copy(text.begin(), text.end(), corpus.Letters.begin() + 1);
     corpus.RangeFirst = 1;
     corpus.RangeLast = static_cast<std::int64_t>(text.size());
     corpus.TextLength = static_cast<std::int32_t>(text.size());
@@ -43,7 +43,7 @@ std::vector<Els> Found(const qel::T_SL_ELS& term) {
 }
 
 // Every (start, skip) in the term's skip range whose letters all stand in the window's rows.
-std::vector<Els> BruteForce(const qel::WindowIndex& index, const qel::CorpusState& corpus,
+std::vector<Els> BruteForce(const qel::WindowIndex& index, const qel::Text& corpus,
                             const qel::T_SL_ELS& term, bool allowSkipOne) {
     const std::int32_t c = term.LetterCount;
     if (std::count(term.TermLetters.begin(), term.TermLetters.end(), '?') > c - 2) return {};
@@ -68,8 +68,8 @@ std::vector<Els> BruteForce(const qel::WindowIndex& index, const qel::CorpusStat
                 const std::int64_t p = start + j * skip;
                 const char want = term.TermLetters[j];
                 ok = qel::InWindowRow(index, p) &&
-                     (want == '?' || corpus.Letters[qel::WrapPosition(p, corpus)] ==
-                                         static_cast<std::uint8_t>(want));
+                     (want == '?' ||
+                      corpus.At(qel::WrapPosition(p, corpus)) == static_cast<std::uint8_t>(want));
             }
             if (ok)
                 out.emplace_back(static_cast<std::int32_t>(start), static_cast<std::int32_t>(skip));
@@ -83,7 +83,7 @@ struct Window {
     qel::WindowIndex index;
 };
 
-Window Lay(const qel::CorpusState& corpus, std::int64_t centre, std::int32_t g, std::int32_t width,
+Window Lay(const qel::Text& corpus, std::int64_t centre, std::int32_t g, std::int32_t width,
            std::int32_t height, bool toroidal) {
     Window w;
     qel::LayoutWindow(centre, g, qel::WindowExtentsFor(qel::WindowKind::Search, width, height),
@@ -99,7 +99,7 @@ TEST(WindowSearch, AgreesWithBruteForceOnRandomTextsAndWindows) {
     for (int round = 0; round < 300; ++round) {
         std::string text(300 + rng() % 700, 'a');
         for (char& ch : text) ch = alphabet[rng() % (round % 2 == 0 ? 3 : 4)];
-        const qel::CorpusState corpus = MakeCorpus(text);
+        const qel::Text corpus = MakeCorpus(text);
         const std::int32_t g = 1 + static_cast<std::int32_t>(rng() % 25);
         const Window w =
             Lay(corpus, 1 + rng() % text.size(), g, 1 + static_cast<std::int32_t>(rng() % g),
@@ -135,7 +135,7 @@ TEST(WindowSearch, AgreesWithBruteForceOnRandomTextsAndWindows) {
 // holds: a window reaching past the range's second repetition read memory the list never
 // filled.
 TEST(WindowSearch, UnwrappedLettersCoverTheirWholeSpan) {
-    const qel::CorpusState corpus = MakeCorpus("abcabcaxbcab");
+    const qel::Text corpus = MakeCorpus("abcabcaxbcab");
     qel::UnwrappedLetters unwrapped;
     unwrapped.Build(corpus);
     EXPECT_EQ(unwrapped.Low, corpus.RangeFirst - corpus.TextLength);
@@ -144,13 +144,13 @@ TEST(WindowSearch, UnwrappedLettersCoverTheirWholeSpan) {
               static_cast<std::size_t>(unwrapped.High - unwrapped.Low + 1));
     for (std::int64_t p = unwrapped.Low; p <= unwrapped.High; ++p) {
         EXPECT_EQ(unwrapped.Letters[static_cast<std::size_t>(p - unwrapped.Low)],
-                  corpus.Letters[static_cast<std::size_t>(qel::WrapPosition(p, corpus))])
+                  corpus.At(qel::WrapPosition(p, corpus)))
             << p;
     }
 }
 
 TEST(WindowSearch, WindowAroundTheWholeCircleListsEachPositionOnce) {
-    const qel::CorpusState corpus = MakeCorpus("abcabcaxbcab");
+    const qel::Text corpus = MakeCorpus("abcabcaxbcab");
     for (const std::int32_t g : {3, 5, 7}) {
         const Window w = Lay(corpus, 6, g, g, 12, true);
         // Reference: every cell in window order, each position on the circle kept once.
@@ -185,7 +185,7 @@ protected:
         corpus = MakeCorpus(text);
         w = Lay(corpus, 280, 50, 50, 7, false);
     }
-    qel::CorpusState corpus;
+    qel::Text corpus;
     Window w;
 };
 

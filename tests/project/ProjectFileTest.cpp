@@ -538,11 +538,13 @@ TEST(ProjectSession, ApplyFillsTheSearchAndCaptureGivesItBack) {
 
     // Captured back (with the book and range the caller keeps), the project writes the same
     // bytes, but for the Columns the spin edit rounded.
-    session.Corpus.BookName = project.BookName;
-    session.Corpus.RangeName = project.RangeName;
-    session.Corpus.RangeFirst = project.RangeFirst;
-    session.Corpus.RangeLast = project.RangeLast;
-    session.Corpus.CurrentTranslation = project.CurrentTranslation;
+    auto book = std::make_shared<qel::Book>();
+    book->BookName = project.BookName;
+    session.Book = book;
+    session.Text.RangeName = project.RangeName;
+    session.Text.RangeFirst = project.RangeFirst;
+    session.Text.RangeLast = project.RangeLast;
+    session.Translation.Number = project.CurrentTranslation;
     qel::ProjectData captured;
     captured.View = project.View;
     qel::CaptureProject(session, {project.KeyboardQwerty}, captured);

@@ -18,14 +18,14 @@ namespace {
 
 const char A = '\xE0', B = '\xE1', G = '\xE2', D = '\xE3', H = '\xE4';
 
-std::vector<Els> RunLinear(qel::T_SL_PLS& e, const qel::CorpusState& c, int threads = 1,
+std::vector<Els> RunLinear(qel::T_SL_PLS& e, const qel::Text& c, int threads = 1,
                            std::int64_t keyBudget = qel::kElsKeyBudget) {
     qel::StopFlags stop;
     (void)qel::LinearElsSearch(e, c, qel::SilentProgress(), stop, threads, keyBudget);
     return SlotEls(e.Slots[qel::kPlainSlot]);
 }
 
-std::vector<Els> RunToroidal(qel::T_SL_PLS& e, const qel::CorpusState& c, int threads = 1,
+std::vector<Els> RunToroidal(qel::T_SL_PLS& e, const qel::Text& c, int threads = 1,
                              std::int64_t keyBudget = qel::kElsKeyBudget) {
     qel::StopFlags stop;
     (void)qel::ToroidalElsSearch(e, c, qel::SilentProgress(), stop, threads, keyBudget);
@@ -58,7 +58,7 @@ private:
 // Random texts over a few letters with uneven frequencies, so that every anchor layout turns
 // up: anchors apart (d > 1), in either order, mirrored toroidal runs, tied weights.
 struct RandomCase {
-    qel::CorpusState corpus;
+    qel::Text corpus;
     qel::T_SL_PLS term;
 };
 
@@ -452,7 +452,7 @@ TEST(ElsEngine, DurationTexts) {
 }
 
 TEST(ElsEngine, TorahTermsAgreeWithBruteForce) {
-    auto corpus = qeltest::LoadTsvBooks(qeltest::CorpusDir() + "/tanach-wlc.tsv", 1, 5);
+    auto corpus = qeltest::LoadTsvText(qeltest::CorpusDir() + "/tanach-wlc.tsv", 1, 5);
     ASSERT_GT(corpus.TextLength, 300000);
     // A few terms over skip windows a brute force can still walk quickly.
     const std::string torah = "\xFA\xE5\xF8\xE4";     // תורה

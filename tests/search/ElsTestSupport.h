@@ -16,16 +16,19 @@ namespace elstest {
 
 using Els = std::pair<std::int32_t, std::int32_t>;  // (skip, start)
 
-// A corpus whose letters 1..n are `text`, with the range [first, last] and its counts.
-inline qel::CorpusState MakeCorpus(const std::string& text, std::int64_t first = 1,
-                                   std::int64_t last = -1) {
-    qel::CorpusState c;
-    c.Letters.assign(1, 0);
-    for (const char ch : text) c.Letters.push_back(static_cast<std::uint8_t>(ch));
+// The text of positions [first, last] of a book whose letters 1..n are `letters`, with its
+// counts.
+inline qel::Text MakeCorpus(const std::string& letters, std::int64_t first = 1,
+                            std::int64_t last = -1) {
+    qel::Text c;
     c.RangeFirst = first;
-    c.RangeLast = last < 0 ? static_cast<std::int64_t>(text.size()) : last;
+    c.RangeLast = last < 0 ? static_cast<std::int64_t>(letters.size()) : last;
     c.TextLength = static_cast<std::int32_t>(c.RangeLast - c.RangeFirst + 1);
-    for (auto x = c.RangeFirst; x <= c.RangeLast; ++x) ++c.LetterCounts[c.Letters[x]];
+    for (auto x = c.RangeFirst; x <= c.RangeLast; ++x) {
+        const auto letter = static_cast<std::uint8_t>(letters[static_cast<std::size_t>(x - 1)]);
+        c.Letters.push_back(letter);
+        ++c.LetterCounts[letter];
+    }
     return c;
 }
 
@@ -51,7 +54,7 @@ inline std::vector<Els> SlotEls(const qel::T_SL_pELS& slot) {
     return out;
 }
 
-inline bool LettersAt(const qel::CorpusState& c, const std::string& term, std::int64_t start,
+inline bool LettersAt(const qel::Text& c, const std::string& term, std::int64_t start,
                       std::int64_t skip, bool wrap) {
     for (std::size_t i = 0; i < term.size(); ++i) {
         std::int64_t p = start + static_cast<std::int64_t>(i) * skip;
@@ -60,7 +63,7 @@ inline bool LettersAt(const qel::CorpusState& c, const std::string& term, std::i
         } else if (p < c.RangeFirst || p > c.RangeLast) {
             return false;
         }
-        if (term[i] != qel::kWildcard && c.Letters[p] != static_cast<std::uint8_t>(term[i])) {
+        if (term[i] != qel::kWildcard && c.At(p) != static_cast<std::uint8_t>(term[i])) {
             return false;
         }
     }
@@ -83,7 +86,7 @@ inline int RealLetters(const std::string& term) {
 }
 
 // Every start, every skip of [from, to] on the straight text.
-inline std::vector<Els> BruteLinear(const qel::CorpusState& c, const qel::T_SL_PLS& e) {
+inline std::vector<Els> BruteLinear(const qel::Text& c, const qel::T_SL_PLS& e) {
     std::vector<Els> out;
     if (RealLetters(e.TermLetters) < 2) return out;
     for (std::int64_t skip = e.FromSkip; skip <= e.ToSkip; ++skip) {
@@ -101,7 +104,7 @@ inline std::vector<Els> BruteLinear(const qel::CorpusState& c, const qel::T_SL_P
 
 // Every start, every skip of [from, to] within 1..N-1 on the circle; a palindrome only up to
 // N div 2 (skips k and N - k read it alike).
-inline std::vector<Els> BruteToroidal(const qel::CorpusState& c, const qel::T_SL_PLS& e) {
+inline std::vector<Els> BruteToroidal(const qel::Text& c, const qel::T_SL_PLS& e) {
     std::vector<Els> out;
     if (RealLetters(e.TermLetters) < 2) return out;
     const std::int64_t n = c.TextLength;

@@ -111,7 +111,7 @@ TEST(Expected, ProbabilityExpectationOddsAndR) {
     EXPECT_EQ(qel::FormatReal(3, 3, 1, qel::RFactor(24, 0)), " ~ ");
     EXPECT_EQ(qel::FormatReal(3, 1, 100, qel::Odds(qel::RFactor(24, 0))), "100.0");
 
-    qel::CorpusState corpus;
+    qel::Text corpus;
     corpus.TextLength = 10;
     corpus.LetterCounts = counts;
     const qel::TermExpectation e = qel::ComputeExpectation("ab", false, {-9, 9}, corpus);

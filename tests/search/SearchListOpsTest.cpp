@@ -13,8 +13,8 @@ using qel::SearchState;
 using qel::T_SL_PLS;
 
 // 1000 letters, every letter 40 times except shin (0xF9), which never occurs.
-qel::CorpusState Corpus() {
-    qel::CorpusState c;
+qel::Text Corpus() {
+    qel::Text c;
     c.RangeFirst = 1;
     c.RangeLast = 1000;
     c.TextLength = 1000;
@@ -24,7 +24,7 @@ qel::CorpusState Corpus() {
 }
 
 // Types a transliteration (scheme CO) and adds it; k = 0 adds a MasterWord, else a SlaveWord of m.
-int Add(SearchState& s, const qel::CorpusState& c, const std::string& typed, int m = 0) {
+int Add(SearchState& s, const qel::Text& c, const std::string& typed, int m = 0) {
     qel::SetTermTransliteration(s.TermEntry, qel::FilterTransliteration(typed, 0, false), 0, c);
     return m == 0 ? qel::AddEntryAsMasterWord(s, c) : qel::AddEntryAsSlaveWord(s, c, m);
 }
@@ -53,7 +53,7 @@ std::vector<std::string> Words(const SearchState& s, int m) {
 }
 
 TEST(TermEntry, TypedTransliterationGivesFormsAndLabels) {
-    const qel::CorpusState c = Corpus();
+    const qel::Text c = Corpus();
     struct Case {
         std::string typed, translit, display, search;
         bool palindrome;
@@ -142,7 +142,7 @@ TEST(TermEntry, HebrewLettersAndTheUnicodeBox) {
 }
 
 TEST(SearchLists, AddingFillsTheEntryAndKeepsTheLimits) {
-    const qel::CorpusState c = Corpus();
+    const qel::Text c = Corpus();
     SearchState s;
     s.ElsResultsCurrent = true;
     s.TermEntry.Translation = "word";
@@ -181,7 +181,7 @@ TEST(SearchLists, AddingFillsTheEntryAndKeepsTheLimits) {
 }
 
 TEST(SearchLists, SlaveWordTakesTheMasterWordsTorAndItsDefaultRange) {
-    const qel::CorpusState c = Corpus();
+    const qel::Text c = Corpus();
     SearchState s;
     Add(s, c, "abd");
     ASSERT_TRUE(qel::ToggleToroidal(s, c, 1, 0));
@@ -208,7 +208,7 @@ TEST(SearchLists, SlaveWordTakesTheMasterWordsTorAndItsDefaultRange) {
 
 // Three MasterWords A.., B.., C.. with two SlaveWords each; every entry's plain ELS starts at
 // a number that names it.
-SearchState ThreeByTwo(const qel::CorpusState& c) {
+SearchState ThreeByTwo(const qel::Text& c) {
     SearchState s;
     const std::vector<std::string> masters{"abd", "bgd", "gdh"};
     for (int m = 1; m <= 3; ++m) {
@@ -221,7 +221,7 @@ SearchState ThreeByTwo(const qel::CorpusState& c) {
 }
 
 TEST(SearchLists, RemovingAndMovingCarryTheResults) {
-    const qel::CorpusState c = Corpus();
+    const qel::Text c = Corpus();
     SearchState s = ThreeByTwo(c);
     s.ElsResultsCurrent = true;
     ASSERT_TRUE(qel::RemoveMasterWord(s, 2));
@@ -250,7 +250,7 @@ TEST(SearchLists, RemovingAndMovingCarryTheResults) {
 }
 
 TEST(SearchLists, EntriesInElsModeCarryOnlyTheirPlainSlot) {
-    const qel::CorpusState c = Corpus();
+    const qel::Text c = Corpus();
     SearchState s = ThreeByTwo(c);
     qel::EntryAt(s, 1, 2).Mode = 1;  // PLS: all slots travel
     ASSERT_EQ(qel::MoveSlaveWordUp(s, 1, 2), 1);
@@ -261,7 +261,7 @@ TEST(SearchLists, EntriesInElsModeCarryOnlyTheirPlainSlot) {
 }
 
 TEST(SearchLists, SwapAndCreateAMasterWordFromASlaveWord) {
-    const qel::CorpusState c = Corpus();
+    const qel::Text c = Corpus();
     SearchState s = ThreeByTwo(c);
     ASSERT_TRUE(qel::ToggleAndOr(s, 1, 2));  // "zit" becomes "or"
     EXPECT_EQ(s.AndSlaveWordCounts[1], 1);
@@ -288,7 +288,7 @@ TEST(SearchLists, SwapAndCreateAMasterWordFromASlaveWord) {
 }
 
 TEST(SearchLists, SortSlaveWordsPutsAndFirstThenRarest) {
-    const qel::CorpusState c = Corpus();
+    const qel::Text c = Corpus();
     SearchState s;
     Add(s, c, "abd");
     struct Row {
@@ -316,7 +316,7 @@ TEST(SearchLists, SortSlaveWordsPutsAndFirstThenRarest) {
 }
 
 TEST(SearchLists, ClearingLeavesOneEmptyEntry) {
-    const qel::CorpusState c = Corpus();
+    const qel::Text c = Corpus();
     SearchState s = ThreeByTwo(c);
     s.ElsResultsCurrent = true;
     qel::ClearSearchLists(s);
@@ -330,7 +330,7 @@ TEST(SearchLists, ClearingLeavesOneEmptyEntry) {
 }
 
 TEST(ListCells, ParsingACellIntoItsField) {
-    const qel::CorpusState c = Corpus();
+    const qel::Text c = Corpus();
     T_SL_PLS e;
     e.TermLetters = "\xE0\xE1\xE3";
     struct Case {
@@ -427,7 +427,7 @@ TEST(ListCells, RefreshingARowFromItsEntry) {
 }
 
 TEST(ListCells, EditingRangeAndExpectedCells) {
-    const qel::CorpusState c = Corpus();
+    const qel::Text c = Corpus();
     SearchState s;
     Add(s, c, "abd");
     Add(s, c, "kak", 1);  // palindrome: default 1..499
@@ -491,7 +491,7 @@ TEST(ListCells, EditingRangeAndExpectedCells) {
 }
 
 TEST(ListCells, DoubleClickToggles) {
-    const qel::CorpusState c = Corpus();
+    const qel::Text c = Corpus();
     SearchState s = ThreeByTwo(c);
     ASSERT_TRUE(qel::ToggleMode(s, c, 2, 0));
     for (int m = 1; m <= 3; ++m) {

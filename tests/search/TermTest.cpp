@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "corpus/Alphabet.h"
+#include "corpus/QEL_const.h"
 #include "search/SearchListOps.h"
 #include "search/Term.h"
 
@@ -12,8 +13,8 @@ namespace {
 using qel::Wildcards;
 
 // 1000 letters, every letter 40 times.
-qel::CorpusState Corpus() {
-    qel::CorpusState c;
+qel::Text Corpus() {
+    qel::Text c;
     c.RangeFirst = 1;
     c.RangeLast = 1000;
     c.TextLength = 1000;
@@ -73,7 +74,7 @@ TEST(Term, TypedTextBecomesATermOrIsRefusedWithTheReason) {
         {qel::SchemeCO, long255 + "a", Wildcards::Keep, "", "", "",
          "'" + long255 + "a' needs 3 to 255 letters"},
     };
-    const qel::CorpusState corpus = Corpus();
+    const qel::Text corpus = Corpus();
     for (const Case& c : cases) {
         const qel::MadeTerm made = qel::MakeTerm(c.typed, c.scheme, false, corpus, c.wildcards);
         EXPECT_EQ(made.Error, c.error) << c.typed;
@@ -88,7 +89,7 @@ TEST(Term, TypedTextBecomesATermOrIsRefusedWithTheReason) {
 }
 
 TEST(Term, RangeAndExpectationFollowTheDefaultAndTheBoundsGiven) {
-    const qel::CorpusState corpus = Corpus();
+    const qel::Text corpus = Corpus();
     const qel::Term abd = qel::MakeTerm("abd", qel::SchemeCO, false, corpus).Value;
     EXPECT_EQ(abd.Range, (qel::SkipRange{-499, 499}));
     EXPECT_EQ(abd.Expected, 32);
@@ -115,7 +116,7 @@ TEST(Term, RangeAndExpectationFollowTheDefaultAndTheBoundsGiven) {
 }
 
 TEST(Term, AddedToTheListsWithTheCountersKept) {
-    const qel::CorpusState corpus = Corpus();
+    const qel::Text corpus = Corpus();
     qel::Term master = qel::MakeTerm("abd", qel::SchemeCO, false, corpus).Value;
     master.Translation = "word";
     const qel::Term slave = qel::MakeTerm("gdh", qel::SchemeCO, false, corpus).Value;

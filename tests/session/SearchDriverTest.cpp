@@ -15,7 +15,7 @@ namespace {
 // Genesis is big enough for matrices and small enough to search in a moment.
 struct GenesisSession : qel::Session {
     GenesisSession() {
-        Corpus = qeltest::LoadTsvBooks(qeltest::CorpusDir() + "/tanach-wlc.tsv", 1, 1);
+        Text = qeltest::LoadTsvText(qeltest::CorpusDir() + "/tanach-wlc.tsv", 1, 1);
         // With auto l² every combination of "or" words in a window is a matrix: far too many.
         MatrixParams.L2Auto = false;
     }
@@ -25,7 +25,7 @@ struct GenesisSession : qel::Session {
 // range of its own.
 void Add(qel::Session& s, const std::string& latin, int m, std::int32_t from, std::int32_t to,
          bool isAnd = true) {
-    const qel::MadeTerm term = qel::MakeTerm(latin, qel::SchemeCO, false, s.Corpus);
+    const qel::MadeTerm term = qel::MakeTerm(latin, qel::SchemeCO, false, s.Text);
     ASSERT_TRUE(term) << term.Error;
     const int row = m == 0 ? qel::AddMasterWord(s.Search, term.Value)
                            : qel::AddSlaveWord(s.Search, m, term.Value, isAnd);

@@ -72,7 +72,7 @@ protected:
         return qel::ComputeStatistics(matrix, display, corpus, options);
     }
 
-    qel::CorpusState corpus;
+    qel::Text corpus;
     qel::MatrixDisplay display;
     qel::T_MS_MATCHES matrix;
     qel::StatisticsOptions options;

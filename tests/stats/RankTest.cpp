@@ -14,7 +14,7 @@ namespace {
 const char A = '\xE0', B = '\xE1', G = '\xE2', D = '\xE3';
 
 // Every start and skip: 1 + the ELS with |skip| < M, and those with |skip| = 1.
-qel::RankResult BruteRank(const qel::CorpusState& c, const std::string& term, bool toroidal,
+qel::RankResult BruteRank(const qel::Text& c, const std::string& term, bool toroidal,
                           std::int32_t skip) {
     const std::int64_t m = std::abs(std::int64_t{skip});
     const bool palindrome = IsPalindrome(term);
@@ -192,7 +192,7 @@ TEST(Rank, OnlyMissingRanksAreComputed) {
 }
 
 TEST(Rank, TorahWordAgreesWithBruteForce) {
-    const auto corpus = qeltest::LoadTsvBooks(qeltest::CorpusDir() + "/tanach-wlc.tsv", 1, 5);
+    const auto corpus = qeltest::LoadTsvText(qeltest::CorpusDir() + "/tanach-wlc.tsv", 1, 5);
     ASSERT_GT(corpus.TextLength, 300000);
     const std::string torah = "\xFA\xE5\xF8\xE4";  // תורה
     for (const bool toroidal : {false, true}) {

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "corpus/BookFiles.h"
+#include "corpus/RangeSelection.h"
 #include "corpus/VerseTable.h"
 
 namespace qeltest {
@@ -35,16 +37,40 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-qel::CorpusState LoadTsvBooks(const std::string& tsvPath, int firstBook, int lastBook) {
-    qel::CorpusState corpus;
+qel::Book LoadTsvBook(const std::string& tsvPath, int firstBook, int lastBook) {
+    qel::Book book;
     std::string error;
     const std::string bytes = ReadFileBytes(tsvPath);
     if (bytes.empty() ||
-        !qel::LoadVerseTableBooks(bytes, tsvPath, firstBook, lastBook, corpus, error)) {
+        !qel::LoadVerseTableBooks(bytes, tsvPath, firstBook, lastBook, book, error)) {
         ADD_FAILURE() << "cannot read " << tsvPath << ": " << error;
-        return qel::CorpusState{};
+        return qel::Book{};
     }
-    return corpus;
+    return book;
+}
+
+qel::Text LoadTsvText(const std::string& tsvPath, int firstBook, int lastBook) {
+    const qel::Book book = LoadTsvBook(tsvPath, firstBook, lastBook);
+    return qel::MakeText(book, 1, book.Length, "");
+}
+
+OpenedBook OpenTestBook(const std::string& dataRoot, const std::string& stem,
+                        const qel::TextKeySet* keys) {
+    qel::Book current;
+    if (keys != nullptr) {
+        current.TextKeys = *keys;
+        current.TextKeysLoaded = true;
+    }
+    qel::OpenBookResult r = qel::OpenBookFiles(current, dataRoot, stem, qel::SilentProgress());
+    OpenedBook out;
+    if (!r.Ok) {
+        out.Error = r.Error.empty() ? "not opened" : r.Error;
+        return out;
+    }
+    out.Book = std::move(r.Book);
+    out.Translation = std::move(r.Translation);
+    out.Text = qel::WholeBookText(*out.Book);
+    return out;
 }
 
 TempDir::TempDir() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,25 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
 // Loads books firstBook..lastBook (1-based, in table order) of a verse table straight into
-// the corpus arrays, without book files, with the range covering all loaded letters.
-// Fails the calling test (and returns an empty corpus) when the table cannot be read.
-qel::CorpusState LoadTsvBooks(const std::string& tsvPath, int firstBook, int lastBook);
+// the corpus arrays of a book, without book files. Fails the calling test (and returns an empty
+// book) when the table cannot be read.
+qel::Book LoadTsvBook(const std::string& tsvPath, int firstBook, int lastBook);
+// The same book's whole text.
+qel::Text LoadTsvText(const std::string& tsvPath, int firstBook, int lastBook);
+
+// A book opened as the front ends open it: the book, its first translation and its whole
+// text; Error says why it did not open (Book is then empty).
+struct OpenedBook {
+    std::shared_ptr<const qel::Book> Book = std::make_shared<const qel::Book>();
+    qel::OpenTranslation Translation;
+    qel::Text Text;
+    std::string Error;
+    bool Ok() const { return Error.empty(); }
+};
+// Opens stem of dataRoot's books folder, with keys when given, else with the data root's key
+// file.
+OpenedBook OpenTestBook(const std::string& dataRoot, const std::string& stem,
+                        const qel::TextKeySet* keys = nullptr);
 
 // A fresh temporary folder, removed with everything in it when the object goes.
 class TempDir {

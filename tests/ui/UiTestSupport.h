@@ -43,39 +43,43 @@ private:
     QTimer timer_;
 };
 
-// Genesis from the WLC verse table, its whole text as the range.
-inline qel::CorpusState LoadGenesis() {
-    qel::CorpusState corpus;
+// Genesis from the WLC verse table as a book (no verse index) and its whole text as the
+// range, named "GENESIS".
+struct Genesis {
+    std::shared_ptr<const qel::Book> Book = std::make_shared<const qel::Book>();
+    qel::Text Text;
+};
+inline Genesis LoadGenesis() {
+    Genesis out;
+    auto corpus = std::make_shared<qel::Book>();
     std::ifstream in(std::string(QEL_CORPUS_DIR_DEFAULT) + "/tanach-wlc.tsv", std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();
     std::vector<qel::VerseRow> rows;
     std::string error;
-    if (!qel::ParseVerseTable(ss.str(), "tanach-wlc.tsv", rows, error)) return corpus;
+    if (!qel::ParseVerseTable(ss.str(), "tanach-wlc.tsv", rows, error)) return out;
     std::string plain;
     for (const auto& row : rows) {
         if (row.Book != "Genesis") break;
         std::string hebrew;
         char32_t bad = 0;
-        if (!qel::Utf8HebrewToWindows1255(row.Text, hebrew, bad)) return corpus;
+        if (!qel::Utf8HebrewToWindows1255(row.Text, hebrew, bad)) return out;
         plain += hebrew + "\r\n";
     }
-    qel::LoadCorpusText(plain, corpus);
-    corpus.RangeFirst = 1;
-    corpus.RangeLast = corpus.TextLength;
-    corpus.RangeName = "GENESIS";
-    for (std::int64_t i = 1; i <= corpus.RangeLast; ++i) ++corpus.LetterCounts[corpus.Letters[i]];
-    return corpus;
+    qel::LoadCorpusText(plain, *corpus);
+    out.Text = qel::MakeText(*corpus, 1, corpus->Length, "GENESIS");
+    out.Book = std::move(corpus);
+    return out;
 }
 
 // Adds the term typed in scheme CO as a MasterWord (m = 0) or as a SlaveWord of MasterWord m,
 // searched at skips from..to.
 inline void AddTerm(qel::Session& s, const std::string& latin, const std::string& translation,
                     int m, std::int32_t from, std::int32_t to) {
-    qel::SetTermTransliteration(s.Search.TermEntry, latin, qel::SchemeCO, s.Corpus);
+    qel::SetTermTransliteration(s.Search.TermEntry, latin, qel::SchemeCO, s.Text);
     s.Search.TermEntry.Translation = translation;
-    const int row = m == 0 ? qel::AddEntryAsMasterWord(s.Search, s.Corpus)
-                           : qel::AddEntryAsSlaveWord(s.Search, s.Corpus, m);
+    const int row = m == 0 ? qel::AddEntryAsMasterWord(s.Search, s.Text)
+                           : qel::AddEntryAsSlaveWord(s.Search, s.Text, m);
     QVERIFY(row > 0);
     qel::T_SL_PLS& e = s.Search.SearchLists[static_cast<std::size_t>(m == 0 ? row : m)]
                                            [static_cast<std::size_t>(m == 0 ? 0 : row)];
@@ -105,8 +109,8 @@ inline void OpenGenesisWindow(const QString& root, QSize size,
     QVERIFY(form->OpenBookNamed(QStringLiteral("BERESHIT")));
     qel::Session& s = form->State().Session;
     std::string error;
-    QVERIFY(qel::ApplyRange(s.Corpus, qel::BookFirstLetter(s.Corpus, 1),
-                            qel::BookLastLetter(s.Corpus, 1), "GENESIS", error));
+    QVERIFY(qel::ApplyRange(*s.Book, s.Text, qel::BookFirstLetter(*s.Book, 1),
+                            qel::BookLastLetter(*s.Book, 1), "GENESIS", error));
 }
 
 // The window of OpenGenesisWindow after a search for משה with the SlaveWords אהרן and לוי,

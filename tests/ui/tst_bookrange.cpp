@@ -33,7 +33,8 @@ private:
     std::unique_ptr<MainWindow> form;
     std::unique_ptr<BooksSelectionDialog> dialog;  // on its own, over the window's corpus
 
-    const qel::CorpusState& Corpus() { return form->State().Corpus; }
+    const qel::Book& Corpus() { return *form->State().Book; }
+    const qel::Text& Text() { return form->State().Text; }
     QComboBox* Combo(const char* name) {
         auto* combo = dialog->findChild<QComboBox*>(QString::fromLatin1(name));
         if (!combo) qFatal("no combo %s", name);
@@ -75,7 +76,7 @@ private:
         form->findChild<QAction*>(QStringLiteral("MM_File_BooksSelection"))->trigger();
         QVERIFY(ran);
     }
-    std::int64_t Whole() { return static_cast<std::int64_t>(Corpus().Letters.size()) - 1; }
+    std::int64_t Whole() { return Corpus().Length; }
     QString Panel(int panel) { return form->Status()->PanelText(panel); }
 
 private slots:
@@ -96,24 +97,25 @@ private slots:
         QVERIFY(item && !item->isEnabled());  // no book yet
         QVERIFY(form->OpenBookNamed(QStringLiteral("BERESHIT")));
         QVERIFY(item->isEnabled());
-        dialog = std::make_unique<BooksSelectionDialog>(form->State().Corpus);
+        dialog = std::make_unique<BooksSelectionDialog>(form->State().Book, form->State().Text);
     }
 
     void init() { dialog->TimerInitTimer(); }
 
     // Each showing starts on the window's range: its first and last verses, and its preset.
     void opensOnTheCurrentRange() {
-        const qel::CorpusState& c = Corpus();
-        const qel::VerseRecord& first = c.VerseIndex[static_cast<std::size_t>(
-            qel::VerseOfPosition(c, c.RangeFirst, c.TextLength))];
-        const qel::VerseRecord& last = c.VerseIndex[static_cast<std::size_t>(
-            qel::VerseOfPosition(c, c.RangeLast, c.TextLength))];
+        const qel::Book& c = Corpus();
+        const qel::Text& t = Text();
+        const qel::VerseRecord& first =
+            c.VerseIndex[static_cast<std::size_t>(qel::VerseOfPosition(c, t, t.RangeFirst))];
+        const qel::VerseRecord& last =
+            c.VerseIndex[static_cast<std::size_t>(qel::VerseOfPosition(c, t, t.RangeLast))];
         const QList<int> expected{first.Book, first.Chapter, first.Verse,
                                   last.Book,  last.Chapter,  last.Verse};
         QCOMPARE(Shown(), expected);
         QCOMPARE(State(), expected);
-        QCOMPARE(Radio("RadioButton_Tanach")->isChecked(), c.RangeName == "TANACH");
-        QCOMPARE(Radio("RadioButton_Torah")->isChecked(), c.RangeName == "TORAH");
+        QCOMPARE(Radio("RadioButton_Tanach")->isChecked(), t.RangeName == "TANACH");
+        QCOMPARE(Radio("RadioButton_Torah")->isChecked(), t.RangeName == "TORAH");
     }
 
     void fromBookSelectsThatWholeBook() {
@@ -199,7 +201,7 @@ private slots:
     void selectSetsTheWindowsRange() {
         qel::Session& s = form->State().Session;
         uitest::AddTerm(s, "mch", "Moses", 0, 0, 0);
-        qel::ValidateRange(s.Search, s.Corpus, 1, 0, true);
+        qel::ValidateRange(s.Search, s.Text, 1, 0, true);
         const std::int32_t wholeExpected = s.Search.SearchLists[1][0].Expected;
         s.Search.ElsResultsCurrent = true;
         s.Matrix.MatricesAvailable = true;  // matrices of the whole text
@@ -221,8 +223,8 @@ private slots:
         });
         QCOMPARE(Panel(qel::PanelLetters), wholePanel);
         QCOMPARE(Panel(qel::PanelStatus), QString());
-        QCOMPARE(s.Corpus.RangeName, std::string("TANACH"));
-        QCOMPARE(s.Corpus.RangeLast, Whole());
+        QCOMPARE(s.Text.RangeName, std::string("TANACH"));
+        QCOMPARE(s.Text.RangeLast, Whole());
 
         RunMenu([](BooksSelectionDialog* d) {
             auto* from = d->findChild<QComboBox*>(QStringLiteral("ComboBox_FromB"));
@@ -231,20 +233,20 @@ private slots:
             d->Button_BookSelectClick();
             QVERIFY(!d->isVisible());
         });
-        QCOMPARE(s.Corpus.RangeFirst, 1);
-        QCOMPARE(s.Corpus.RangeLast, qel::BookLastLetter(s.Corpus, 1));
-        QCOMPARE(s.Corpus.RangeName, std::string("Selection"));
+        QCOMPARE(s.Text.RangeFirst, 1);
+        QCOMPARE(s.Text.RangeLast, qel::BookLastLetter(*s.Book, 1));
+        QCOMPARE(s.Text.RangeName, std::string("Selection"));
         QCOMPARE(Panel(qel::PanelRange), QStringLiteral("Selection"));
-        QCOMPARE(Panel(qel::PanelLetters), QString::number(s.Corpus.TextLength));
+        QCOMPARE(Panel(qel::PanelLetters), QString::number(s.Text.TextLength));
         std::int64_t shins = 0;
-        for (std::int64_t i = 1; i <= s.Corpus.RangeLast; ++i) shins += s.Corpus.Letters[i] == 0xF9;
-        QCOMPARE(s.Corpus.LetterCounts[0xF9], shins);
+        for (std::int64_t i = 1; i <= s.Text.RangeLast; ++i) shins += s.Text.At(i) == 0xF9;
+        QCOMPARE(s.Text.LetterCounts[0xF9], shins);
         QVERIFY(!s.Search.ElsResultsCurrent);
         QVERIFY(!s.Matrix.MatricesAvailable);
         const qel::T_SL_PLS& moses = s.Search.SearchLists[1][0];
         QVERIFY(moses.Expected < wholeExpected);
         QCOMPARE(moses.ToSkip,
-                 qel::DefaultSkipRange(moses.TermLetters, false, s.Corpus.TextLength).Max);
+                 qel::DefaultSkipRange(moses.TermLetters, false, s.Text.TextLength).Max);
         auto* grid = form->ElsPage()->findChild<QTableWidget*>(QStringLiteral("JvStringGrid_sL"));
         QVERIFY(grid && grid->item(0, qel::ColExpected));
         QCOMPARE(grid->item(0, qel::ColExpected)->text(), QString::number(moses.Expected));
@@ -255,11 +257,11 @@ private slots:
 
         // Opened again, the dialog shows the selection just made, no preset checked.
         RunMenu([&s](BooksSelectionDialog* d) {
-            const int chapters = qel::ChapterCount(s.Corpus, 1);
+            const int chapters = qel::ChapterCount(*s.Book, 1);
             QCOMPARE(
                 (QList<int>{d->FromBook, d->FromChapter, d->FromVerse, d->ToBook, d->ToChapter,
                             d->ToVerse}),
-                (QList<int>{1, 1, 1, 1, chapters, qel::VersesInChapter(s.Corpus, 1, chapters)}));
+                (QList<int>{1, 1, 1, 1, chapters, qel::VersesInChapter(*s.Book, 1, chapters)}));
             QVERIFY(
                 !d->findChild<QRadioButton*>(QStringLiteral("RadioButton_Tanach"))->isChecked());
         });
@@ -267,12 +269,12 @@ private slots:
 
     // Reopening the same book keeps the range; another book starts with its whole text.
     void reloadKeepsTheRange() {
-        const std::int64_t last = Corpus().RangeLast;
+        const std::int64_t last = Text().RangeLast;
         QVERIFY(last < Whole());
         uitest::MessageBoxAnswer discard(QMessageBox::Discard);  // the lists hold a term
         form->OpenBook();
         QCOMPARE(discard.texts, QStringList{QStringLiteral("Save changes to the project?")});
-        QCOMPARE(Corpus().RangeLast, last);
+        QCOMPARE(Text().RangeLast, last);
         QCOMPARE(Panel(qel::PanelRange), QStringLiteral("Selection"));
         QCOMPARE(Panel(qel::PanelLetters), QString::number(last));
     }
@@ -280,22 +282,22 @@ private slots:
     // The Koren Torah: no Tanach to offer, and its Torah is its 304805 letters.
     void korenTorah() {
         QVERIFY(form->OpenBookNamed(QStringLiteral("KOREN")));
-        QCOMPARE(Corpus().RangeLast, Whole());
+        QCOMPARE(Text().RangeLast, Whole());
         RunMenu([](BooksSelectionDialog* d) {
             auto* from = d->findChild<QComboBox*>(QStringLiteral("ComboBox_FromB"));
             from->setCurrentIndex(1);
             d->ComboBox_FromBChange();
             d->Button_BookSelectClick();
         });
-        QCOMPARE(Corpus().RangeName, std::string("Selection"));
+        QCOMPARE(Text().RangeName, std::string("Selection"));
         RunMenu([](BooksSelectionDialog* d) {
             QVERIFY(
                 !d->findChild<QRadioButton*>(QStringLiteral("RadioButton_Tanach"))->isEnabled());
             d->RadioButton_TorahClick();
             d->Button_BookSelectClick();
         });
-        QCOMPARE(Corpus().RangeName, std::string("TORAH"));
-        QCOMPARE(Corpus().TextLength, 304805);
+        QCOMPARE(Text().RangeName, std::string("TORAH"));
+        QCOMPARE(Text().TextLength, 304805);
         QCOMPARE(Panel(qel::PanelLetters), QStringLiteral("304805"));
     }
 

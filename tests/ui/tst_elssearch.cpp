@@ -58,9 +58,13 @@ public:
     std::function<void(std::int64_t)> onStep;
 };
 
-const qel::CorpusState& Genesis() {
-    static const qel::CorpusState corpus = uitest::LoadGenesis();
-    return corpus;
+const uitest::Genesis& GenesisBook() {
+    static const uitest::Genesis genesis = uitest::LoadGenesis();
+    return genesis;
+}
+
+const qel::Text& Genesis() {
+    return GenesisBook().Text;
 }
 
 }  // namespace
@@ -145,7 +149,8 @@ private:
 private slots:
     void init() {
         state = std::make_unique<AppState>();
-        state->Corpus = Genesis();
+        state->Book = GenesisBook().Book;
+        state->Text = Genesis();
         state->Settings.TranslitScheme = 0;
         state->View.KeyboardQwerty = true;
         state->Settings.KeyboardHebrew = true;

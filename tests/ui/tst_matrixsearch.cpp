@@ -110,8 +110,10 @@ private:
 private slots:
     void initTestCase() {
         state = std::make_unique<AppState>();
-        state->Corpus = uitest::LoadGenesis();
-        QVERIFY(state->Corpus.TextLength > 70000);
+        uitest::Genesis genesis = uitest::LoadGenesis();
+        state->Book = genesis.Book;
+        state->Text = std::move(genesis.Text);
+        QVERIFY(state->Text.TextLength > 70000);
         page = std::make_unique<MatrixSearchPage>(*state);
         page->resize(1000, 480);
         page->show();
@@ -296,7 +298,7 @@ private slots:
 
         const qel::T_MS_MATCHES m = st.Matrix(e);
         const std::int32_t rowLen =
-            std::abs(qel::CircularDistance(m.MatrixSkip, state->Corpus.TextLength));
+            std::abs(qel::CircularDistance(m.MatrixSkip, state->Text.TextLength));
         const QString expected =
             QStringLiteral(
                 "Matrix %1\nThe skip of the matrix is %2\nThe distance of the matrix "
@@ -381,7 +383,7 @@ private slots:
 
     void wordAtPosition() {
         const qel::MatrixState& st = state->Matrix;
-        const qel::CorpusState& corpus = state->Corpus;
+        const qel::Text& corpus = state->Text;
         const std::int32_t e = st.BestDistanceMatrix;
         const qel::T_MS_MATCHES m = st.Matrix(e);
         for (int w = 1; w <= m.WordCount; ++w) {
@@ -400,7 +402,8 @@ private slots:
     void windowWiring() {
         qelui::MainWindow form;
         AppState& st = form.State();
-        st.Corpus = state->Corpus;
+        st.Book = state->Book;
+        st.Text = state->Text;
         st.MatrixParams.L2Auto = false;
         AddTerm(st.Session, "mch", "Moses", 0, -100, 100);
         AddTerm(st.Session, "ahrn", "Aaron", 1, -100, 100);

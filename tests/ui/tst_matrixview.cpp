@@ -51,7 +51,8 @@ private:
         return w;
     }
     QWidget* CurrentPage() { return Find<QTabWidget>("PageControl")->currentWidget(); }
-    const qel::CorpusState& Corpus() { return form->State().Corpus; }
+    const qel::Text& Text() { return form->State().Text; }
+    const qel::Book& Book() { return *form->State().Book; }
     qel::MatrixDisplay Shown() { return view->Shown(); }
 
     // The grid cell holding letter j of word w; false when outside the window.
@@ -59,10 +60,10 @@ private:
         const qel::MatrixDisplay d = Shown();
         const qel::T_MS_ELS& word = d.Matrix.Words[static_cast<std::size_t>(w)];
         const std::int32_t p =
-            qel::WrapPosition(std::int64_t{word.Start} + std::int64_t{j} * word.Skip, Corpus());
+            qel::WrapPosition(std::int64_t{word.Start} + std::int64_t{j} * word.Skip, Text());
         for (row = 0; row <= d.LastRow; ++row)
             for (column = 0; column <= d.LastCol; ++column)
-                if (qel::WrapPosition(d.PositionAt(column, row), Corpus()) == p) return true;
+                if (qel::WrapPosition(d.PositionAt(column, row), Text()) == p) return true;
         return false;
     }
 
@@ -103,7 +104,7 @@ private slots:
         QVERIFY(Find<QLineEdit>("JvEdit_MatrixTitle")->text().startsWith(QStringLiteral("Moses(")));
         QCOMPARE(Find<QSpinBox>("JvSpinEdit_MatrixSplit")->value(), m.SplitIndex);
         QCOMPARE(Find<QSpinBox>("JvSpinEdit_MatrixSkip")->value(),
-                 qel::CircularSkip(m.MatrixSkip, Corpus().TextLength));
+                 qel::CircularSkip(m.MatrixSkip, Text().TextLength));
         // Display is done; the exports, the reader and the statistics may follow.
         QVERIFY(!Find<QAction>("Action_Display")->isEnabled());
         QVERIFY(Find<QAction>("MM_File_ExportMatrix")->isEnabled());
@@ -116,7 +117,7 @@ private slots:
         QCOMPARE(view->Grid()->Row(), d.LastRow / 2);
         QCOMPARE(InfoLines().at(0),
                  QStringLiteral("Current position: %1")
-                     .arg(qel::WrapPosition(d.PositionAt(d.LastCol / 2, d.LastRow / 2), Corpus())));
+                     .arg(qel::WrapPosition(d.PositionAt(d.LastCol / 2, d.LastRow / 2), Text())));
         // Every letter of every word shows in its cell; letters are the text's.
         for (std::int32_t w = 1; w <= m.WordCount; ++w) {
             const qel::T_MS_ELS& word = m.Words[static_cast<std::size_t>(w)];
@@ -178,7 +179,7 @@ private slots:
     // Words crossing at two cells, painted by the grid widget: a cell of three words cycles
     // their colours over its 2 × 2 squares, a cell of two alternates them.
     void sharedCellsAreTiled() {
-        const qel::CorpusState& corpus = Corpus();
+        const qel::Text& corpus = Text();
         const std::int32_t p = corpus.TextLength / 2;
         qel::T_MS_MATCHES m;
         m.CentrePos = p;
@@ -201,8 +202,8 @@ private slots:
         add(p + 2, 40, 1, 0x00FFFF);   // p+2
         m.WordCount = 4;
         qel::MatrixParameters params;
-        const qel::MatrixDisplay d = qel::BuildMatrixDisplay(m, 40, params, corpus);
-        qelui::MatrixGrid grid(corpus);
+        const qel::MatrixDisplay d = qel::BuildMatrixDisplay(m, 40, params, Book(), corpus);
+        qelui::MatrixGrid grid(form->State().Session);
         grid.SetDisplay(&d, view->ViewSettings(), view->Grid()->Look());
         grid.resize(grid.maximumSize());
         const QImage image = grid.grab().toImage();
@@ -293,7 +294,7 @@ private slots:
         const qel::T_MS_MATCHES m = st.Matrix(shown);
         auto* split = Find<QSpinBox>("JvSpinEdit_MatrixSplit");
         auto* skip = Find<QSpinBox>("JvSpinEdit_MatrixSkip");
-        const std::int32_t mw = qel::CircularSkip(m.Words[1].Skip, Corpus().TextLength);
+        const std::int32_t mw = qel::CircularSkip(m.Words[1].Skip, Text().TextLength);
         split->setValue(2);
         QCOMPARE(skip->value(), mw / 2);
         QCOMPARE(split->value(), 2);
@@ -394,16 +395,16 @@ private slots:
         for (int col = 0; col <= d.LastCol; ++col) {
             if (d.CellWords[static_cast<std::size_t>(col)][0].Count != 0) continue;
             Select(col, 0);
-            const std::int32_t p = qel::WrapPosition(d.PositionAt(col, 0), Corpus());
+            const std::int32_t p = qel::WrapPosition(d.PositionAt(col, 0), Text());
             Find<QAction>("PM_Matrix_SendTerm")->trigger();
             const QString latin = Find<QLineEdit>("Edit_Transliteration")->text();
             QVERIFY(!latin.isEmpty());
             QVERIFY(Find<QLineEdit>("Edit_Translation")->text().isEmpty());
             // As many letters as the text's word at p.
-            const std::int32_t number = qel::WordNumberAt(Corpus(), p);
+            const std::int32_t number = qel::WordNumberAt(Book(), p);
             int letters = 0;
             for (std::int64_t i = p - 30; i <= p + 30; ++i)
-                letters += i >= 1 && qel::WordNumberAt(Corpus(), i) == number;
+                letters += i >= 1 && qel::WordNumberAt(Book(), i) == number;
             QCOMPARE(int(latin.size()), letters);
             break;
         }

@@ -4,8 +4,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -18,6 +22,7 @@
 #include "QEL_StatusBar.h"
 #include "UiTestSupport.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectReopen.h"
 
 using qelui::MainWindow;
 
@@ -91,7 +96,7 @@ private slots:
         for (int r = 0; r <= d.LastRow && word == 0; ++r)
             for (int c = 0; c <= d.LastCol && word == 0; ++c)
                 if (const std::int32_t w =
-                        qel::WordAtPosition(d.Matrix, d.PositionAt(c, r), S().Corpus);
+                        qel::WordAtPosition(d.Matrix, d.PositionAt(c, r), S().Text);
                     w >= 2) {
                     view->Grid()->SelectCell(c, r);
                     word = w;
@@ -101,8 +106,8 @@ private slots:
         view->SetMatrixTitle(QStringLiteral("Moses and Aaron"));
         view->SetMatrixAuthor(QStringLiteral("A. Researcher"));
         const int col = view->Grid()->Col(), row = view->Grid()->Row();
-        const std::string range = S().Corpus.RangeName;
-        const std::int64_t last = S().Corpus.RangeLast;
+        const std::string range = S().Text.RangeName;
+        const std::int64_t last = S().Text.RangeLast;
 
         const QString first = ProjectPath(QStringLiteral("moses.prj"));
         QVERIFY(form->SaveProjectTo(first));
@@ -117,8 +122,8 @@ private slots:
         QVERIFY(form->LoadProjectNamed(first));
 
         QCOMPARE(form->windowTitle(), QStringLiteral("QEL [moses]"));
-        QCOMPARE(S().Corpus.RangeName, range);
-        QCOMPARE(S().Corpus.RangeLast, last);
+        QCOMPARE(S().Text.RangeName, range);
+        QCOMPARE(S().Text.RangeLast, last);
         QCOMPARE(S().Search.MasterWordCount, 1);
         QCOMPARE(S().Search.SlaveWordCounts[1], 2);
         QVERIFY(view->MatrixViewFilled());
@@ -179,6 +184,67 @@ private slots:
             QCOMPARE(S().Matrix.MatrixCount(), matrices);
             QVERIFY(form->ViewPage()->MatrixViewFilled());
         }
+    }
+
+    // The same file reopened by the window and by qel-cli project gives the same matrix, the
+    // same words and the same colours, a black-on-black pair included.
+    void windowAndCommandLineReopenAlike() {
+        const QByteArray good = ReadAll(ProjectPath(QStringLiteral("moses.prj")));
+        qel::ProjectData project;
+        std::string error;
+        QVERIFY(qel::ParseProject(std::string_view(good.constData(), std::size_t(good.size())),
+                                  qel::kProjectFormat, project, error));
+        QVERIFY(project.View.Colours.size() >= 3);
+        project.View.Colours[2] = {0, 0};
+        const QString file = ProjectPath(QStringLiteral("black.prj"));
+        QVERIFY(qel::SaveProjectFile(file.toStdString(), project, error));
+
+        QVERIFY(form->LoadProjectNamed(file));
+        qelui::MatrixViewPage* view = form->ViewPage();
+        QVERIFY(view->MatrixViewFilled());
+        const qel::T_MS_MATCHES shownRecord = view->DisplayedRecord();
+        QCOMPARE(view->DisplayedMatrix(), project.View.CurrentMatrix);
+
+        QProcess cli;
+        cli.start(QStringLiteral(QEL_CLI_PATH),
+                  {QStringLiteral("project"), file, QStringLiteral("--json"),
+                   QStringLiteral("--quiet"), QStringLiteral("--data-root"), root.path()});
+        QVERIFY(cli.waitForFinished(120000));
+        QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+        const QJsonObject kept = QJsonDocument::fromJson(cli.readAllStandardOutput())
+                                     .object()[QStringLiteral("kept_matrix")]
+                                     .toObject();
+        QCOMPARE(kept[QStringLiteral("number")].toInt(), view->DisplayedMatrix());
+        const QJsonArray words =
+            kept[QStringLiteral("matrix")].toObject()[QStringLiteral("words")].toArray();
+        QCOMPARE(words.size(), shownRecord.WordCount);
+        for (qsizetype w = 0; w < words.size(); ++w) {
+            const qel::T_MS_ELS& word = shownRecord.Words[static_cast<std::size_t>(w + 1)];
+            QCOMPARE(words[w].toObject()[QStringLiteral("start")].toInt(), word.Start);
+            QCOMPARE(words[w].toObject()[QStringLiteral("skip")].toInt(), word.Skip);
+        }
+
+        // qel-cli prints no colours: its reopening, run here as it runs it, restores them.
+        qel::Session cliSession;
+        struct Steps : qel::ReopenSteps {
+            qel::SearchReport Search(qel::Session& s) override {
+                return qel::RunSearch(s, progress);
+            }
+            qel::Progress progress;
+        } steps;
+        const qel::ReopenResult reopened =
+            qel::ReopenProject(project, file.toStdString(), root.path().toStdString(), cliSession,
+                               steps.progress, steps);
+        QVERIFY(reopened.KeptFound);
+        const qel::T_MS_MATCHES cliRecord = cliSession.Matrix.Matrix(reopened.KeptMatrix);
+        QCOMPARE(cliRecord.WordCount, shownRecord.WordCount);
+        for (std::size_t w = 1; w < cliRecord.Words.size(); ++w) {
+            QCOMPARE(cliRecord.Words[w].Start, shownRecord.Words[w].Start);
+            QCOMPARE(cliRecord.Words[w].CellColour, shownRecord.Words[w].CellColour);
+            QCOMPARE(cliRecord.Words[w].FontColour, shownRecord.Words[w].FontColour);
+        }
+        QCOMPARE(shownRecord.Words[2].CellColour, 0);
+        QCOMPARE(shownRecord.Words[2].FontColour, 0);
     }
 
     void unwritableSaveKeepsThePreviousFile() {

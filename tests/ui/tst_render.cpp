@@ -20,6 +20,7 @@
 #include "MatrixRender.h"
 #include "StatsRender.h"
 #include "corpus/FileIO.h"
+#include "corpus/RangeSelection.h"
 #include "matrix/MatrixDisplay.h"
 
 namespace {
@@ -32,25 +33,25 @@ constexpr std::int32_t kPitch = qel::kMatrixCellSize + 1;
 // 100 alefs in two verses; a matrix of three words meeting at 55: the MasterWord 45, 55, 65
 // (red, white letters), a SlaveWord 55, 56, 57 (yellow) and one at 35, 55 (green, white).
 struct Fixture {
-    qel::CorpusState corpus;
+    qel::Book book;
+    qel::Text text;
     qel::T_MS_MATCHES matrix;
     qel::MatrixParameters params;
 
     Fixture() {
-        corpus.Letters.assign(101, kAlef);
-        corpus.Letters[0] = 0;
-        corpus.FinalFlags.assign(101, 0);
-        corpus.WordNumbers.assign(101, 0);
-        for (std::int32_t p = 1; p <= 100; ++p) corpus.WordNumbers[p] = (p - 1) / 4 + 1;
-        corpus.RangeFirst = 1;
-        corpus.RangeLast = 100;
-        corpus.TextLength = 100;
-        corpus.BookList = {"", "Genesis"};
-        corpus.BookCount = 1;
-        corpus.VerseIndex.resize(3);
-        corpus.VerseIndex[1] = {1, 1, 1, 0, 1, 50, 0};
-        corpus.VerseIndex[2] = {1, 1, 2, 0, 51, 50, 0};
-        corpus.VerseCount = 2;
+        book.Letters.assign(101, kAlef);
+        book.Letters[0] = 0;
+        book.Length = 100;
+        book.FinalFlags.assign(101, 0);
+        book.WordNumbers.assign(101, 0);
+        for (std::int32_t p = 1; p <= 100; ++p) book.WordNumbers[p] = (p - 1) / 4 + 1;
+        book.BookList = {"", "Genesis"};
+        book.BookCount = 1;
+        book.VerseIndex.resize(3);
+        book.VerseIndex[1] = {1, 1, 1, 0, 1, 50};
+        book.VerseIndex[2] = {1, 1, 2, 0, 51, 50};
+        book.VerseCount = 2;
+        text = qel::MakeText(book, 1, 100, "");
         matrix.SplitIndex = 1;
         matrix.MatrixSkip = 10;
         matrix.CentrePos = 55;
@@ -74,7 +75,7 @@ struct Fixture {
         w.FontColour = font;
     }
     qel::MatrixDisplay Display() const {
-        return qel::BuildMatrixDisplay(matrix, 10, params, corpus);
+        return qel::BuildMatrixDisplay(matrix, 10, params, book, text);
     }
 };
 
@@ -124,7 +125,7 @@ void TestRender::matrixPixelsFollowTheRules() {
     const qel::MatrixDisplay display = f.Display();
     const qel::MatrixViewSettings settings;
     const qelrender::MatrixGridLook look = qelrender::MatrixGridLookFor(settings);
-    const QImage image = qelrender::MatrixToBitmap(display, settings, f.corpus, look);
+    const QImage image = qelrender::MatrixToBitmap(display, settings, f.book, f.text, look);
     QCOMPARE(image.size(), QSize(7 * kPitch + 1, 5 * kPitch + 1));
 
     // The letter may only touch its stroke boxes: x from left + 2 to left + 4 + advance, y
@@ -185,7 +186,7 @@ void TestRender::gridLinesOffUseTheMatrixColour() {
     qel::MatrixViewSettings settings;
     settings.GridLines = false;
     settings.HighlightWords = false;
-    const QImage image = qelrender::MatrixToBitmap(f.Display(), settings, f.corpus,
+    const QImage image = qelrender::MatrixToBitmap(f.Display(), settings, f.book, f.text,
                                                    qelrender::MatrixGridLookFor(settings));
     // The pitch stays 18: the cells grow by the line they lose.
     QCOMPARE(image.size(), QSize(7 * kPitch + 1, 5 * kPitch + 1));
@@ -329,7 +330,7 @@ void TestRender::failedWritesKeepTheEarlierPicture() {
         {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png")}, written, error));
     const QString svg = dir.filePath(QStringLiteral("T.svg"));
     if (qelrender::SvgAvailable()) {
-        QVERIFY(qelrender::SaveMatrixSvg(f.Display(), qel::MatrixViewSettings{}, f.corpus,
+        QVERIFY(qelrender::SaveMatrixSvg(f.Display(), qel::MatrixViewSettings{}, f.book, f.text,
                                          qelrender::MatrixExportTexts{}, svg, error));
     }
     const auto snapshot = [&dir] {
@@ -372,7 +373,7 @@ void TestRender::failedWritesKeepTheEarlierPicture() {
          }},
         {svg,
          [&] {
-             return qelrender::SaveMatrixSvg(f.Display(), qel::MatrixViewSettings{}, f.corpus,
+             return qelrender::SaveMatrixSvg(f.Display(), qel::MatrixViewSettings{}, f.book, f.text,
                                              qelrender::MatrixExportTexts{}, svg, error);
          }},
     };
@@ -394,7 +395,7 @@ void TestRender::exportedMatrixHasItsParts() {
     texts.Title = QString::fromStdString(qel::MatrixTitle(f.matrix));
     texts.Author = QStringLiteral("Matrix found by A. Researcher");
     texts.Skip = 10;
-    const QImage picture = qelrender::MatrixExportPicture(display, settings, f.corpus, texts);
+    const QImage picture = qelrender::MatrixExportPicture(display, settings, f.book, f.text, texts);
     const int line = QFontMetrics(texts.TitleFont).height();
     const int band = qRound(line * 2.0);
     // Title over the matrix, the skip over the 60-pixel reference column, the author below.
@@ -402,7 +403,7 @@ void TestRender::exportedMatrixHasItsParts() {
     QCOMPARE(picture.height(), band + 5 * kPitch + 1 + band);
     // The picture is its parts put together: each strip and grid as its own bitmap draws it.
     const qelrender::MatrixGridLook look = qelrender::MatrixGridLookFor(settings);
-    const QImage matrix = qelrender::MatrixToBitmap(display, settings, f.corpus, look);
+    const QImage matrix = qelrender::MatrixToBitmap(display, settings, f.book, f.text, look);
     const QImage title = qelrender::TextToBitmap(texts.Title, texts.TitleFont, matrix.width(),
                                                  qelrender::TextAlign::Left, qel::kWindowTextColour,
                                                  settings.MatrixColour, qel::kSilver, 2.0);
@@ -425,7 +426,8 @@ void TestRender::exportedMatrixHasItsParts() {
     for (const QString& none :
          {QString(), QStringLiteral("Matrix found by "), qelrender::MatrixExportTexts().Author}) {
         texts.Author = none;
-        const QImage bare = qelrender::MatrixExportPicture(display, settings, f.corpus, texts);
+        const QImage bare =
+            qelrender::MatrixExportPicture(display, settings, f.book, f.text, texts);
         QCOMPARE(bare.height(), band + 5 * kPitch + 1);
         QCOMPARE(bare.convertToFormat(QImage::Format_RGB32),
                  upper.convertToFormat(QImage::Format_RGB32));
@@ -444,7 +446,7 @@ void TestRender::svgIsTheExportedPictureAsVectors() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("m.svg"));
     QString error;
-    QVERIFY2(qelrender::SaveMatrixSvg(display, settings, f.corpus, texts, path, error),
+    QVERIFY2(qelrender::SaveMatrixSvg(display, settings, f.book, f.text, texts, path, error),
              qPrintable(error));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -454,7 +456,7 @@ void TestRender::svgIsTheExportedPictureAsVectors() {
          {texts.Title, QStringLiteral("10 (1)"),
           QString::fromStdString(display.RowReferences[0]).trimmed(), texts.Author})
         QVERIFY2(svg.contains(part), qPrintable(part));
-    const QImage picture = qelrender::MatrixExportPicture(display, settings, f.corpus, texts);
+    const QImage picture = qelrender::MatrixExportPicture(display, settings, f.book, f.text, texts);
     QVERIFY(svg.contains(
         QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(picture.width()).arg(picture.height())));
 #ifdef QEL_TEST_SVG_RENDER
@@ -476,7 +478,7 @@ void TestRender::svgIsTheExportedPictureAsVectors() {
 
     // Without an author the drawing loses the line, as the bitmaps do.
     texts.Author = qelrender::MatrixExportTexts().Author;
-    QVERIFY(qelrender::SaveMatrixSvg(display, settings, f.corpus, texts, path, error));
+    QVERIFY(qelrender::SaveMatrixSvg(display, settings, f.book, f.text, texts, path, error));
     QFile again(path);
     QVERIFY(again.open(QIODevice::ReadOnly));
     QVERIFY(!QString::fromUtf8(again.readAll()).contains(QStringLiteral("Matrix found by")));
@@ -484,8 +486,8 @@ void TestRender::svgIsTheExportedPictureAsVectors() {
 
 void TestRender::simulationSnapshotsAreNumberedBitmaps() {
     const Fixture f;
-    const QImage picture = qelrender::MatrixExportPicture(f.Display(), qel::MatrixViewSettings{},
-                                                          f.corpus, qelrender::MatrixExportTexts{});
+    const QImage picture = qelrender::MatrixExportPicture(
+        f.Display(), qel::MatrixViewSettings{}, f.book, f.text, qelrender::MatrixExportTexts{});
     QTemporaryDir dir;
     std::int32_t counter = 0;
     QString error;

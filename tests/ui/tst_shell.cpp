@@ -363,7 +363,7 @@ private slots:
         QCOMPARE(Panel(1), QStringLiteral("42"));
         QCOMPARE(Panel(2), QStringLiteral("Book(s) loaded"));
         QCOMPARE(Panel(4), QStringLiteral("Statistics loaded"));
-        QCOMPARE(form.State().Corpus.TextLength, 42);
+        QCOMPARE(form.State().Text.TextLength, 42);
         QVERIFY(form.State().BookOpen);
         for (const char* name :
              {"MM_Tools_Dictionary", "MM_Tools_VirtualKeyboard", "MM_Tools_VirtualCalendar",
@@ -406,7 +406,7 @@ private slots:
             QTRY_COMPARE(catcher.texts.size(), 1);
             QVERIFY2(catcher.texts[0].contains(QString::fromLatin1(c.file)),
                      qPrintable(catcher.texts[0]));
-            QCOMPARE(form.State().Corpus.TextLength, 42);
+            QCOMPARE(form.State().Text.TextLength, 42);
             QCOMPARE(Panel(0), QStringLiteral("Genesis"));
             QCOMPARE(Panel(1), QStringLiteral("42"));
             QCOMPARE(Panel(2), QString::fromLatin1(c.status));
@@ -438,7 +438,7 @@ private slots:
         another->trigger();
         QCOMPARE(catcher.texts, QStringList());
         QVERIFY(form.State().BookOpen);
-        QCOMPARE(form.State().Corpus.DescriptorName, std::string("OTHER"));
+        QCOMPARE(form.State().Book->DescriptorName, std::string("OTHER"));
         QCOMPARE(Panel(1), QStringLiteral("42"));
     }
 
@@ -461,12 +461,12 @@ private slots:
                      qPrintable(catcher.texts[0]));
         }
         QVERIFY(first->isChecked() && !second->isChecked());
-        QCOMPARE(form.State().Corpus.CurrentTranslation, 1);
+        QCOMPARE(form.State().Translation.Number, 1);
 
         QVERIFY(QFile::rename(index + QStringLiteral(".away"), index));
         second->trigger();
         QVERIFY(!first->isChecked() && second->isChecked());
-        QCOMPARE(form.State().Corpus.CurrentTranslation, 2);
+        QCOMPARE(form.State().Translation.Number, 2);
 
         // A book with fewer translations leaves no slot of the previous book on offer.
         QVERIFY(form.OpenBookNamed(QStringLiteral("BERESHIT")));

@@ -50,7 +50,7 @@ private:
         return w;
     }
     qelui::StatisticsPage* Page() { return form->StatsPage(); }
-    const qel::CorpusState& Corpus() { return form->State().Corpus; }
+    const qel::Text& Corpus() { return form->State().Text; }
     qel::T_MS_MATCHES Record() { return form->State().Matrix.Matrix(shown); }
     // What the page should show for the matrix record as it stands, with these options.
     qel::MatrixStatistics Expected(bool textEls) {

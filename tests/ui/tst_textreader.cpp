@@ -41,7 +41,7 @@ private:
         if (!w) qFatal("no widget %s", name);
         return w;
     }
-    const qel::CorpusState& Corpus() { return form->State().Corpus; }
+    const qel::Book& Corpus() { return *form->State().Book; }
     QTabWidget* Pages() { return Find<QTabWidget>("PageControl"); }
     bool ReaderTabVisible() { return Pages()->isTabVisible(Pages()->indexOf(reader)); }
     QString Caption() { return Find<QGroupBox>("GroupBox_TextReader")->title(); }
@@ -122,14 +122,14 @@ private slots:
         int row = -1;
         for (int r = 0; r <= d.LastRow && column < 0; ++r)
             for (int c = 0; c <= d.LastCol; ++c)
-                if (qel::WrapPosition(d.PositionAt(c, r), Corpus()) == master.Start) {
+                if (qel::WrapPosition(d.PositionAt(c, r), form->State().Text) == master.Start) {
                     column = c;
                     row = r;
                     break;
                 }
         QVERIFY(column >= 0);
         form->ViewPage()->Grid()->SelectCell(column, row);
-        const std::int32_t v = qel::VerseOfPosition(Corpus(), master.Start, Corpus().TextLength);
+        const std::int32_t v = qel::VerseOfPosition(Corpus(), form->State().Text, master.Start);
         QCOMPARE(reader->SelectedCellVerse(), v);
 
         Find<QToolButton>("ToolButton_TextReader")->click();
@@ -158,7 +158,8 @@ private slots:
         for (int i = 0; i < rec.LetterCount; ++i) {
             const int at = LetterCharacter(first, i);
             QVERIFY(at >= 0);
-            const std::int32_t w = qel::WordAtPosition(d.Matrix, rec.FirstLetter + i, Corpus());
+            const std::int32_t w =
+                qel::WordAtPosition(d.Matrix, rec.FirstLetter + i, form->State().Text);
             const QTextCharFormat letter = FormatAt(reader->HebrewBox()->document(), at);
             if (w == 0) {
                 QVERIFY(!letter.hasProperty(QTextFormat::BackgroundBrush));
@@ -260,16 +261,16 @@ private slots:
         Find<QAction>("MM_Settings_Translation_FR")->trigger();
         reader->PM_TextReader_PreviousChapterClick();
         std::string line, error;
-        QVERIFY(qel::ReadTranslationText(Corpus(), v, line, error));
+        QVERIFY(qel::ReadTranslationText(Corpus(), form->State().Translation, v, line, error));
         QCOMPARE(reader->TranslationBox()->document()->begin().text(),
                  QString::fromStdString(line.substr(8, 3) + " " + line.substr(12)));
         Find<QAction>("MM_Settings_Translation_EN")->trigger();
 
-        form->State().Corpus.CurrentTranslation = 0;
+        form->State().Translation.Number = 0;
         reader->PM_TextReader_NextChapterClick();
         QVERIFY(reader->TranslationBox()->document()->isEmpty());
         QVERIFY(!reader->HebrewBox()->document()->isEmpty());
-        form->State().Corpus.CurrentTranslation = 1;
+        form->State().Translation.Number = 1;
     }
 
     void newSearchEmptiesAndHidesTheReader() {

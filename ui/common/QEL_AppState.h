@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "corpus/Progress.h"
 #include "corpus/QEL_const.h"
@@ -38,7 +39,9 @@ struct DataPaths {
 // parts are also reachable under their own names.
 struct AppState {
     qel::Session Session;
-    qel::CorpusState& Corpus = Session.Corpus;
+    std::shared_ptr<const qel::Book>& Book = Session.Book;
+    qel::OpenTranslation& Translation = Session.Translation;
+    qel::Text& Text = Session.Text;
     qel::SearchState& Search = Session.Search;
     qel::StopFlags& Stop = Session.Stop;
     qel::MatrixParameters& MatrixParams = Session.MatrixParams;

@@ -17,8 +17,8 @@ constexpr int kMinimumRows = 6;
 
 }  // namespace
 
-MatrixGrid::MatrixGrid(const qel::CorpusState& corpus, QWidget* parent)
-    : QWidget(parent), corpus_(corpus) {
+MatrixGrid::MatrixGrid(const qel::Session& session, QWidget* parent)
+    : QWidget(parent), session_(session) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -124,7 +124,7 @@ void MatrixGrid::paintEvent(QPaintEvent*) {
             painter.fillRect(outer, edge);
             const bool selected = c == col_ && r == row_;
             const qel::CellPaint paint =
-                qel::PaintCell(*display_, c, r, selected, settings_, corpus_);
+                qel::PaintCell(*display_, c, r, selected, settings_, *session_.Book, session_.Text);
             qelrender::PaintMatrixCell(painter, outer.adjusted(1, 1, -1, -1), paint, look_.Font);
         }
     }

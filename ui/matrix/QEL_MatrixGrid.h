@@ -6,6 +6,7 @@
 
 #include "MatrixRender.h"
 #include "matrix/MatrixDisplay.h"
+#include "session/Session.h"
 
 namespace qelui {
 
@@ -14,7 +15,7 @@ namespace qelui {
 class MatrixGrid : public QWidget {
     Q_OBJECT
 public:
-    MatrixGrid(const qel::CorpusState& corpus, QWidget* parent = nullptr);
+    MatrixGrid(const qel::Session& session, QWidget* parent = nullptr);
 
     // Shows `display` (null: nothing) with the view's settings and look.
     void SetDisplay(const qel::MatrixDisplay* display, const qel::MatrixViewSettings& settings,
@@ -62,7 +63,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    const qel::CorpusState& corpus_;
+    const qel::Session& session_;
     const qel::MatrixDisplay* display_ = nullptr;
     qel::MatrixViewSettings settings_;
     qelrender::MatrixGridLook look_;

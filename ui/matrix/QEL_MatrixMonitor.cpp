@@ -139,8 +139,8 @@ bool DrawMonitor(const MonitorLayout& layout, QImage& image) {
     return true;
 }
 
-std::int32_t WordAtPosition(const qel::MatrixState& matrices, const qel::CorpusState& corpus,
-                            std::int32_t m, std::int32_t e, std::int32_t p) {
+std::int32_t WordAtPosition(const qel::MatrixState& matrices, const qel::Text& text, std::int32_t m,
+                            std::int32_t e, std::int32_t p) {
     const qel::MatrixStore& store = matrices.Matches;
     if (e < 1 || e > store.Count() || store.Header(e).MasterWord != m) return 0;
     const std::int32_t words = store.Header(e).WordCount;
@@ -149,7 +149,7 @@ std::int32_t WordAtPosition(const qel::MatrixState& matrices, const qel::CorpusS
         const std::int32_t length = store.Term(m, word.Entry).Length;
         const std::int64_t start = store.WordStart(e, w);
         for (std::int32_t k = 0; k < length; ++k) {
-            if (qel::WrapPosition(start + std::int64_t{k} * word.Skip, corpus) == p) return w;
+            if (qel::WrapPosition(start + std::int64_t{k} * word.Skip, text) == p) return w;
         }
     }
     return 0;

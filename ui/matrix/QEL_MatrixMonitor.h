@@ -58,7 +58,7 @@ QRect MonitorCellRect(const MonitorLayout& layout, std::int32_t col, std::int32_
 void ClearMonitor(QImage& image);
 
 // The 1-based word of matrix e (of MasterWord m) that has a letter at wrapped position p, or 0.
-std::int32_t WordAtPosition(const qel::MatrixState& matrices, const qel::CorpusState& corpus,
-                            std::int32_t m, std::int32_t e, std::int32_t p);
+std::int32_t WordAtPosition(const qel::MatrixState& matrices, const qel::Text& text, std::int32_t m,
+                            std::int32_t e, std::int32_t p);
 
 }  // namespace qelui

@@ -467,8 +467,8 @@ void MatrixSearchPage::TreeChange(QTreeView* tree, const QModelIndex& node) {
     if (matrixText.contains(QStringLiteral("Matrix"))) currentMatrix_ = MatrixNumberOf(matrixText);
     if (currentMatrix_ < 1 || currentMatrix_ > matrices.MatrixCount()) return;
     const qel::T_MS_MATCHES matrix = matrices.Matrix(currentMatrix_);
-    const qel::CorpusState& corpus = state_.Corpus;
-    monitorRowLen_ = std::abs(qel::CircularDistance(matrix.MatrixSkip, corpus.TextLength));
+    const qel::Text& searched = state_.Text;
+    monitorRowLen_ = std::abs(qel::CircularDistance(matrix.MatrixSkip, searched.TextLength));
 
     // Move the layout a tenth of a row at a time and keep the one that draws the letters
     // largest: a word split across the row ends spreads the box over the whole row.
@@ -478,7 +478,7 @@ void MatrixSearchPage::TreeChange(QTreeView* tree, const QModelIndex& node) {
     std::int32_t bestOffset = 0;
     for (std::int32_t offset = 0; offset <= monitorRowLen_; offset += step) {
         const MonitorLayout layout =
-            LayOutMonitor(matrix, monitorRowLen_, offset, corpus.TextLength, corpus.RangeLast);
+            LayOutMonitor(matrix, monitorRowLen_, offset, searched.TextLength, searched.RangeLast);
         QImage probe;
         if (!DrawMonitor(layout, probe)) continue;
         const int cell =

@@ -136,7 +136,7 @@ void MatrixViewPage::BuildLayout() {
     edits->addWidget(JvSpinEdit_MatrixSplit);
     edits->addWidget(Button_RefreshMatrix);
 
-    JvStringGrid = new MatrixGrid(state_.Corpus);
+    JvStringGrid = new MatrixGrid(state_.Session);
     named(JvStringGrid, "JvStringGrid");
     JvStringGrid_Ref = new ReferenceColumn;
     named(JvStringGrid_Ref, "JvStringGrid_Ref");
@@ -236,7 +236,7 @@ bool MatrixViewPage::Display(std::int32_t e) {
         const QSignalBlocker split(JvSpinEdit_MatrixSplit);
         const QSignalBlocker skip(JvSpinEdit_MatrixSkip);
         JvSpinEdit_MatrixSplit->setValue(matrix_.SplitIndex);
-        JvSpinEdit_MatrixSkip->setValue(qel::DisplaySkip(matrix_, state_.Corpus));
+        JvSpinEdit_MatrixSkip->setValue(qel::DisplaySkip(matrix_, state_.Text));
     }
     FillView(e, JvSpinEdit_MatrixSkip->value());
     return true;
@@ -262,8 +262,8 @@ void MatrixViewPage::Button_RefreshMatrixClick() {
 
 void MatrixViewPage::FillView(std::int32_t number, std::int32_t skip) {
     gridFilled_ = false;
-    displayed_->SetMatrix(
-        number, qel::BuildMatrixDisplay(matrix_, skip, state_.MatrixParams, state_.Corpus));
+    displayed_->SetMatrix(number, qel::BuildMatrixDisplay(matrix_, skip, state_.MatrixParams,
+                                                          *state_.Book, state_.Text));
     ApplyLook();
     gridFilled_ = true;
     const qel::MatrixDisplay& display = displayed_->Layout();
@@ -274,8 +274,8 @@ void MatrixViewPage::FillView(std::int32_t number, std::int32_t skip) {
 
 void MatrixViewPage::JvSpinEdit_MatrixSplitChange(int split) {
     if (displayed_->Number() == 0) return;
-    const qel::SplitChangeResult r = qel::SplitChange(
-        matrix_, state_.Matrix.MatrixCount(), split, JvSpinEdit_MatrixSkip->value(), state_.Corpus);
+    const qel::SplitChangeResult r = qel::SplitChange(matrix_, state_.Matrix.MatrixCount(), split,
+                                                      JvSpinEdit_MatrixSkip->value(), state_.Text);
     const QSignalBlocker splitBlock(JvSpinEdit_MatrixSplit);
     JvSpinEdit_MatrixSplit->setValue(r.Split);
     JvSpinEdit_MatrixSkip->setValue(r.Skip);
@@ -305,11 +305,11 @@ void MatrixViewPage::JvStringGridSelectCell(int column, int row) {
     if (row - grid->TopRow() >= visible) grid->SetTopRow(row - visible + 1);
     JvStringGrid_Ref->Align(grid->TopRow(), row);
 
-    const qel::CellInfo info =
-        qel::CellSelectionInfo(displayed_->Layout(), column, row, state_.Corpus, true);
+    const qel::CellInfo info = qel::CellSelectionInfo(
+        displayed_->Layout(), column, row, *state_.Book, state_.Translation, state_.Text, true);
     RichEdit_MatrixCellInfo->clear();
     for (const std::string& line : info.Lines) RichEdit_MatrixCellInfo->append(Q(line));
-    if (state_.Corpus.VerseCount == 1) return;
+    if (state_.Book->VerseCount == 1) return;
     JvEdit_VerseRef->setText(Q(info.VerseRef));
     QStringList hebrew;
     for (const std::string& line : info.HebrewLines) hebrew << HebrewLineForMemo(line);
@@ -335,7 +335,7 @@ void MatrixViewPage::JvStringGridMouseMove(int column, int row) {
     const qel::MatrixDisplay& display = displayed_->Layout();
     std::int32_t w = 0;
     if (displayed_->Filled() && column >= 0 && row >= 0) {
-        w = qel::WordAtPosition(display.Matrix, display.PositionAt(column, row), state_.Corpus);
+        w = qel::WordAtPosition(display.Matrix, display.PositionAt(column, row), state_.Text);
     }
     if (w >= 1) {
         gridHint_ = Q(display.Matrix.Words[static_cast<std::size_t>(w)].Translation);
@@ -362,9 +362,8 @@ bool MatrixViewPage::CurrentCellInWindow() const {
 std::int32_t MatrixViewPage::CurrentWord() const {
     if (!CurrentCellInWindow()) return 0;
     const qel::MatrixDisplay& display = displayed_->Layout();
-    return qel::WordAtPosition(display.Matrix,
-                               display.PositionAt(JvStringGrid->Col(), JvStringGrid->Row()),
-                               state_.Corpus);
+    return qel::WordAtPosition(
+        display.Matrix, display.PositionAt(JvStringGrid->Col(), JvStringGrid->Row()), state_.Text);
 }
 
 // --- Pop-up menu ----------------------------------------------------------------------
@@ -445,17 +444,17 @@ void MatrixViewPage::PM_SendTermClick() {
         return;
     }
     // No matrix word here: the word of the text the letter belongs to.
-    const qel::CorpusState& corpus = state_.Corpus;
+    const qel::Book& book = *state_.Book;
+    const qel::Text& text = state_.Text;
     const std::int32_t p =
-        qel::WrapPosition(display.PositionAt(JvStringGrid->Col(), JvStringGrid->Row()), corpus);
-    const std::int32_t number = qel::WordNumberAt(corpus, p);
+        qel::WrapPosition(display.PositionAt(JvStringGrid->Col(), JvStringGrid->Row()), text);
+    const std::int32_t number = qel::WordNumberAt(book, p);
     std::int64_t first = p;
     std::int64_t last = p;
-    while (first > corpus.RangeFirst && qel::WordNumberAt(corpus, first - 1) == number) --first;
-    while (last < corpus.RangeLast && qel::WordNumberAt(corpus, last + 1) == number) ++last;
+    while (first > text.RangeFirst && qel::WordNumberAt(book, first - 1) == number) --first;
+    while (last < text.RangeLast && qel::WordNumberAt(book, last + 1) == number) ++last;
     std::string letters;
-    for (std::int64_t i = first; i <= last; ++i)
-        letters += static_cast<char>(corpus.Letters[static_cast<std::size_t>(i)]);
+    for (std::int64_t i = first; i <= last; ++i) letters += static_cast<char>(text.At(i));
     emit termSent(Q(qel::HebrewToLatin(letters, scheme)), QString());
 }
 
@@ -499,8 +498,8 @@ qelrender::MatrixExportTexts MatrixViewPage::ExportTexts() const {
 }
 
 QImage MatrixViewPage::MatrixPicture() const {
-    return qelrender::MatrixExportPicture(displayed_->Layout(), settings_, state_.Corpus,
-                                          ExportTexts());
+    return qelrender::MatrixExportPicture(displayed_->Layout(), settings_, *state_.Book,
+                                          state_.Text, ExportTexts());
 }
 
 bool MatrixViewPage::ExportMatrixFiles(const QString& folder, const QString& stem,
@@ -512,8 +511,8 @@ bool MatrixViewPage::ExportMatrixFiles(const QString& folder, const QString& ste
     if (kind == QStringLiteral("svg")) {
         const QString path =
             QDir(folder).filePath(qelrender::PictureFileStem(stem) + QStringLiteral(".svg"));
-        if (!qelrender::SaveMatrixSvg(displayed_->Layout(), settings_, state_.Corpus, ExportTexts(),
-                                      path, error))
+        if (!qelrender::SaveMatrixSvg(displayed_->Layout(), settings_, *state_.Book, state_.Text,
+                                      ExportTexts(), path, error))
             return false;
         written << path;
         return true;

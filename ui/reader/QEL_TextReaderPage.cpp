@@ -177,7 +177,7 @@ void TextReaderPage::BuildLayout() {
 
 void TextReaderPage::OpenTextReader() {
     Clear();
-    if (state_.Corpus.VerseCount > 1) PM_TextReader_MatrixChapterClick();
+    if (state_.Book->VerseCount > 1) PM_TextReader_MatrixChapterClick();
 }
 
 void TextReaderPage::NewSearch() {
@@ -200,8 +200,7 @@ std::int32_t TextReaderPage::SelectedCellVerse() const {
     const int column = displayed_.Column();
     const int row = displayed_.Row();
     if (column < 0 || column > display.LastCol || row < 0 || row > display.LastRow) return 0;
-    const qel::CorpusState& corpus = state_.Corpus;
-    return qel::VerseOfPosition(corpus, display.PositionAt(column, row), corpus.TextLength);
+    return qel::VerseOfPosition(*state_.Book, state_.Text, display.PositionAt(column, row));
 }
 
 void TextReaderPage::PM_TextReader_MatrixChapterClick() {
@@ -224,11 +223,11 @@ void TextReaderPage::PM_TextReader_NextBookClick() {
 
 void TextReaderPage::Step(qel::ReaderStep step) {
     if (readerVerse_ == 0) return;
-    Navigate(qel::ReaderStepTarget(state_.Corpus, readerBook_, readerChapter_, step));
+    Navigate(qel::ReaderStepTarget(*state_.Book, readerBook_, readerChapter_, step));
 }
 
 void TextReaderPage::Navigate(std::int32_t target) {
-    const qel::CorpusState& corpus = state_.Corpus;
+    const qel::Book& corpus = *state_.Book;
     if (target < 1 || target > corpus.VerseCount) return;
     const qel::VerseRecord& r = corpus.VerseIndex[static_cast<std::size_t>(target)];
     readerVerse_ = target;
@@ -245,7 +244,7 @@ void TextReaderPage::Navigate(std::int32_t target) {
         for (std::size_t w = 1; w < matrix.Words.size(); ++w) {
             const qel::T_MS_ELS& word = matrix.Words[w];
             for (std::int64_t j = 0; j < word.Length; ++j) {
-                matrixLetters_.emplace(qel::WrapPosition(word.Start + j * word.Skip, corpus),
+                matrixLetters_.emplace(qel::WrapPosition(word.Start + j * word.Skip, state_.Text),
                                        static_cast<std::int32_t>(w));
             }
         }
@@ -261,20 +260,21 @@ void TextReaderPage::Clear() {
 }
 
 bool TextReaderPage::ShowReaderVerses(std::int32_t first, std::int32_t count) {
-    const qel::CorpusState& corpus = state_.Corpus;
+    const qel::Book& corpus = *state_.Book;
     count = qel::ReaderVerseCount(corpus, first, count);
     std::vector<qel::ReaderLine> translation;
     std::vector<qel::ReaderLine> hebrew;
     std::string error;
-    const bool read = qel::ReadReaderLines(corpus, first, count, false, translation, error) &&
-                      qel::ReadReaderLines(corpus, first, count, true, hebrew, error);
+    const bool read =
+        qel::ReadReaderLines(corpus, state_.Translation, first, count, false, translation, error) &&
+        qel::ReadReaderLines(corpus, state_.Translation, first, count, true, hebrew, error);
     if (!read) {
         Clear();
         QMessageBox::warning(this, QStringLiteral("QEL"), Q(error));
         return false;
     }
     // A book without translations leaves the right box empty.
-    if (corpus.CurrentTranslation > 0)
+    if (state_.Translation.Number > 0)
         FillBox(RichEdit_xxText, translation, false);
     else
         RichEdit_xxText->clear();
@@ -325,7 +325,7 @@ void TextReaderPage::FillBox(QTextEdit* box, const std::vector<qel::ReaderLine>&
 void TextReaderPage::PaintMatrixLetters(QTextEdit* box, int blockPosition, int textStart,
                                         const qel::ReaderLine& line) {
     if (matrixLetters_.empty()) return;
-    const qel::CorpusState& corpus = state_.Corpus;
+    const qel::Book& corpus = *state_.Book;
     const qel::T_MS_MATCHES& matrix = displayed_.Layout().Matrix;
     const qel::VerseRecord& r = corpus.VerseIndex[static_cast<std::size_t>(line.Verse)];
     const std::vector<std::int32_t> offsets =

@@ -88,7 +88,7 @@ void ElsSearchPage::JvImgBtn_AddELS1Click() {
         ShowNote(refusal);
         return;
     }
-    const int row = qel::AddEntryAsMasterWord(state_.Search, state_.Corpus, editRow);
+    const int row = qel::AddEntryAsMasterWord(state_.Search, state_.Text, editRow);
     if (row == 0) return;
     editList_ = EditList::None;
     RedrawMasterGrid();
@@ -105,7 +105,7 @@ void ElsSearchPage::JvImgBtn_AddELS2Click() {
         ShowNote(refusal);
         return;
     }
-    const int row = qel::AddEntryAsSlaveWord(state_.Search, state_.Corpus, m, editRow);
+    const int row = qel::AddEntryAsSlaveWord(state_.Search, state_.Text, m, editRow);
     if (row == 0) return;
     editList_ = EditList::None;
     RedrawSlaveGrid();
@@ -156,10 +156,10 @@ void ElsSearchPage::ListDblClick(bool master, int row, int column) {
             grid->EditCell(row, column);
             return;
         case qel::ColMode:
-            if (!qel::ToggleMode(state_.Search, state_.Corpus, m, k)) return;
+            if (!qel::ToggleMode(state_.Search, state_.Text, m, k)) return;
             break;
         case qel::ColTor:
-            if (!qel::ToggleToroidal(state_.Search, state_.Corpus, m, k)) return;
+            if (!qel::ToggleToroidal(state_.Search, state_.Text, m, k)) return;
             break;
         case qel::ColAndOr:
             if (!qel::ToggleAndOr(state_.Search, m, k)) return;
@@ -181,14 +181,14 @@ void ElsSearchPage::ListCellEditFinished(bool master, int row, int column) {
     const std::string text = ToStd(grid->Cell(row, column));
     const qel::T_SL_PLS& entry = qel::EntryAt(state_.Search, m, k);
     const qel::SkipRange before{entry.FromSkip, entry.ToSkip};
-    qel::EditListCell(state_.Search, state_.Corpus, m, k, column, text);
+    qel::EditListCell(state_.Search, state_.Text, m, k, column, text);
     std::int32_t value = 0;
     // A bound left at 0 by a mistyped value means the term's default bound; validating
     // makes the range and the expectation agree with what the engine will search.
     if (column != qel::ColExpected && !qel::ParseListInteger(text, value))
-        qel::ValidateRange(state_.Search, state_.Corpus, m, k, false);
+        qel::ValidateRange(state_.Search, state_.Text, m, k, false);
     RefreshRow(m, k);
-    ShowNote(qel::CellEditNote(before, entry, column, text, state_.Corpus));
+    ShowNote(qel::CellEditNote(before, entry, column, text, state_.Text));
     if (master) state_.Search.ElsResultsCurrent = false;
 }
 

@@ -90,7 +90,7 @@ void ElsSearchPage::Edit_TransliterationChange() {
         settingTransliteration_ = false;
     }
     qel::TermEntryState& entry = state_.Search.TermEntry;
-    qel::SetTermTransliteration(entry, latin, scheme, state_.Corpus, DecimalSeparator());
+    qel::SetTermTransliteration(entry, latin, scheme, state_.Text, DecimalSeparator());
     ShowTermLabels();
     ShowTermInBoxes(false);
 }
@@ -118,7 +118,7 @@ void ElsSearchPage::ShowTermLabels() {
 }
 
 void ElsSearchPage::LoadRowIntoEditors(int m, int k) {
-    if (!qel::LoadTermForEditing(state_.Search, state_.Corpus, m, k, state_.Settings.TranslitScheme,
+    if (!qel::LoadTermForEditing(state_.Search, state_.Text, m, k, state_.Settings.TranslitScheme,
                                  DecimalSeparator()))
         return;
     ShowTermInBoxes(true);

@@ -54,8 +54,9 @@ int Chosen(const QComboBox* combo) {
 
 }  // namespace
 
-BooksSelectionDialog::BooksSelectionDialog(const qel::CorpusState& corpus, QWidget* parent)
-    : QDialog(parent), corpus_(corpus) {
+BooksSelectionDialog::BooksSelectionDialog(const std::shared_ptr<const qel::Book>& book,
+                                           const qel::Text& text, QWidget* parent)
+    : QDialog(parent), book_(book), text_(text) {
     setObjectName(QStringLiteral("TForm2"));
     setWindowTitle(QStringLiteral("Books Selection"));
     setModal(true);
@@ -140,9 +141,9 @@ void BooksSelectionDialog::showEvent(QShowEvent* event) {
 
 void BooksSelectionDialog::PrepareForBook() {
     int longest = 0;
-    for (int b = 1; b <= corpus_.BookCount; ++b)
+    for (int b = 1; b <= book_->BookCount; ++b)
         longest = std::max(longest,
-                           static_cast<int>(corpus_.BookList[static_cast<std::size_t>(b)].size()));
+                           static_cast<int>(book_->BookList[static_cast<std::size_t>(b)].size()));
     for (QComboBox* book : {ComboBox_FromB, ComboBox_ToB})
         book->setMinimumContentsLength(std::max(longest, 8));
     // A Torah-only book has no Tanach; a book list that does not start with the five books
@@ -150,8 +151,8 @@ void BooksSelectionDialog::PrepareForBook() {
     std::int64_t first = 0;
     std::int64_t last = 0;
     std::string ignored;
-    RadioButton_Torah->setEnabled(qel::TorahLetters(corpus_, first, last, ignored));
-    RadioButton_Tanach->setEnabled(qel::TanachLetters(corpus_, first, last, ignored));
+    RadioButton_Torah->setEnabled(qel::TorahLetters(*book_, first, last, ignored));
+    RadioButton_Tanach->setEnabled(qel::TanachLetters(*book_, first, last, ignored));
     adjustSize();
 }
 
@@ -171,10 +172,11 @@ void BooksSelectionDialog::TimerInitTimer() {
 }
 
 void BooksSelectionDialog::ShowCurrentRange() {
-    const qel::CorpusState& c = corpus_;
-    if (c.VerseCount < 1 || c.RangeFirst < 1 || c.RangeLast < c.RangeFirst) return;
-    const std::int32_t first = qel::VerseOfPosition(c, c.RangeFirst, c.TextLength);
-    const std::int32_t last = qel::VerseOfPosition(c, c.RangeLast, c.TextLength);
+    const qel::Book& c = *book_;
+    const qel::Text& t = text_;
+    if (c.VerseCount < 1 || t.RangeFirst < 1 || t.RangeLast < t.RangeFirst) return;
+    const std::int32_t first = qel::VerseOfPosition(c, t, t.RangeFirst);
+    const std::int32_t last = qel::VerseOfPosition(c, t, t.RangeLast);
     if (first < 1 || last < first || last > c.VerseCount) return;
     const qel::VerseRecord& from = c.VerseIndex[static_cast<std::size_t>(first)];
     const qel::VerseRecord& to = c.VerseIndex[static_cast<std::size_t>(last)];
@@ -196,7 +198,7 @@ void BooksSelectionDialog::ShowCurrentRange() {
     Select(ComboBox_ToC, ToChapter);
     FillVerses(ComboBox_ToV, ToBook, ToChapter);
     Select(ComboBox_ToV, ToVerse);
-    const std::string canonical = qel::CanonicalRangeName(c, c.RangeFirst, c.RangeLast);
+    const std::string canonical = qel::CanonicalRangeName(c, t.RangeFirst, t.RangeLast);
     RadioButton_Torah->setChecked(canonical == "TORAH");
     RadioButton_Tanach->setChecked(canonical == "TANACH");
 }
@@ -204,16 +206,16 @@ void BooksSelectionDialog::ShowCurrentRange() {
 void BooksSelectionDialog::FillBooks(QComboBox* combo) {
     const QSignalBlocker quiet(combo);
     combo->clear();
-    for (int b = 1; b <= corpus_.BookCount; ++b)
-        combo->addItem(FromStd(corpus_.BookList[static_cast<std::size_t>(b)]));
+    for (int b = 1; b <= book_->BookCount; ++b)
+        combo->addItem(FromStd(book_->BookList[static_cast<std::size_t>(b)]));
 }
 
 void BooksSelectionDialog::FillChapters(QComboBox* combo, int book) {
-    FillNumbers(combo, qel::ChapterCount(corpus_, book));
+    FillNumbers(combo, qel::ChapterCount(*book_, book));
 }
 
 void BooksSelectionDialog::FillVerses(QComboBox* combo, int book, int chapter) {
-    FillNumbers(combo, qel::VersesInChapter(corpus_, book, chapter));
+    FillNumbers(combo, qel::VersesInChapter(*book_, book, chapter));
 }
 
 int BooksSelectionDialog::SelectLast(QComboBox* combo) {
@@ -325,7 +327,7 @@ void BooksSelectionDialog::RadioButton_TanachClick() {
     PresetRunning = true;
     Select(ComboBox_FromB, 1);
     ComboBox_FromBChange();
-    Select(ComboBox_ToB, corpus_.BookCount);
+    Select(ComboBox_ToB, book_->BookCount);
     ComboBox_ToBChange();
     PresetRunning = false;
     RadioButton_Tanach->setChecked(true);
@@ -339,7 +341,7 @@ void BooksSelectionDialog::Button_BookSelectClick() {
     std::int64_t first = 0;
     std::int64_t last = 0;
     std::string error;
-    if (!qel::VerseRangeLetters(corpus_, FromBook, FromChapter, FromVerse, ToBook, ToChapter,
+    if (!qel::VerseRangeLetters(*book_, FromBook, FromChapter, FromVerse, ToBook, ToChapter,
                                 ToVerse, first, last, error)) {
         QMessageBox::warning(this, windowTitle(), FromStd(error));
         return;
@@ -347,7 +349,7 @@ void BooksSelectionDialog::Button_BookSelectClick() {
     Label_FromV->setText(QString::number(first));
     Label_ToV->setText(QString::number(last));
     // Known by its book boundaries, whichever way it was picked.
-    const std::string canonical = qel::CanonicalRangeName(corpus_, first, last);
+    const std::string canonical = qel::CanonicalRangeName(*book_, first, last);
     RadioButton_Torah->setChecked(canonical == "TORAH");
     RadioButton_Tanach->setChecked(canonical == "TANACH");
     selectedFirst_ = first;

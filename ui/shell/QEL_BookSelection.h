@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "corpus/QEL_const.h"
@@ -19,8 +20,10 @@ namespace qelui {
 class BooksSelectionDialog : public QDialog {
     Q_OBJECT
 public:
-    // Reads the book list and verse index of corpus each time it is shown; never writes it.
-    explicit BooksSelectionDialog(const qel::CorpusState& corpus, QWidget* parent = nullptr);
+    // Reads the book list and verse index of the book open, and the range of the window's
+    // text, each time it is shown; never writes them.
+    BooksSelectionDialog(const std::shared_ptr<const qel::Book>& book, const qel::Text& text,
+                         QWidget* parent = nullptr);
 
     // After "Select" (the dialog was accepted): the letters chosen and the range's name,
     // "TORAH", "TANACH" or "Selection". The caller makes them the range.
@@ -67,13 +70,14 @@ private:
     static int SelectLast(QComboBox* combo);
     static void Select(QComboBox* combo, int number);
     void ClearPresets();
-    // The combos and presets as the corpus's range: its first and last verses.
+    // The combos and presets as the window's range: its first and last verses.
     void ShowCurrentRange();
     // Before each showing: the combos' widths for this book's names and numbers, and which
     // presets the book holds.
     void PrepareForBook();
 
-    const qel::CorpusState& corpus_;
+    const std::shared_ptr<const qel::Book>& book_;
+    const qel::Text& text_;
     std::int64_t selectedFirst_ = 0;
     std::int64_t selectedLast_ = 0;
     std::string selectedName_;

@@ -149,6 +149,9 @@ private:
     void BuildPages();
     void SetMenuActions(QMenu* settings);
     void SettingsChanged();
+    // The session holds another book and text: the range panels, the translation menu, the
+    // tools and a new search follow it.
+    void BookSwitched();
     void SelectTranslation(int t);
     void ShowHelp(const QString& fileName);
     void ShowVirtualCalendar();

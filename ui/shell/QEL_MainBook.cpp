@@ -31,26 +31,25 @@ QString Folder(const std::string& path) {
     return folder;
 }
 
-bool WholeText(const qel::CorpusState& corpus) {
-    return corpus.RangeFirst == 1 &&
-           corpus.RangeLast == static_cast<std::int64_t>(corpus.Letters.size()) - 1;
+bool WholeText(const qel::Book& book, const qel::Text& text) {
+    return text.RangeFirst == 1 && text.RangeLast == book.Length;
 }
 
-void ShowRange(StatusBarPanels& status, const qel::CorpusState& corpus) {
-    status.SetPanelText(qel::PanelRange, QString::fromStdString(corpus.RangeName));
-    status.SetPanelText(qel::PanelLetters, QString::number(corpus.TextLength));
+void ShowRange(StatusBarPanels& status, const qel::Text& text) {
+    status.SetPanelText(qel::PanelRange, QString::fromStdString(text.RangeName));
+    status.SetPanelText(qel::PanelLetters, QString::number(text.TextLength));
 }
 
 // The terms' default skip ranges and expectations follow the text's length and letter counts;
 // a range the user set is kept as far as the new text allows.
-void FitTermsToRange(qel::SearchState& search, const qel::CorpusState& corpus) {
+void FitTermsToRange(qel::SearchState& search, const qel::Text& text) {
     for (int m = 1; m <= search.MasterWordCount; ++m) {
         for (int k = 0; k <= search.SlaveWordCounts[static_cast<std::size_t>(m)]; ++k) {
             const qel::T_SL_PLS& e = qel::EntryAt(search, m, k);
             if (e.Mode == 1)
-                qel::RangeFromExpected(search, corpus, m, k, e.Expected);
+                qel::RangeFromExpected(search, text, m, k, e.Expected);
             else
-                qel::ValidateRange(search, corpus, m, k, e.DefaultRange);
+                qel::ValidateRange(search, text, m, k, e.DefaultRange);
         }
     }
     search.ElsResultsCurrent = false;
@@ -73,18 +72,17 @@ void MainWindow::SetupDataDirectories(const QString& dataRoot) {
 
 void MainWindow::PutTextKeys() {
     // Without a key file the program still starts; opening a book reports the missing file.
+    // Until a book opens, the session's empty book holds them.
     std::string error;
-    state_.Corpus.TextKeysLoaded =
-        qel::LoadTextKeys(state_.DataRoot.toStdString(), state_.Corpus.TextKeys, error);
+    auto keys = std::make_shared<qel::Book>(*state_.Book);
+    keys->TextKeysLoaded = qel::LoadTextKeys(state_.DataRoot.toStdString(), keys->TextKeys, error);
+    state_.Book = std::move(keys);
 }
 
 void MainWindow::OpenBook() {
     BeginCommand();
-    if (!state_.Corpus.ProjectLoading && !SaveChangesFirst()) return;
-    const QString stem = state_.Corpus.ProjectLoading
-                             ? QString::fromStdString(state_.Corpus.BookName)
-                             : QString::fromLatin1(kDefaultBook);
-    (void)OpenBookNamed(stem);
+    if (!SaveChangesFirst()) return;
+    (void)OpenBookNamed(QString::fromLatin1(kDefaultBook));
 }
 
 void MainWindow::MM_File_OpenAnotherBookClick() {
@@ -107,19 +105,16 @@ void MainWindow::MM_File_OpenAnotherBookClick() {
 bool MainWindow::OpenBookNamed(const QString& bookName, const QString& failureContext) {
     SelectPage(elsPage_);
     // Reopening the same book keeps a range chosen in the Books Selection.
-    const bool keepRange =
-        state_.BookOpen && !state_.Corpus.ProjectLoading && !WholeText(state_.Corpus);
-    const std::string previousBook = state_.Corpus.BookName;
-    const std::int64_t previousFirst = state_.Corpus.RangeFirst;
-    const std::int64_t previousLast = state_.Corpus.RangeLast;
-    const std::string previousName = state_.Corpus.RangeName;
-    // The loader drives the gauge and the status panels itself.
-    const qel::OpenBookResult result = qel::OpenBookFiles(
-        state_.Corpus, state_.DataRoot.toStdString(), bookName.toStdString(), *statusBar_);
+    const bool keepRange = state_.BookOpen && !WholeText(*state_.Book, state_.Text);
+    const std::string previousBook = state_.Book->BookName;
+    const qel::Text previous = state_.Text;
+    // The loader drives the gauge and the status panels of its work.
+    qel::OpenBookResult result = qel::OpenBookFiles(*state_.Book, state_.DataRoot.toStdString(),
+                                                    bookName.toStdString(), *statusBar_);
     if (!result.Ok) {
         // The previous book, if any, is still loaded and usable; panels 0 and 1 still show it.
         statusBar_->Gauge()->hide();
-        const QString kept = state_.BookOpen ? QString::fromStdString(state_.Corpus.BookName) +
+        const QString kept = state_.BookOpen ? QString::fromStdString(state_.Book->BookName) +
                                                    QStringLiteral(" stays open")
                                              : QStringLiteral("no book is open");
         statusBar_->SetPanelText(qel::PanelStatus,
@@ -130,13 +125,22 @@ bool MainWindow::OpenBookNamed(const QString& bookName, const QString& failureCo
         return false;
     }
 
-    if (keepRange && state_.Corpus.BookName == previousBook) {
+    state_.Book = std::move(result.Book);
+    state_.Translation = std::move(result.Translation);
+    state_.Text = qel::WholeBookText(*state_.Book);
+    if (keepRange && state_.Book->BookName == previousBook) {
         std::string ignored;  // a book rebuilt shorter keeps its whole text
-        if (qel::ApplyRange(state_.Corpus, previousFirst, previousLast, previousName, ignored))
-            ShowRange(*statusBar_, state_.Corpus);
+        (void)qel::ApplyRange(*state_.Book, state_.Text, previous.RangeFirst, previous.RangeLast,
+                              previous.RangeName, ignored);
     }
+    BookSwitched();
+    return true;
+}
 
-    const qel::CorpusState& corpus = state_.Corpus;
+void MainWindow::BookSwitched() {
+    ShowRange(*statusBar_, state_.Text);
+
+    const qel::Book& corpus = *state_.Book;
     mmTranslation_->setEnabled(corpus.TranslationCount > 0);
     SetTranslationMenu(0);
     // Slots beyond this book's translations must not offer the previous book's.
@@ -149,31 +153,32 @@ bool MainWindow::OpenBookNamed(const QString& bookName, const QString& failureCo
         item->setEnabled(t <= offered);
         item->setVisible(t <= offered && t <= kVisibleTranslationSlots);
     }
-    if (corpus.CurrentTranslation >= 1 && corpus.CurrentTranslation <= qel::kTranslationSlots)
-        mmTranslations_[static_cast<std::size_t>(corpus.CurrentTranslation)]->setChecked(true);
+    const int current = state_.Translation.Number;
+    if (current >= 1 && current <= qel::kTranslationSlots)
+        mmTranslations_[static_cast<std::size_t>(current)]->setChecked(true);
 
     state_.BookOpen = true;
     mmBooksSelection_->setEnabled(mmOpenAnotherBook_->isEnabled());
     EnableTools(true);
     elsPage_->OnBookOpened();
     ToolButton_NewClick();
-    return true;
 }
 
 void MainWindow::MM_File_BooksSelectionClick() {
     if (!state_.BookOpen || state_.SearchRunning) return;
     BeginCommand();
-    if (booksSelection_ == nullptr) booksSelection_ = new BooksSelectionDialog(state_.Corpus, this);
+    if (booksSelection_ == nullptr)
+        booksSelection_ = new BooksSelectionDialog(state_.Book, state_.Text, this);
     if (booksSelection_->exec() != QDialog::Accepted || !booksSelection_->SelectionDone) return;
     std::string error;
-    if (!qel::ApplyRange(state_.Corpus, booksSelection_->SelectedFirst(),
+    if (!qel::ApplyRange(*state_.Book, state_.Text, booksSelection_->SelectedFirst(),
                          booksSelection_->SelectedLast(), booksSelection_->SelectedName(), error)) {
         QMessageBox::critical(this, QStringLiteral("QEL"), QString::fromStdString(error));
         return;
     }
-    ShowRange(*statusBar_, state_.Corpus);
+    ShowRange(*statusBar_, state_.Text);
     statusBar_->SetPanelText(qel::PanelStatistics, QStringLiteral("Statistics loaded"));
-    FitTermsToRange(state_.Search, state_.Corpus);
+    FitTermsToRange(state_.Search, state_.Text);
     // Matrices found in another range would be laid out on the wrong text.
     DropMatrixResults();
     // Redraws the term's labels and both lists' rows from the entries.
@@ -184,13 +189,13 @@ void MainWindow::SelectTranslation(int t) {
     SetTranslationMenu(0);
     mmTranslations_[static_cast<std::size_t>(t)]->setChecked(true);
     std::string error;
-    if (qel::SelectTranslation(state_.Corpus, t, error)) {
+    if (qel::SelectTranslation(*state_.Book, t, state_.Translation, error)) {
         qobject_cast<TextReaderPage*>(tabTextReader_)->TranslationChanged();
         return;
     }
     // The loader kept the previous translation; so does the menu.
     SetTranslationMenu(0);
-    const int current = state_.Corpus.CurrentTranslation;
+    const int current = state_.Translation.Number;
     if (current >= 1 && current <= qel::kTranslationSlots)
         mmTranslations_[static_cast<std::size_t>(current)]->setChecked(true);
     QMessageBox::critical(this, QStringLiteral("QEL"), QString::fromStdString(error));

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "QEL_ElsSearchPage.h"
 #include "QEL_Main.h"
@@ -17,6 +18,7 @@
 #include "QEL_StatisticsPage.h"
 #include "QEL_StatusBar.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectReopen.h"
 
 namespace qelui {
 
@@ -24,18 +26,18 @@ namespace {
 
 constexpr char kProjectFilter[] = "Project File (*.prj)";
 
-// The stamp of the file's folder decides whether a file starts with its version. A file kept
-// elsewhere than in a stamped folder is read as its own first bytes say: format 4 files start
-// with their version, older ones with the book name's length.
-bool ReadProject(const QString& file, const QString& projectsFolder, qel::ProjectData& project,
-                 std::string& error) {
-    const QString folder = QFileInfo(file).absolutePath();
-    const std::int32_t stamp = qel::ProjectFormatStamp(folder.toStdString());
-    if (qel::LoadProjectFile(file.toStdString(), stamp, project, error)) return true;
-    if (stamp != 0 || QDir(folder) == QDir(projectsFolder)) return false;
-    std::string ignored;
-    return qel::LoadProjectFile(file.toStdString(), qel::kProjectFormat, project, ignored);
-}
+// The window's part in reopening a project, one callback a step.
+struct WindowReopenSteps : qel::ReopenSteps {
+    std::function<void()> bookOpened;
+    std::function<void()> projectApplied;
+    std::function<bool()> searchAllowed;
+    std::function<qel::SearchReport()> search;
+
+    void BookOpened() override { bookOpened(); }
+    void ProjectApplied() override { projectApplied(); }
+    bool SearchAllowed() override { return searchAllowed(); }
+    qel::SearchReport Search(qel::Session&) override { return search(); }
+};
 
 // "QEL [name]": the file's name up to its first dot.
 QString ProjectCaption(const QString& file) {
@@ -118,110 +120,71 @@ void MainWindow::ToolButton_LoadProjectClick() {
 
 bool MainWindow::LoadProjectNamed(const QString& file) {
     if (state_.SearchRunning) return false;
-    // Everything is read and checked before the current search is touched.
-    qel::ProjectData project;
-    std::string error;
-    if (!ReadProject(file, state_.Paths.Projects, project, error)) {
+    const auto refuse = [this](const std::string& error) {
         QMessageBox::critical(this, QStringLiteral("QEL"),
                               QStringLiteral("The project could not be loaded.\n%1")
                                   .arg(QString::fromStdString(error)));
         return false;
-    }
-    const QString book = QString::fromStdString(project.BookName);
-    if (!qel::ProjectBookPresent(state_.Paths.Books.toStdString() + '/', project, error)) {
-        QMessageBox::critical(
-            this, QStringLiteral("QEL"),
-            QStringLiteral("The project could not be loaded.\n%1: %2")
-                .arg(QDir::toNativeSeparators(file), QString::fromStdString(error)));
-        return false;
-    }
-    qel::CorpusState& corpus = state_.Corpus;
-    corpus.ProjectLoading = true;
+    };
+    // Everything is read and checked before the current search is touched.
+    qel::ProjectData project;
+    std::string error;
+    if (!qel::ReadProject(file.toStdString(), state_.Paths.Projects.toStdString(), project, error))
+        return refuse(error);
     SelectPage(elsPage_);
     const QString caption = ProjectCaption(file);
 
-    // The book, with the project's range kept by the loader; once it is open the search is
-    // a new one. A book that does not open leaves the current search as it was.
-    const std::string keptBook = corpus.BookName;
-    const std::int64_t keptFirst = corpus.RangeFirst, keptLast = corpus.RangeLast;
-    const std::string keptName = corpus.RangeName;
-    corpus.BookName = project.BookName;
-    corpus.RangeName = project.RangeName;
-    corpus.RangeFirst = project.RangeFirst;
-    corpus.RangeLast = project.RangeLast;
-    if (!OpenBookNamed(book, QStringLiteral("The project could not be loaded: %1")
-                                 .arg(QDir::toNativeSeparators(file)))) {
-        corpus.BookName = keptBook;
-        corpus.RangeFirst = keptFirst;
-        corpus.RangeLast = keptLast;
-        corpus.RangeName = keptName;
-        corpus.ProjectLoading = false;
-        return false;
+    WindowReopenSteps steps;
+    steps.bookOpened = [this] { BookSwitched(); };
+    steps.projectApplied = [this, &project, &caption] {
+        project.KeyboardQwerty ? SelectQwerty() : SelectAzerty();
+        project.SchemeMC ? SelectSchemeMC() : SelectSchemeCO();
+        project.KeyboardHebrew ? SelectHebrewKeys() : SelectLatinKeys();
+        QApplication::processEvents();
+        SetTranslationMenu(0);
+        const int t = state_.Translation.Number;
+        if (t >= 1 && t <= qel::kTranslationSlots)
+            mmTranslations_[static_cast<std::size_t>(t)]->setChecked(true);
+        mmRevHebWords_->setChecked(state_.Settings.ReverseHebrewWords);
+        mmRevHebWordsDico_->setChecked(state_.Settings.ReverseHebrewWordsDictionary);
+        SettingsChanged();
+        elsPage_->ShowLoadedLists();
+        matrixPage_->RefreshParameters();
+        setWindowTitle(caption);  // New search and the book put the plain caption back
+        SelectPage(elsPage_);
+    };
+    steps.searchAllowed = [this] { return elsPage_->SearchAllowed(); };
+    steps.search = [this] {
+        elsPage_->Action_SearchExecute();
+        return elsPage_->LastSearchReport();
+    };
+    const qel::ReopenResult reopened =
+        qel::ReopenProject(project, QDir::toNativeSeparators(file).toStdString(),
+                           state_.DataRoot.toStdString(), state_.Session, *statusBar_, steps);
+    if (!reopened.Opened) {
+        statusBar_->Gauge()->hide();  // the previous book, if any, stays open and shown
+        return refuse(reopened.Error);
     }
     lastProjectFile_ = file;
-    statusBar_->SetPanelText(qel::PanelRange, QString::fromStdString(corpus.RangeName));
-
-    qel::ApplyProject(project, state_.Session);
-    project.KeyboardQwerty ? SelectQwerty() : SelectAzerty();
-    project.SchemeMC ? SelectSchemeMC() : SelectSchemeCO();
-    project.KeyboardHebrew ? SelectHebrewKeys() : SelectLatinKeys();
-    QApplication::processEvents();
-    const int t = project.CurrentTranslation;
-    if (t >= 1 && t <= std::min(corpus.TranslationCount, qel::kTranslationSlots) &&
-        t != corpus.CurrentTranslation)
-        SetTranslationMenu(t);
-    mmRevHebWords_->setChecked(state_.Settings.ReverseHebrewWords);
-    mmRevHebWordsDico_->setChecked(state_.Settings.ReverseHebrewWordsDictionary);
-    SettingsChanged();
-
-    elsPage_->ShowLoadedLists();
-    matrixPage_->RefreshParameters();
-    setWindowTitle(caption);  // New search and the book put the plain caption back
-
-    // The search runs again; the stored matrix is found among its results.
     const auto finish = [this] {
-        state_.Corpus.ProjectLoading = false;
         MarkListsSaved();
-        statusBar_->ProgressDone();  // the book's gauge was left for the search
+        statusBar_->ProgressDone();
         OnPageCommandsChanged();
+        return true;
     };
-    SelectPage(elsPage_);
-    if (!elsPage_->SearchAllowed()) {
-        finish();
-        return true;
-    }
-    elsPage_->Action_SearchExecute();
-    const qel::SearchOutcome outcome = elsPage_->LastSearchReport().Outcome;
-    if (outcome != qel::SearchOutcome::Done && outcome != qel::SearchOutcome::MatrixLimitReached) {
-        finish();
-        return true;
-    }
+    const std::int32_t e = reopened.KeptMatrix;
+    if (e == 0) return finish();
+
+    // The search found the kept matrix again (its colours are back): it is shown as it was.
     const qel::ProjectMatrixView& view = project.View;
-    const std::int32_t e = view.CurrentMatrix;
-    if (!project.HasMatrixSection || e == 0) {
-        finish();
-        return true;
-    }
     SelectPage(tabMatrixSearch_);
-    if (e > state_.Matrix.MatrixCount() || !matrixPage_->SelectMatrix(e)) {
+    if (!reopened.KeptFound || !matrixPage_->SelectMatrix(e)) {
         statusBar_->SetPanelText(
             qel::PanelStatus, QStringLiteral("The project's matrix %1 was not found again").arg(e));
-        finish();
-        return true;
+        return finish();
     }
     viewPage_->ApplyMatrixColour(view.MatrixColour);
-    const std::int32_t words = state_.Matrix.Matrix(e).WordCount;
-    for (std::size_t v = 1; v < view.Colours.size(); ++v) {
-        const qel::ProjectColours& c = view.Colours[v];
-        if (static_cast<std::int32_t>(v) > words || (c.CellColour == 0 && c.FontColour == 0))
-            continue;
-        state_.Matrix.Matches.SetColours(e, static_cast<std::int32_t>(v), c.CellColour,
-                                         c.FontColour);
-    }
-    if (!actionDisplay_->isEnabled()) {
-        finish();
-        return true;
-    }
+    if (!actionDisplay_->isEnabled()) return finish();
     Action_DisplayExecute();
     MatrixGrid* grid = viewPage_->Grid();
     grid->SetTopRow(view.TopRow);
@@ -232,8 +195,7 @@ bool MainWindow::LoadProjectNamed(const QString& file) {
     if (QWidget* page = pageControl_->widget(view.PageIndex);
         page != nullptr && pageControl_->isTabVisible(view.PageIndex))
         SelectPage(page);
-    finish();
-    return true;
+    return finish();
 }
 
 void MainWindow::UpdateProjects() {

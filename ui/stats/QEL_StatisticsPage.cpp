@@ -280,7 +280,7 @@ void StatisticsPage::FillRow(int row, const qel::LegendRow& legend) {
 void StatisticsPage::ComputeStatistics() {
     if (!statsAvailable_ || !displayed_.Filled() || rankRunning_) return;
     const qel::MatrixDisplay& display = displayed_.Layout();
-    stats_ = qel::ComputeStatistics(CurrentRecord(), display, state_.Corpus, Options());
+    stats_ = qel::ComputeStatistics(CurrentRecord(), display, state_.Text, Options());
     computedFor_ = matrixNumber_;
 
     GroupBox_Simulation->setVisible(stats_.SimulationAvailable);
@@ -346,7 +346,7 @@ void StatisticsPage::PM_ComputeRankClick() {
         // Set without letting events run: an "Abort search" click is only taken once the scan
         // has started (it clears a request left over from an earlier search).
         status_.SetPanelText(qel::PanelStatus, QStringLiteral("Computing rank..."));
-        const bool done = qel::ComputeRankIfMissing(word, state_.Corpus, status_, state_.Stop);
+        const bool done = qel::ComputeRankIfMissing(word, state_.Text, status_, state_.Stop);
         status_.ProgressDone();
         status_.ShowStatus(qel::PanelStatus, done ? "Rank computed" : "Rank canceled by user");
         rankRunning_ = false;

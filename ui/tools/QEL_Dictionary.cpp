@@ -273,8 +273,8 @@ void DictionaryWindow::Search() {
 int DictionaryWindow::ShowDictionaryMatches(const QString& word, QString& error) {
     ClearGrids();
     std::string message;
-    qel::TextKeySet keys = state_.Corpus.TextKeys;
-    if (!state_.Corpus.TextKeysLoaded &&
+    qel::TextKeySet keys = state_.Book->TextKeys;
+    if (!state_.Book->TextKeysLoaded &&
         !qel::LoadTextKeys(state_.DataRoot.toStdString(), keys, message)) {
         error = QStringLiteral("Dictionary not available: ") + FromStd(message);
         return 0;

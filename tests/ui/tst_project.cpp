@@ -203,7 +203,7 @@ private slots:
         qelui::MatrixViewPage* view = form->ViewPage();
         QVERIFY(view->MatrixViewFilled());
         const qel::T_MS_MATCHES shownRecord = view->DisplayedRecord();
-        QCOMPARE(view->DisplayedMatrix(), project.View.CurrentMatrix);
+        QCOMPARE(view->Displayed().Number(), project.View.CurrentMatrix);
 
         QProcess cli;
         cli.start(QStringLiteral(QEL_CLI_PATH),
@@ -214,7 +214,7 @@ private slots:
         const QJsonObject kept = QJsonDocument::fromJson(cli.readAllStandardOutput())
                                      .object()[QStringLiteral("kept_matrix")]
                                      .toObject();
-        QCOMPARE(kept[QStringLiteral("number")].toInt(), view->DisplayedMatrix());
+        QCOMPARE(kept[QStringLiteral("number")].toInt(), view->Displayed().Number());
         const QJsonArray words =
             kept[QStringLiteral("matrix")].toObject()[QStringLiteral("words")].toArray();
         QCOMPARE(words.size(), shownRecord.WordCount);

@@ -267,7 +267,7 @@ bool PrintResults(const Options& o, const qel::CorpusState& corpus, const qel::S
         std::fputs(JsonOpenArray(head, "matrices").c_str(), stdout);
     } else if (o.Tree) {
         std::printf("%s\n",
-                    qel::MasterWordNodeText(m, search.SearchLists[m][0].Translation).c_str());
+                    qel::MasterWordNodeText(m, qel::WordName(search.SearchLists[m][0])).c_str());
     }
     std::int32_t split = 0;
     for (std::size_t i = 0; i < shown; ++i) {

@@ -700,6 +700,7 @@ void MatrixRun::SearchMasterWord(std::int32_t m) {
     node.Kind = MatrixNodeKind::MasterWord;
     node.MasterWord = m;
     node.Translation = master.Translation;
+    node.Hebrew = master.HebrewText.empty() ? master.TermLetters : master.HebrewText;
     Report(node);
     // A MasterWord without ELS has nothing to show; the others are still searched.
     if (els.Count <= 0) return;

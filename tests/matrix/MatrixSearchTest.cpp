@@ -520,6 +520,14 @@ TEST_F(MatrixSearchTest, TreeNodesCarryTheirTextsAndDistancePlaces) {
     // Closeness 0, 1/51, 1/3, 1/3 + 1/51: each new matrix is closer and goes first.
     EXPECT_EQ(places, (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(tree.clears, 1);
+
+    // Without a translation the MasterWord node is named by its Hebrew letters.
+    search.SearchLists[1][0].Translation.clear();
+    search.SearchLists[1][0].HebrewText = "\xEE\xF9\xE4";
+    tree.nodes.clear();
+    Run();
+    ASSERT_FALSE(tree.nodes.empty());
+    EXPECT_EQ(tree.nodes.front().Text(), "MW 1 : \u05DE\u05E9\u05D4");
 }
 
 // The by-distance tree's rule as a scan over the split's keys in tree order.

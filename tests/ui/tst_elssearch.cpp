@@ -196,6 +196,34 @@ private slots:
         QTRY_VERIFY(progress->Saw("Not in scheme CO, left out: F U W 1 !"));
     }
 
+    // A translation that came with a term (the calendar's Select) goes when the term is edited
+    // in either box; one the user typed stays.
+    void translationOfAToolsTermGoesWithIt() {
+        auto* latin = Find<QLineEdit>("Edit_Transliteration");
+        auto* translation = Find<QLineEdit>("Edit_Translation");
+        page->PutTerm(QStringLiteral("mch"), QStringLiteral("On Tevet 14"));
+        QCOMPARE(translation->text(), QStringLiteral("On Tevet 14"));
+        latin->setFocus();
+        latin->selectAll();
+        QTest::keyClicks(latin, QStringLiteral("ahrn"));
+        QCOMPARE(translation->text(), QString());
+        QTest::mouseClick(Find<QPushButton>("JvImgBtn_AddELS1"), Qt::LeftButton);
+        QCOMPARE(state->Search.MasterWordCount, 1);
+        QCOMPARE(state->Search.SearchLists[1][0].Translation, std::string());
+
+        page->PutTerm(QStringLiteral("mch"), QStringLiteral("Moses"));
+        auto* hebrew = Find<QLineEdit>("TntEdit_Hebrew");
+        hebrew->setCursorPosition(hebrew->text().size());
+        QTest::keyClick(hebrew, Qt::Key_Backspace);
+        QCOMPARE(translation->text(), QString());
+
+        Type(QStringLiteral("tvr"));
+        QTest::keyClicks(translation, QStringLiteral("Torah"));
+        QTest::keyClicks(latin, QStringLiteral("h"));
+        QCOMPARE(latin->text(), QStringLiteral("tvrh"));
+        QCOMPARE(translation->text(), QStringLiteral("Torah"));
+    }
+
     void hebrewBoxKeys() {
         Type(QStringLiteral("tvrh"));
         auto* box = Find<QLineEdit>("TntEdit_Hebrew");

@@ -110,6 +110,8 @@ private:
     void Edit_TransliterationChange();
     void TntEdit_HebrewChange();
     void Edit_TranslationChange();
+    // The user changed the term: a translation that came with the previous term goes.
+    void DropTranslationOfOldTerm();
     void JvImgBtn_ClearELSClick();
     void SetTransliteration(const QString& latin);
     QString FilteredTransliteration(const QString& text);

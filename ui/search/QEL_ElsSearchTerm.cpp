@@ -126,6 +126,12 @@ void ElsSearchPage::LoadRowIntoEditors(int m, int k) {
     Edit_Translation->setText(FromStd(state_.Search.TermEntry.Translation));
 }
 
+void ElsSearchPage::DropTranslationOfOldTerm() {
+    // A translation the user typed is kept; one that came with a term (a tool's Select, the
+    // dictionary) named that term and not the one typed now. Editing a list row keeps its own.
+    if (editList_ == EditList::None && !Edit_Translation->isModified()) Edit_Translation->clear();
+}
+
 void ElsSearchPage::Edit_TranslationChange() {
     state_.Search.TermEntry.Translation = ToStd(Edit_Translation->text());
 }
@@ -147,6 +153,7 @@ void ElsSearchPage::HebrewBoxToTransliteration(const QString& boxText) {
 }
 
 void ElsSearchPage::HebrewBoxEdited(const QString& boxText) {
+    DropTranslationOfOldTerm();
     HebrewBoxRebuilding = false;
     HebrewBoxToTransliteration(boxText);
 }

@@ -160,6 +160,8 @@ private:
     int editRow_ = 0;  // the edited row of the list named by editList_
     bool settingTransliteration_ = false;
     bool noteShown_ = false;  // the status panel holds a note of ShowNote
+    std::u16string leftOut_;  // characters dropped from the term being typed (GatherLeftOut)
+    QString lastFiltered_;    // the transliteration box's text after its last filtering
 
     QGroupBox* GroupBox_ELS = nullptr;
     QGroupBox* GroupBox_SearchList = nullptr;

@@ -67,8 +67,8 @@ constexpr const char* kHelp =
     "  --tree          print the matrix tree's node texts instead of the table\n"
     "  --json          machine-readable output\n"
     "  --limit N       print at most N matrices\n"
-    "  --max-matrices N  the search stops after N matrices and keeps them (default 2000000;\n"
-    "                  0: no bound)\n"
+    "  --max-matrices N  the search stops after N matrices and keeps them; 0: no bound.\n"
+    "                  Default: @LIMIT@\n"
     "  --count-only    count the matrices the search finds, keeping none, and print the count\n"
     "  --picture N --out DIR  write the picture of matrix N into DIR (named after its title)\n"
     "                  and print the paths instead of the list\n"
@@ -84,6 +84,14 @@ constexpr const char* kHelp =
     "Prints per matrix: number, split, row length, distance, normalized distance, and for each\n"
     "word its letters, start, skip and verse. Progress goes to stderr; Ctrl-C stops the search\n"
     "or the list (exit code 130).\n";
+
+// The help with this machine's default matrix limit.
+std::string Help() {
+    std::string help = kHelp;
+    const std::string marker = "@LIMIT@";
+    help.replace(help.find(marker), marker.size(), qel::DefaultMatrixLimitText());
+    return help;
+}
 
 struct SlaveOption {
     std::string Term;
@@ -430,7 +438,7 @@ void PrintCount(const Options& o, const qel::SearchState& search, std::int64_t c
 
 int SearchAndPrint(const Args& argsIn) {
     Args args = argsIn;
-    if (TakeHelp(args, kHelp)) return 0;
+    if (TakeHelp(args, Help().c_str())) return 0;
     Options o;
     std::string error;
     if (!ParseArgs(args, o, error)) return UsageError(kCommand, error);

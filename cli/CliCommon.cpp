@@ -358,15 +358,27 @@ qel::MatrixDisplay FirstDisplay(const qel::CorpusState& corpus, const qel::Matri
     return qel::BuildMatrixDisplay(matrix, qel::DisplaySkip(matrix, corpus), params, corpus);
 }
 
-QImage MatrixPictureOf(const qel::CorpusState& corpus, const qel::MatrixDisplay& display,
-                       const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
-                       const std::string& title, const std::string& author) {
+namespace {
+
+// The title, author, skip and split an exported matrix picture carries, in every format.
+qelrender::MatrixExportTexts ExportTextsOf(const qel::MatrixDisplay& display,
+                                           const qel::T_MS_MATCHES& matrix,
+                                           const std::string& title, const std::string& author) {
     qelrender::MatrixExportTexts texts;
     texts.Title = QString::fromStdString(title);
     if (!author.empty()) texts.Author = QString::fromStdString(author);
     texts.Skip = display.Skip;
     texts.Split = matrix.SplitIndex;
-    return qelrender::MatrixExportPicture(display, settings, corpus, texts);
+    return texts;
+}
+
+}  // namespace
+
+QImage MatrixPictureOf(const qel::CorpusState& corpus, const qel::MatrixDisplay& display,
+                       const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
+                       const std::string& title, const std::string& author) {
+    return qelrender::MatrixExportPicture(display, settings, corpus,
+                                          ExportTextsOf(display, matrix, title, author));
 }
 
 bool ParsePictureFormats(const std::string& list, std::vector<std::string>& formats,
@@ -426,9 +438,11 @@ bool WritePictures(const std::vector<PictureOut>& pictures, const std::string& f
 
 std::function<bool(const QString&, QString&)> MatrixSvgWriter(
     const qel::CorpusState& corpus, const qel::MatrixDisplay& display,
-    const qel::MatrixViewSettings& settings) {
-    return [&corpus, &display, &settings](const QString& path, QString& error) {
-        return qelrender::SaveMatrixSvg(display, settings, corpus, path, error);
+    const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
+    const std::string& title, const std::string& author) {
+    return [&corpus, &display, &settings, texts = ExportTextsOf(display, matrix, title, author)](
+               const QString& path, QString& error) {
+        return qelrender::SaveMatrixSvg(display, settings, corpus, texts, path, error);
     };
 }
 
@@ -442,9 +456,10 @@ int WriteMatrixPicture(const qel::CorpusState& corpus, const qel::MatrixParamete
     const QImage picture = MatrixPictureOf(corpus, display, matrix, settings, title, author);
     std::vector<std::string> paths;
     std::string error;
-    const bool ok = WritePictures(
-        {{picture, QString::fromStdString(title), MatrixSvgWriter(corpus, display, settings)}},
-        folder, formats, paths, error);
+    const bool ok =
+        WritePictures({{picture, QString::fromStdString(title),
+                        MatrixSvgWriter(corpus, display, matrix, settings, title, author)}},
+                      folder, formats, paths, error);
     for (const std::string& path : paths) std::printf("%s\n", path.c_str());
     return ok ? 0 : Failure(command, error);
 }

@@ -207,10 +207,11 @@ struct PictureOut {
 bool WritePictures(const std::vector<PictureOut>& pictures, const std::string& folder,
                    const std::vector<std::string>& formats, std::vector<std::string>& paths,
                    std::string& error);
-// The SVG writer of a matrix picture: the display as the matrix export draws it.
+// The SVG writer of a matrix picture: the same picture as MatrixPictureOf, as vectors.
 std::function<bool(const QString&, QString&)> MatrixSvgWriter(
     const qel::CorpusState& corpus, const qel::MatrixDisplay& display,
-    const qel::MatrixViewSettings& settings);
+    const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
+    const std::string& title, const std::string& author);
 
 // Draws a matrix as the matrix view first shows it, with title and author around it, writes it
 // into folder in formats named after the title and prints the paths. Returns the command's

@@ -414,7 +414,8 @@ int WriteStatistics(const Options& o, qel::Session& session) {
               qelrender::LegendFileStem(title),
               {}},
              {MatrixPictureOf(session.Corpus, display, matrix, settings, title.toStdString(), ""),
-              title, MatrixSvgWriter(session.Corpus, display, settings)}},
+              title,
+              MatrixSvgWriter(session.Corpus, display, matrix, settings, title.toStdString(), "")}},
             o.PictureFolder, o.PictureFormats, paths, error);
     }
     PrintStatistics(o, e, stats, paths);

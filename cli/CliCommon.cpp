@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -358,48 +359,108 @@ qel::MatrixDisplay FirstDisplay(const qel::Session& session, const qel::MatrixPa
                                    *session.Book, session.Text);
 }
 
-QImage MatrixPictureOf(const qel::Session& session, const qel::MatrixDisplay& display,
-                       const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
-                       const std::string& title, const std::string& author) {
+namespace {
+
+// The title, author, skip and split an exported matrix picture carries, in every format.
+qelrender::MatrixExportTexts ExportTextsOf(const qel::MatrixDisplay& display,
+                                           const qel::T_MS_MATCHES& matrix,
+                                           const std::string& title, const std::string& author) {
     qelrender::MatrixExportTexts texts;
     texts.Title = QString::fromStdString(title);
     if (!author.empty()) texts.Author = QString::fromStdString(author);
     texts.Skip = display.Skip;
     texts.Split = matrix.SplitIndex;
-    return qelrender::MatrixExportPicture(display, settings, *session.Book, session.Text, texts);
+    return texts;
 }
 
-bool WritePictures(const std::vector<std::pair<QImage, QString>>& pictures,
-                   const std::string& folder, std::vector<std::string>& paths, std::string& error) {
+}  // namespace
+
+QImage MatrixPictureOf(const qel::Session& session, const qel::MatrixDisplay& display,
+                       const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
+                       const std::string& title, const std::string& author) {
+    return qelrender::MatrixExportPicture(display, settings, *session.Book, session.Text,
+                                          ExportTextsOf(display, matrix, title, author));
+}
+
+bool ParsePictureFormats(const std::string& list, std::vector<std::string>& formats,
+                         std::string& error) {
+    formats.clear();
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        const std::string format = list.substr(start, end - start);
+        if (format != "bmp" && format != "jpg" && format != "png" && format != "svg") {
+            error = "--format: '" + format + "' is none of bmp, jpg, png, svg";
+            return false;
+        }
+        if (format == "svg" && !qelrender::SvgAvailable()) {
+            error = "--format svg: this build has no SVG support";
+            return false;
+        }
+        if (std::find(formats.begin(), formats.end(), format) == formats.end())
+            formats.push_back(format);
+        start = end + 1;
+    }
+    return true;
+}
+
+bool WritePictures(const std::vector<PictureOut>& pictures, const std::string& folder,
+                   const std::vector<std::string>& formats, std::vector<std::string>& paths,
+                   std::string& error) {
     const QString dir = QString::fromStdString(folder);
     if (!QDir().mkpath(dir)) {
         error = "cannot create " + folder;
         return false;
     }
-    for (const auto& [picture, stem] : pictures) {
-        QStringList written;
-        QString why;
-        const bool ok = qelrender::WritePictureFiles(
-            picture, dir, stem, {QStringLiteral("jpg"), QStringLiteral("png")}, written, why);
-        for (const QString& path : written) paths.push_back(path.toStdString());
-        if (!ok) {
-            error = why.toStdString();
-            return false;
+    for (const PictureOut& out : pictures) {
+        for (const std::string& format : formats) {
+            QStringList written;
+            QString why;
+            bool ok = true;
+            if (format != "svg") {
+                ok = qelrender::WritePictureFiles(out.Picture, dir, out.Stem,
+                                                  {QString::fromStdString(format)}, written, why);
+            } else if (out.Svg) {
+                const QString path = QDir(dir).filePath(qelrender::PictureFileStem(out.Stem) +
+                                                        QStringLiteral(".svg"));
+                ok = out.Svg(path, why);
+                if (ok) written << path;
+            }
+            for (const QString& path : written) paths.push_back(path.toStdString());
+            if (!ok) {
+                error = why.toStdString();
+                return false;
+            }
         }
     }
     return true;
 }
 
+std::function<bool(const QString&, QString&)> MatrixSvgWriter(
+    const qel::Session& session, const qel::MatrixDisplay& display, const qel::T_MS_MATCHES& matrix,
+    const qel::MatrixViewSettings& settings, const std::string& title, const std::string& author) {
+    return [&session, &display, &settings, texts = ExportTextsOf(display, matrix, title, author)](
+               const QString& path, QString& error) {
+        return qelrender::SaveMatrixSvg(display, settings, *session.Book, session.Text, texts, path,
+                                        error);
+    };
+}
+
 int WriteMatrixPicture(const qel::Session& session, const qel::MatrixParameters& params,
                        const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
                        const std::string& title, const std::string& author,
-                       const std::string& folder, const char* command) {
+                       const std::string& folder, const char* command,
+                       const std::vector<std::string>& formats) {
     const auto app = PictureApplication();
     const qel::MatrixDisplay display = FirstDisplay(session, params, matrix);
     const QImage picture = MatrixPictureOf(session, display, matrix, settings, title, author);
     std::vector<std::string> paths;
     std::string error;
-    const bool ok = WritePictures({{picture, QString::fromStdString(title)}}, folder, paths, error);
+    const bool ok =
+        WritePictures({{picture, QString::fromStdString(title),
+                        MatrixSvgWriter(session, display, matrix, settings, title, author)}},
+                      folder, formats, paths, error);
     for (const std::string& path : paths) std::printf("%s\n", path.c_str());
     return ok ? 0 : Failure(command, error);
 }

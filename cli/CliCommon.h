@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -187,16 +188,37 @@ QImage MatrixPictureOf(const qel::Session& session, const qel::MatrixDisplay& di
                        const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
                        const std::string& title, const std::string& author);
 
-// Writes each picture as folder/stem.jpg and .png, in order, and collects the paths.
-bool WritePictures(const std::vector<std::pair<QImage, QString>>& pictures,
-                   const std::string& folder, std::vector<std::string>& paths, std::string& error);
+// The picture formats, as file extensions: "bmp", "jpg", "png" and "svg"; JPEG and PNG unless
+// --format names others.
+inline const std::vector<std::string> kDefaultPictureFormats{"jpg", "png"};
+// Reads --format's comma-separated list into formats, each once in the order given. False,
+// with error naming it, for a format not in the list above or SVG in a build without it.
+bool ParsePictureFormats(const std::string& list, std::vector<std::string>& formats,
+                         std::string& error);
+
+// A picture to write: the image, its file stem and, for a matrix, how to draw it as SVG (the
+// others have no SVG form and are written in the other formats only).
+struct PictureOut {
+    QImage Picture;
+    QString Stem;
+    std::function<bool(const QString& path, QString& error)> Svg;
+};
+// Writes each picture as folder/stem.EXT for each of formats, in order, and collects the paths.
+bool WritePictures(const std::vector<PictureOut>& pictures, const std::string& folder,
+                   const std::vector<std::string>& formats, std::vector<std::string>& paths,
+                   std::string& error);
+// The SVG writer of a matrix picture: the same picture as MatrixPictureOf, as vectors.
+std::function<bool(const QString&, QString&)> MatrixSvgWriter(
+    const qel::Session& session, const qel::MatrixDisplay& display, const qel::T_MS_MATCHES& matrix,
+    const qel::MatrixViewSettings& settings, const std::string& title, const std::string& author);
 
 // Draws a matrix as the matrix view first shows it, with title and author around it, writes it
-// into folder as JPEG and PNG named after the title and prints the paths. Returns the
-// command's exit code.
+// into folder in formats named after the title and prints the paths. Returns the command's
+// exit code.
 int WriteMatrixPicture(const qel::Session& session, const qel::MatrixParameters& params,
                        const qel::T_MS_MATCHES& matrix, const qel::MatrixViewSettings& settings,
                        const std::string& title, const std::string& author,
-                       const std::string& folder, const char* command);
+                       const std::string& folder, const char* command,
+                       const std::vector<std::string>& formats = kDefaultPictureFormats);
 
 }  // namespace qelcli

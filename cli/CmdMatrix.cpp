@@ -41,7 +41,8 @@ constexpr const char* kHelp =
     "                      [--toroidal-matrix | --no-toroidal-matrix] [--no-sharing]\n"
     "                      [--no-skip-one] [--f2-in-rows | --no-f2-in-rows]\n"
     "                      [--sort skip|distance] [--tree] [--json] [--limit N]\n"
-    "                      [--max-matrices N] [--count-only] [--picture N --out DIR]\n"
+    "                      [--max-matrices N] [--count-only]\n"
+    "                      [--picture N --out DIR [--format bmp,jpg,png,svg]]\n"
     "                      [--statistics [--matrix N] [--ranks]]\n"
     "                      [--scheme CO|MC] [--book STEM] [--data-root DIR] [--quiet]\n"
     "\n"
@@ -66,20 +67,31 @@ constexpr const char* kHelp =
     "  --tree          print the matrix tree's node texts instead of the table\n"
     "  --json          machine-readable output\n"
     "  --limit N       print at most N matrices\n"
-    "  --max-matrices N  the search stops after N matrices and keeps them (default 2000000;\n"
-    "                  0: no bound)\n"
+    "  --max-matrices N  the search stops after N matrices and keeps them; 0: no bound.\n"
+    "                  Default: @LIMIT@\n"
     "  --count-only    count the matrices the search finds, keeping none, and print the count\n"
-    "  --picture N --out DIR  write the picture of matrix N into DIR as JPEG and PNG (named\n"
-    "                  after its title) and print the paths instead of the list\n"
+    "  --picture N --out DIR  write the picture of matrix N into DIR (named after its title)\n"
+    "                  and print the paths instead of the list\n"
+    "  --format LIST   the picture formats, comma-separated: bmp, jpg, png, svg (default\n"
+    "                  jpg,png); svg draws the matrix as vectors, the report and legend\n"
+    "                  pictures of --statistics come in the other formats given\n"
     "  --statistics    print the legend (one row per word) and the matrix report of matrix\n"
     "                  --matrix N (default 1) or of the --picture matrix, instead of the list;\n"
     "                  with --picture also write \"<title> Analysis\" and \"<title> Stats\"\n"
-    "                  (the report and legend pictures) as JPEG and PNG before the matrix\n"
+    "                  (the report and legend pictures) before the matrix\n"
     "  --ranks         with --statistics: compute each word's rank first (one scan of the\n"
     "                  text per word); otherwise the Rank column shows N/A\n"
     "Prints per matrix: number, split, row length, distance, normalized distance, and for each\n"
     "word its letters, start, skip and verse. Progress goes to stderr; Ctrl-C stops the search\n"
     "or the list (exit code 130).\n";
+
+// The help with this machine's default matrix limit.
+std::string Help() {
+    std::string help = kHelp;
+    const std::string marker = "@LIMIT@";
+    help.replace(help.find(marker), marker.size(), qel::DefaultMatrixLimitText());
+    return help;
+}
 
 struct SlaveOption {
     std::string Term;
@@ -104,6 +116,7 @@ struct Options {
     bool CountOnly = false;
     std::int32_t Picture = 0;  // matrix number to draw; 0: none
     std::string PictureFolder;
+    std::vector<std::string> PictureFormats = kDefaultPictureFormats;
     bool Statistics = false;
     std::int32_t StatsMatrix = 0;  // the matrix described by --statistics
     bool Ranks = false;
@@ -211,6 +224,12 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
         error = hasPicture ? "--picture needs --out DIR" : "--out goes with --picture N";
         return false;
     }
+    std::string formats;
+    if (TakeOption(args, "format", formats, error)) {
+        if (!hasPicture) error = "--format goes with --picture N";
+        if (!error.empty() || !ParsePictureFormats(formats, o.PictureFormats, error)) return false;
+    }
+    if (!error.empty()) return false;
     o.Statistics = TakeFlag(args, "statistics");
     o.Ranks = TakeFlag(args, "ranks");
     bool hasMatrix = false;
@@ -266,7 +285,7 @@ bool PrintResults(const Options& o, const qel::Session& session, const qel::Sear
         std::fputs(JsonOpenArray(head, "matrices").c_str(), stdout);
     } else if (o.Tree) {
         std::printf("%s\n",
-                    qel::MasterWordNodeText(m, search.SearchLists[m][0].Translation).c_str());
+                    qel::MasterWordNodeText(m, qel::WordName(search.SearchLists[m][0])).c_str());
     }
     std::int32_t split = 0;
     for (std::size_t i = 0; i < shown; ++i) {
@@ -299,12 +318,13 @@ int CheckMatrixNumber(const qel::MatrixState& state, const char* option, std::in
                                  std::to_string(state.MatchLastIndex[1]) + " matrices");
 }
 
-// Draws matrix o.Picture as the matrix view shows it first and writes it as JPEG and PNG.
+// Draws matrix o.Picture as the matrix view shows it first and writes it in o.PictureFormats.
 int WritePicture(const Options& o, const qel::Session& session) {
     if (const int bad = CheckMatrixNumber(session.Matrix, "--picture", o.Picture)) return bad;
     const qel::T_MS_MATCHES matrix = session.Matrix.Matrix(o.Picture);
     return WriteMatrixPicture(session, session.MatrixParams, matrix, qel::MatrixViewSettings{},
-                              qel::MatrixTitle(matrix), "", o.PictureFolder, kCommand);
+                              qel::MatrixTitle(matrix), "", o.PictureFolder, kCommand,
+                              o.PictureFormats);
 }
 
 Json LegendJson(const qel::LegendRow& row) {
@@ -384,14 +404,17 @@ int WriteStatistics(const Options& o, qel::Session& session) {
         options.ReverseHebrewWords = true;
         const qel::MatrixStatistics shown =
             qel::ComputeStatistics(matrix, display, session.Text, options);
-        ok = WritePictures({{qelrender::ReportPicture(shown.Report, qelrender::ReportFont()),
-                             qelrender::ReportFileStem(title)},
-                            {qelrender::LegendPicture(shown.Rows, qelrender::DefaultLegendLook()),
-                             qelrender::LegendFileStem(title)},
-                            {MatrixPictureOf(session, display, matrix, qel::MatrixViewSettings{},
-                                             title.toStdString(), ""),
-                             title}},
-                           o.PictureFolder, paths, error);
+        const qel::MatrixViewSettings settings;
+        ok = WritePictures(
+            {{qelrender::ReportPicture(shown.Report, qelrender::ReportFont()),
+              qelrender::ReportFileStem(title),
+              {}},
+             {qelrender::LegendPicture(shown.Rows, qelrender::DefaultLegendLook()),
+              qelrender::LegendFileStem(title),
+              {}},
+             {MatrixPictureOf(session, display, matrix, settings, title.toStdString(), ""), title,
+              MatrixSvgWriter(session, display, matrix, settings, title.toStdString(), "")}},
+            o.PictureFolder, o.PictureFormats, paths, error);
     }
     PrintStatistics(o, e, stats, paths);
     return ok ? 0 : Failure(kCommand, error);
@@ -414,7 +437,7 @@ void PrintCount(const Options& o, const qel::SearchState& search, std::int64_t c
 
 int SearchAndPrint(const Args& argsIn) {
     Args args = argsIn;
-    if (TakeHelp(args, kHelp)) return 0;
+    if (TakeHelp(args, Help().c_str())) return 0;
     Options o;
     std::string error;
     if (!ParseArgs(args, o, error)) return UsageError(kCommand, error);

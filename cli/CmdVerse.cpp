@@ -67,7 +67,7 @@ int CmdVerse(const Args& argsIn) {
         std::string line;
         if (!qel::ReadTranslationText(corpus, session.Translation, v, line, error))
             return Failure(kCommand, error);
-        std::printf("%s\n", qel::Windows1252ToUtf8(Body(line)).c_str());
+        std::printf("%s\n", Body(line).c_str());
     }
     return 0;
 }

@@ -17,7 +17,7 @@ namespace qel {
 struct ReaderLine {
     std::int32_t Verse = 0;
     std::string Label;  // 3 characters, the verse number right-aligned
-    std::string Text;   // Hebrew bytes, or the translation's Windows-1252 bytes
+    std::string Text;   // Hebrew bytes, or the translation's text in UTF-8
 };
 
 // Splits a line read by ReadVerseText or ReadTranslationText. A short line gives what it has.

@@ -8,6 +8,7 @@
 #include "corpus/Alphabet.h"
 #include "corpus/BookSwitch.h"
 #include "corpus/CorpusCipher.h"
+#include "corpus/Encoding.h"
 
 namespace qel {
 namespace {
@@ -210,6 +211,7 @@ bool ReadTranslationText(const Book& c, const OpenTranslation& translation, std:
         return false;
     }
     std::replace(text.begin(), text.end(), '~', ',');
+    text = Windows1252ToUtf8(text);
     return true;
 }
 
@@ -243,11 +245,18 @@ void SplitWords(std::string_view text, std::vector<std::string>& words, bool rev
 void WrapWords(int width, const std::vector<std::string>& words, std::vector<std::string>& lines,
                bool reverse, bool clear) {
     if (clear) lines.clear();
+    // Hebrew words are letter bytes, one character each; other words are UTF-8, where a
+    // continuation byte adds no character.
+    const auto characters = [reverse](std::string_view s) {
+        if (reverse) return static_cast<std::int64_t>(s.size());
+        return static_cast<std::int64_t>(std::count_if(s.begin(), s.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    };
     std::size_t i = 0;
     while (i < words.size()) {
         std::string line = words[i++];
-        while (i < words.size() &&
-               static_cast<std::int64_t>(line.size() + 1 + words[i].size()) <= width) {
+        while (i < words.size() && characters(line) + 1 + characters(words[i]) <= width) {
             line += ' ';
             line += words[i++];
         }

@@ -31,8 +31,8 @@ std::int32_t WordNumberAt(const Book& book, std::int64_t position);
 bool FinalFlagAt(const Book& book, std::int64_t position);
 
 // The whole line of verse v in the Hebrew text (8-bit, maqaf shown as '-') and in the
-// current translation (Windows-1252, '~' shown as ','), without the line end. Decrypts at
-// most one chunk plus the verse. Errors name the file.
+// current translation (decoded from the book's Windows-1252 to UTF-8, '~' shown as ','),
+// without the line end. Decrypts at most one chunk plus the verse. Errors name the file.
 [[nodiscard]] bool ReadVerseText(const Book& book, std::int32_t v, std::string& text,
                                  std::string& error);
 [[nodiscard]] bool ReadTranslationText(const Book& book, const OpenTranslation& translation,
@@ -46,7 +46,8 @@ std::string CompactReference(const Book& book, std::int32_t v);
 // The maximal runs of non-space characters of text, each through DisplayOrder.
 void SplitWords(std::string_view text, std::vector<std::string>& words, bool reverse);
 // Fills lines of at most width characters with words joined by single spaces (a longer
-// word stands alone), each line through DisplayOrder. Empties lines first when clear.
+// word stands alone), each line through DisplayOrder. Words are letter bytes when reverse,
+// else UTF-8. Empties lines first when clear.
 void WrapWords(int width, const std::vector<std::string>& words, std::vector<std::string>& lines,
                bool reverse, bool clear);
 

@@ -145,6 +145,20 @@ std::string LeftOutNote(const FilteredTerm& filtered, int scheme) {
     return note;
 }
 
+std::string GatherLeftOut(std::u16string& leftOut, const FilteredTerm& filtered, int scheme) {
+    const std::u16string_view more = filtered.LeftOut;
+    for (std::size_t i = 0; i < more.size(); ++i) {
+        const std::size_t units = IsPairAt(more, i) ? 2 : 1;
+        const std::u16string_view character = more.substr(i, units);
+        if (leftOut.find(character) == std::u16string::npos) leftOut += character;
+        i += units - 1;
+    }
+    if (more.empty()) return {};
+    FilteredTerm all;
+    all.LeftOut = leftOut;
+    return LeftOutNote(all, scheme);
+}
+
 void SetTermTransliteration(TermEntryState& entry, std::string_view transliteration, int scheme,
                             const Text& corpus, char decimalSeparator) {
     entry.Transliteration = std::string(transliteration);

@@ -60,6 +60,12 @@ FilteredTerm FilterTerm(std::string_view typed, int scheme, bool hebrewEntry);
 // Characters that cannot be seen are named by their code, e.g. "U+0009".
 std::string LeftOutNote(const FilteredTerm& filtered, int scheme);
 
+// The term box is filtered at every key, so each filtering sees only the character just typed.
+// Adds what filtered left out to leftOut, the characters left out of the term so far (each
+// once, in the order first typed), and returns the note naming all of them; "" when this
+// filtering left nothing out. The caller empties leftOut when a new term begins.
+std::string GatherLeftOut(std::u16string& leftOut, const FilteredTerm& filtered, int scheme);
+
 // "CO" or "MC".
 const char* SchemeCaption(int scheme);
 

@@ -11,13 +11,18 @@
 #include "corpus/Positions.h"
 #include "corpus/VerseIndex.h"
 #include "search/Expected.h"
+#include "search/Term.h"
 
 namespace qel {
+
+std::string WordName(const T_MS_ELS& word) {
+    return WordName(word.Translation, word.HebrewText.empty() ? word.TermLetters : word.HebrewText);
+}
 
 std::string MatrixTitle(const T_MS_MATCHES& matrix) {
     std::string title;
     for (std::size_t w = 1; w < matrix.Words.size(); ++w) {
-        title += matrix.Words[w].Translation + "(" + std::to_string(matrix.Words[w].Skip) + ") ";
+        title += WordName(matrix.Words[w]) + "(" + std::to_string(matrix.Words[w].Skip) + ") ";
     }
     return title;
 }
@@ -193,7 +198,7 @@ CellInfo CellSelectionInfo(const MatrixDisplay& display, std::int32_t column, st
     info.Word = WordAtPosition(display.Matrix, wrapped, text);
     if (info.Word >= 1) {
         const T_MS_ELS& word = display.Matrix.Words[static_cast<std::size_t>(info.Word)];
-        info.Lines.push_back("ELS of the word: " + word.Translation);
+        info.Lines.push_back("ELS of the word: " + WordName(word));
         info.Lines.push_back(
             "ELS Probability: " +
             FormatGeneral(TermProbability(text.TextLength, word.TermLetters, text.LetterCounts)));

@@ -60,7 +60,10 @@ struct MatrixDisplay {
     }
 };
 
-// The view's title for a matrix: each word's Translation + "(" + Skip + ") ", in Words order.
+// A matrix word's name (WordName): its Translation, else its Hebrew letters.
+std::string WordName(const T_MS_ELS& word);
+
+// The view's title for a matrix: each word's name + "(" + Skip + ") ", in Words order.
 std::string MatrixTitle(const T_MS_MATCHES& matrix);
 
 // The skip a matrix is first displayed with: its MatrixSkip reduced on the circle.

@@ -34,14 +34,6 @@ constexpr std::int64_t kStepsPerEls = 1000;
 // the windows' own searches.
 constexpr std::int64_t kIndexMinimumWindows = 16;
 
-// 1234567 -> "1,234,567".
-std::string GroupThousands(std::int64_t value) {
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    for (auto i = static_cast<std::ptrdiff_t>(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(static_cast<std::size_t>(i), ",");
-    return value < 0 ? "-" + digits : digits;
-}
-
 bool IsAborted(const StopFlags& stop) {
     return stop.MatrixSearchAborted.load(std::memory_order_relaxed);
 }
@@ -700,6 +692,7 @@ void MatrixRun::SearchMasterWord(std::int32_t m) {
     node.Kind = MatrixNodeKind::MasterWord;
     node.MasterWord = m;
     node.Translation = master.Translation;
+    node.Hebrew = master.HebrewText.empty() ? master.TermLetters : master.HebrewText;
     Report(node);
     // A MasterWord without ELS has nothing to show; the others are still searched.
     if (els.Count <= 0) return;

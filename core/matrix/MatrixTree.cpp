@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "search/Term.h"
+
 namespace qel {
 
 namespace {
@@ -127,7 +129,7 @@ std::int32_t ClosenessOrder::Size() const {
 std::string MatrixNodeEvent::Text() const {
     switch (Kind) {
         case MatrixNodeKind::MasterWord:
-            return MasterWordNodeText(MasterWord, std::string(Translation));
+            return MasterWordNodeText(MasterWord, WordName(Translation, Hebrew));
         case MatrixNodeKind::Split:
             return SplitNodeText(Split);
         case MatrixNodeKind::Matrix:
@@ -139,8 +141,8 @@ std::string MatrixNodeEvent::Text() const {
     return {};
 }
 
-std::string MasterWordNodeText(std::int32_t m, const std::string& translation) {
-    return "MW " + std::to_string(m) + " : " + translation;
+std::string MasterWordNodeText(std::int32_t m, const std::string& name) {
+    return "MW " + std::to_string(m) + " : " + name;
 }
 
 std::string SplitNodeText(std::int32_t k) {

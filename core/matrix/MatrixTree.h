@@ -33,7 +33,9 @@ struct MatrixNodeEvent {
     std::int32_t ElsStart = 0;
     std::int32_t ElsSkip = 0;
     std::int32_t ElsLength = 0;
-    std::string_view Translation;  // MasterWord nodes, valid during the call
+    // MasterWord nodes: the word's translation and Hebrew letters, valid during the call.
+    std::string_view Translation;
+    std::string_view Hebrew;
     // The node's text, made only when asked for.
     std::string Text() const;
     std::int32_t ImageIndex() const { return static_cast<std::int32_t>(Kind); }
@@ -83,7 +85,7 @@ private:
     std::unique_ptr<Tree> tree_;
 };
 
-std::string MasterWordNodeText(std::int32_t m, const std::string& translation);
+std::string MasterWordNodeText(std::int32_t m, const std::string& name);
 std::string SplitNodeText(std::int32_t k);
 std::string MatrixNodeText(std::int32_t e, std::int32_t rowLen);
 std::string ElsNodeText(std::int32_t wrappedStart, std::int32_t signedSkip, std::int32_t length);

@@ -16,10 +16,25 @@ inline constexpr std::int32_t kMaxMatrixWords = 101;     // a MasterWord and 100
 inline constexpr std::int32_t kMaxMatrixLetters = 255;
 inline constexpr std::int32_t kMatrixBoxCap = 300;
 inline constexpr long double kSpinMaximum = 999999;
-// The most matrices one run keeps. A stored matrix costs 24 bytes and 32 more per word
-// (about 130 bytes with two or three words), so 2,000,000 of them stay well under 500 MB
-// even with six words each.
-inline constexpr std::int32_t kDefaultMatrixLimit = 2000000;
+// The most matrices one run keeps by default follows the machine's memory. A kept matrix costs
+// its 24-byte record, 30 bytes per word, its key in the "by distance" order and the stores'
+// growth: measured at kMatrixRecordBytes with three words (a run's peak memory at 1 and at 5
+// million matrices). The default lets them take a tenth of the physical memory, and never
+// stops a run below kMinMatrixLimit matrices (under 500 MB even with six words each).
+inline constexpr std::int64_t kMatrixRecordBytes = 150;
+inline constexpr std::int32_t kMinMatrixLimit = 2000000;
+inline constexpr std::int32_t kMaxDefaultMatrixLimit = 1000000000;
+// The default for a machine of physicalBytes: physicalBytes / 10 / kMatrixRecordBytes, held
+// within kMinMatrixLimit..kMaxDefaultMatrixLimit.
+std::int32_t MatrixLimitForMemory(std::uint64_t physicalBytes);
+// The default for this machine (kMinMatrixLimit when its memory cannot be read).
+std::int32_t DefaultMatrixLimit();
+// How the default came about, for help texts: "17,694,262 (a tenth of this machine's memory,
+// at least 2,000,000)".
+std::string DefaultMatrixLimitText();
+
+// 1234567 -> "1,234,567".
+std::string GroupThousands(std::int64_t value);
 
 // Colours are 0x00BBGGRR values. The MasterWord takes entry 0, the SlaveWords 1..5 in turn.
 inline constexpr std::int32_t kHighlightColourCount = 6;
@@ -108,7 +123,7 @@ struct MatrixParameters {
     bool DisableF2InRows = true;
     // "Matrix limit": a run that would record more matrices stops with the first ones it
     // found; 0 keeps them all.
-    std::int32_t MatrixLimit = kDefaultMatrixLimit;
+    std::int32_t MatrixLimit = DefaultMatrixLimit();
     std::int32_t HighlightColours[kHighlightColourCount] = {
         kDefaultHighlightColours[0], kDefaultHighlightColours[1], kDefaultHighlightColours[2],
         kDefaultHighlightColours[3], kDefaultHighlightColours[4], kDefaultHighlightColours[5]};

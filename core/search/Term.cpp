@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "corpus/Alphabet.h"
+#include "corpus/Encoding.h"
 #include "corpus/QEL_const.h"
 
 namespace qel {
@@ -124,6 +125,17 @@ bool NarrowTermRange(Term& term, std::optional<std::int32_t> from, std::optional
                           to ? std::min(*to, def.Max) : def.Max};
     SetRangeAndExpectation(term, range, corpus);
     return range.Min <= range.Max;
+}
+
+std::string WordName(std::string_view translation, std::string_view hebrew) {
+    if (translation.find_first_not_of(" \t") != std::string_view::npos)
+        return std::string(translation);
+    return HebrewToUtf8(hebrew);
+}
+
+std::string WordName(const T_SL_PLS& entry) {
+    return WordName(entry.Translation,
+                    entry.HebrewText.empty() ? entry.TermLetters : entry.HebrewText);
 }
 
 void SetEntryTerm(T_SL_PLS& e, const Term& term) {

@@ -66,6 +66,12 @@ MadeTerm MakeTerm(std::string_view typed, int scheme, bool toroidal, const Text&
 bool NarrowTermRange(Term& term, std::optional<std::int32_t> from, std::optional<std::int32_t> to,
                      const Text& corpus);
 
+// The name a word goes by wherever it is shown (tree nodes, matrix titles, hints, the legend,
+// picture file names): its translation, or when that is blank its Hebrew letters as UTF-8.
+std::string WordName(std::string_view translation, std::string_view hebrew);
+// An entry's name: its Translation, else its HebrewText (its TermLetters when that is empty).
+std::string WordName(const T_SL_PLS& entry);
+
 // Writes the term into a list entry as a newly added row holds it: ELS mode, "and", nothing
 // found yet. The entry's result slots are left as they are.
 void SetEntryTerm(T_SL_PLS& e, const Term& term);

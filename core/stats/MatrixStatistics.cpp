@@ -8,6 +8,7 @@
 #include "corpus/Alphabet.h"
 #include "corpus/Positions.h"
 #include "matrix/Distances.h"
+#include "matrix/MatrixDisplay.h"
 #include "search/Expected.h"
 
 namespace qel {
@@ -162,7 +163,7 @@ LegendRow WordRow(const T_MS_ELS& w, const Text& text, const StatisticsOptions& 
     row.ColourLetter = w.HebrewText.substr(0, 1);
     row.CellColour = w.CellColour;
     row.FontColour = w.FontColour;
-    row.Translation = w.Translation;
+    row.Translation = WordName(w);
     row.Skip = std::to_string(CircularSkip(w.Skip, n));
     row.Rank = w.Rank == 0 ? "N/A" : std::to_string(w.Rank);
     row.Placement = PlacementCode(w);

@@ -9,6 +9,7 @@
 
 #include "CliChild.h"
 #include "TestSupport.h"
+#include "matrix/MatrixTypes.h"
 
 namespace {
 
@@ -78,6 +79,15 @@ TEST_F(MatrixCli, SortsBySkipOrByDistanceWithinEachSplit) {
                std::get<3>(ka) != std::get<3>(kb);
     };
     EXPECT_NE(std::adjacent_find(expected.begin(), expected.end(), brokenBySkip), expected.end());
+}
+
+// The help names the limit a search starts with on this machine, which follows its memory.
+TEST_F(MatrixCli, HelpShowsThisMachinesMatrixLimit) {
+    const Outcome help = Run({"matrix", "--help"});
+    ASSERT_EQ(help.code, 0) << help.err;
+    EXPECT_NE(help.out.find("Default: " + qel::DefaultMatrixLimitText()), std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("--format LIST"), std::string::npos);
 }
 
 TEST_F(MatrixCli, MaxMatricesKeepsTheFirstMatricesAndCountOnlyCountsThemAll) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -75,6 +76,49 @@ TEST(MatrixPictureCli, WritesJpegAndPngOfTheMatrix) {
     EXPECT_EQ((width - 1 - 62) % 18, 0u) << width;
     EXPECT_LE(width, 12u * 18 + 1 + 62);
     EXPECT_GT(height, 10u * 18 + 1);
+}
+
+// --format picks the formats the window exports too, in the order given; SVG is the matrix
+// drawn as vectors. With --statistics the report and legend come in the raster formats.
+TEST(MatrixPictureCli, FormatChoosesTheFilesWritten) {
+    qeltest::TempDir dir;
+    const fs::path out = dir.path() / "pics";
+    const Outcome run = qeltest::RunCli(
+        PictureArgs({"--picture", "1", "--out", out.string(), "--format", "bmp,svg,png,bmp"}));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::vector<std::string> paths = Lines(run.out);
+    ASSERT_EQ(paths.size(), 3u) << run.out;
+    const std::string stem = fs::path(paths[0]).stem().string();
+    EXPECT_EQ(fs::path(paths[0]), out / (stem + ".bmp"));
+    EXPECT_EQ(fs::path(paths[1]), out / (stem + ".svg"));
+    EXPECT_EQ(fs::path(paths[2]), out / (stem + ".png"));
+    EXPECT_EQ(qeltest::ReadFileBytes(paths[0]).substr(0, 2), "BM");
+    EXPECT_NE(qeltest::ReadFileBytes(paths[1]).find("<svg"), std::string::npos);
+
+    const fs::path stats = dir.path() / "stats";
+    const Outcome withStats = qeltest::RunCli(PictureArgs(
+        {"--statistics", "--picture", "1", "--out", stats.string(), "--format", "svg,jpg"}));
+    ASSERT_EQ(withStats.code, 0) << withStats.err;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(stats))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{stem + " Analysis.jpg", stem + " Stats.jpg",
+                                               stem + ".jpg", stem + ".svg"}));
+
+    const struct {
+        std::vector<std::string> extra;
+        std::string error;
+    } refused[] = {
+        {{"--picture", "1", "--out", out.string(), "--format", "jpg,gif"}, "'gif' is none of"},
+        {{"--picture", "1", "--out", out.string(), "--format", ""}, "'' is none of"},
+        {{"--format", "png"}, "--format goes with --picture"},
+    };
+    for (const auto& r : refused) {
+        const Outcome bad = qeltest::RunCli(PictureArgs(r.extra));
+        EXPECT_NE(bad.code, 0);
+        EXPECT_NE(bad.err.find(r.error), std::string::npos) << bad.err;
+    }
 }
 
 TEST(MatrixPictureCli, ErrorsNameWhatWentWrong) {

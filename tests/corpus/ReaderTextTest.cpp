@@ -8,6 +8,7 @@
 #include "corpus/BookFiles.h"
 #include "corpus/DataRoot.h"
 #include "corpus/ReaderText.h"
+#include "corpus/VerseIndex.h"
 
 namespace {
 
@@ -108,7 +109,8 @@ TEST(ReaderText, ChapterLinesFromBookFiles) {
     b.Hebrew.Verses = {{1, 1, 1, "\xE0\xE1 \xE2\xE3", ""},
                        {1, 1, 2, "\xEE\xED\xAF\xF0", ""},
                        {1, 2, 1, "\xE4", ""}};
-    b.Translations = {{"RT", "English", {"One~ two", "Three", "Four"}}};
+    // The translation is Windows-1252: accents and typographic quotes come out as UTF-8.
+    b.Translations = {{"RT", "English", {"One~ \x93t\xE1o\x94", "Three", "Four"}}};
     std::string error;
     ASSERT_TRUE(qel::WriteBookFiles(b, keys, dir.path().string(), error)) << error;
     qeltest::WriteFileBytes(qel::KeyFilePath(dir.path().string()), qel::FormatKeyFile(keys));
@@ -130,7 +132,10 @@ TEST(ReaderText, ChapterLinesFromBookFiles) {
     EXPECT_EQ(hebrew[1].Label, "  2");
     EXPECT_EQ(hebrew[1].Text, "\xEE\xED-\xF0");
     EXPECT_EQ(english[0].Label, "  1");
-    EXPECT_EQ(english[0].Text, "One, two");
+    EXPECT_EQ(english[0].Text, "One, \u201Ct\u00E1o\u201D");
+    std::string line;
+    ASSERT_TRUE(qel::ReadTranslationText(c, opened.Translation, 1, line, error)) << error;
+    EXPECT_EQ(qel::SplitReaderLine(1, line).Text, english[0].Text);
     EXPECT_EQ(qel::VerseLetterOffsets(c, 2, hebrew[1].Text), (std::vector<std::int32_t>{0, 1, 3}));
 
     // A book without a current translation gives empty translation lines.

@@ -94,6 +94,9 @@ TEST(VerseIndex, SplitAndWrapWords) {
     std::vector<std::string> lines{"kept"};
     qel::WrapWords(5, {"ab", "c"}, lines, true, false);
     EXPECT_EQ(lines, (std::vector<std::string>{"kept", "c ba"}));
+    // Translation words are UTF-8: an accented letter is one character, not two bytes.
+    qel::WrapWords(10, {"\u00E9l", "\u00E1ngel", "x"}, lines, false, true);
+    EXPECT_EQ(lines, (std::vector<std::string>{"\u00E9l \u00E1ngel x"}));
 }
 
 TEST(VerseIndex, ReferencesAndRangeNames) {

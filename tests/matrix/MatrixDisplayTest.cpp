@@ -209,6 +209,18 @@ TEST_F(MatrixDisplayTest, CellSelectionTellsPositionWordAndVerse) {
     EXPECT_EQ(qel::CellSelectionInfo(d, 0, 4, book, {}, text, false).VerseRef, "");
 }
 
+// A word typed without a translation is named by its Hebrew letters in the title (and so in
+// the picture file names) and in the cell information.
+TEST_F(MatrixDisplayTest, AWordWithoutTranslationGoesByItsHebrewLetters) {
+    matrix.Words[1].Translation.clear();
+    matrix.Words[2].Translation = " ";
+    matrix.Words[2].HebrewText = "\xE0\xE1\xEA";
+    EXPECT_EQ(qel::MatrixTitle(matrix), "\u05D0\u05D0\u05DB(10) \u05D0\u05D1\u05DA(1) T(20) ");
+    const qel::CellInfo word = qel::CellSelectionInfo(Display(), 3, 1, book, {}, text, false);
+    ASSERT_GE(word.Lines.size(), 2u);
+    EXPECT_EQ(word.Lines[1], "ELS of the word: \u05D0\u05D0\u05DB");
+}
+
 // The verse of a selected cell read from book files: its Hebrew words wrapped at 24
 // characters and its translation at 33.
 TEST(MatrixDisplayVerse, ReadsAndWrapsTheVerseOfTheCell) {

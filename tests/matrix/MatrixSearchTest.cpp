@@ -402,6 +402,24 @@ TEST_F(MatrixLimitTest, RunStopsAtTheLimitKeepingTheFirstMatrices) {
     }
 }
 
+// The default limit lets the kept matrices take a tenth of the memory, and never less than
+// two million of them; the machine's own default is one of these.
+TEST(MatrixLimitDefault, FollowsTheMemoryWithinItsBounds) {
+    constexpr std::uint64_t kGiB = 1ULL << 30;
+    const std::vector<std::pair<std::uint64_t, std::int32_t>> cases{
+        {0, qel::kMinMatrixLimit},
+        {2 * kGiB, qel::kMinMatrixLimit},  // 1.65 million fit: the floor holds
+        {16 * kGiB, static_cast<std::int32_t>(16 * kGiB / 10 / qel::kMatrixRecordBytes)},
+        {64 * kGiB, static_cast<std::int32_t>(64 * kGiB / 10 / qel::kMatrixRecordBytes)},
+        {std::uint64_t{1} << 62, qel::kMaxDefaultMatrixLimit},
+    };
+    for (const auto& [memory, limit] : cases) {
+        EXPECT_EQ(qel::MatrixLimitForMemory(memory), limit) << memory;
+    }
+    EXPECT_GE(qel::DefaultMatrixLimit(), qel::kMinMatrixLimit);
+    EXPECT_EQ(qel::MatrixParameters{}.MatrixLimit, qel::DefaultMatrixLimit());
+}
+
 TEST(MatrixLimitMessage, GroupsThousands) {
     for (const auto& [limit, text] :
          std::vector<std::pair<std::int64_t, std::string>>{{7, "7"},
@@ -520,6 +538,14 @@ TEST_F(MatrixSearchTest, TreeNodesCarryTheirTextsAndDistancePlaces) {
     // Closeness 0, 1/51, 1/3, 1/3 + 1/51: each new matrix is closer and goes first.
     EXPECT_EQ(places, (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(tree.clears, 1);
+
+    // Without a translation the MasterWord node is named by its Hebrew letters.
+    search.SearchLists[1][0].Translation.clear();
+    search.SearchLists[1][0].HebrewText = "\xEE\xF9\xE4";
+    tree.nodes.clear();
+    Run();
+    ASSERT_FALSE(tree.nodes.empty());
+    EXPECT_EQ(tree.nodes.front().Text(), "MW 1 : \u05DE\u05E9\u05D4");
 }
 
 // The by-distance tree's rule as a scan over the split's keys in tree order.

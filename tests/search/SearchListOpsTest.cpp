@@ -129,6 +129,28 @@ TEST(TermEntry, WhatTheFilterLeavesOutIsNamed) {
     EXPECT_EQ(bytes.LeftOut, u"\uFFFD");
 }
 
+// Key by key each filtering drops one character; the note names all dropped from the term,
+// each once, in the order typed.
+TEST(TermEntry, LeftOutGathersKeyByKey) {
+    struct Step {
+        std::u16string box;
+        std::string note;
+    };
+    const std::vector<Step> steps{
+        {u"f", "Not in scheme CO, left out: F"},
+        {u"o", "Not in scheme CO, left out: F O"},
+        {u"mf", "Not in scheme CO, left out: F O"},
+        {u"m", ""},
+        {u"m\U0001F600", "Not in scheme CO, left out: F O \U0001F600"},
+        {u"mu", "Not in scheme CO, left out: F O \U0001F600 U"},
+    };
+    std::u16string leftOut;
+    for (const Step& s : steps) {
+        const qel::FilteredTerm f = qel::FilterTerm(s.box, 0, true);
+        EXPECT_EQ(qel::GatherLeftOut(leftOut, f, 0), s.note);
+    }
+}
+
 TEST(TermEntry, HebrewLettersAndTheUnicodeBox) {
     EXPECT_EQ(qel::FilterTransliteration(u"\u05D0b\u05D2\u05DD", 0, true), "ABGM");
     EXPECT_EQ(qel::FilterTransliteration(u"\u05D0b\u05D2", 0, false), "B");

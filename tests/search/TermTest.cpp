@@ -151,4 +151,25 @@ TEST(Term, AddedToTheListsWithTheCountersKept) {
     EXPECT_EQ(s.SlaveWordCounts[1], 2);
 }
 
+// A word goes by its translation; without one (blank counts as none) by its Hebrew letters,
+// the display form first, so that titles and file names never come out empty.
+TEST(Term, WordNameIsTheTranslationElseTheHebrewWord) {
+    struct Case {
+        std::string translation, hebrewText, letters, name;
+    };
+    const std::vector<Case> cases = {
+        {"Moses", "\xEE\xF9\xE4", "\xEE\xF9\xE4", "Moses"},
+        {"", "\xEE\xF9\xE4", "\xEE\xF9\xE4", "\u05DE\u05E9\u05D4"},
+        {"  ", "\xE0\xE4\xF8\xEF", "\xE0\xE4\xF8\xF0", "\u05D0\u05D4\u05E8\u05DF"},
+        {"", "", "\xEC\xE5\xE9", "\u05DC\u05D5\u05D9"},
+    };
+    for (const Case& k : cases) {
+        qel::T_SL_PLS e;
+        e.Translation = k.translation;
+        e.HebrewText = k.hebrewText;
+        e.TermLetters = k.letters;
+        EXPECT_EQ(qel::WordName(e), k.name) << "translation '" << k.translation << "'";
+    }
+}
+
 }  // namespace

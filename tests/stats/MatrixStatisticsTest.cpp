@@ -136,6 +136,15 @@ TEST_F(MatrixStatisticsTest, LegendAndReportFollowTheHandFigures) {
 // Without a rank the "in row" word is judged by E·p = 3.104 alone:
 // B = −log10(3.104) = −0.49192, G = −log10(15·388/100·0.008) = 0.33199, R = 1.47951.
 // Without "Enable Text ELS" the skip-1 word 3 still shows its figures but adds nothing.
+// The legend names a word without a translation by its Hebrew letters.
+TEST_F(MatrixStatisticsTest, LegendNamesAWordWithoutTranslationInHebrew) {
+    matrix.Words[4].Translation.clear();
+    const qel::MatrixStatistics s = Compute();
+    ASSERT_EQ(s.Rows.size(), 5u);
+    EXPECT_EQ(s.Rows[3].Translation, "w" + std::to_string(matrix.Words[3].Start));
+    EXPECT_EQ(s.Rows[4].Translation, "\u05D1\u05D0");
+}
+
 TEST_F(MatrixStatisticsTest, RankAndTextElsChangeWhatEntersR) {
     matrix.Words[2].Rank = 0;
     qel::MatrixStatistics s = Compute();

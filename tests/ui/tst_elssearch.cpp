@@ -176,7 +176,7 @@ private slots:
         Type(QStringLiteral("TVO1RH"));
         QCOMPARE(Find<QLineEdit>("Edit_Transliteration")->text(), QStringLiteral("tvrh"));
         QTRY_VERIFY(progress->Saw("Not in scheme CO, left out: O"));
-        QVERIFY(progress->Saw("Not in scheme CO, left out: 1"));
+        QVERIFY(progress->Saw("Not in scheme CO, left out: O 1"));
         QCOMPARE(Find<QLineEdit>("TntEdit_Hebrew")->text(), QString::fromUtf8("תורה"));
         const std::string torh = Letters("תורה");
         const qel::SkipRange range = Default(torh, false);
@@ -199,6 +199,55 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("mch"));
         QCOMPARE(Find<QLineEdit>("TntEdit_Hebrew")->text(), QString::fromUtf8("משה"));
         QTRY_VERIFY(progress->Saw("Not in scheme CO, left out: F U W 1 !"));
+    }
+
+    // Typed key by key, every letter dropped from the term is named, not only the last; a
+    // cleared box or an added term starts afresh.
+    void leftOutLettersGatherUntilTheBoxEmpties() {
+        Type(QStringLiteral("fmoucf"));
+        QCOMPARE(Find<QLineEdit>("Edit_Transliteration")->text(), QStringLiteral("mc"));
+        QTRY_COMPARE(progress->Last(), QStringLiteral("Not in scheme CO, left out: F O U"));
+        QTest::keyClicks(Find<QLineEdit>("Edit_Transliteration"), QStringLiteral("h"));
+        QTest::mouseClick(Find<QPushButton>("JvImgBtn_AddELS1"), Qt::LeftButton);
+        QCOMPARE(state->Search.MasterWordCount, 1);
+        QTest::keyClicks(Find<QLineEdit>("Edit_Transliteration"), QStringLiteral("wu"));
+        QTRY_COMPARE(progress->Last(), QStringLiteral("Not in scheme CO, left out: W U"));
+        QTest::mouseClick(Find<QPushButton>("JvImgBtn_ClearELS"), Qt::LeftButton);
+        QTest::keyClicks(Find<QLineEdit>("Edit_Transliteration"), QStringLiteral("o"));
+        QTRY_COMPARE(progress->Last(), QStringLiteral("Not in scheme CO, left out: O"));
+        // Emptied with Backspace, the box starts a new term too.
+        QTest::keyClicks(Find<QLineEdit>("Edit_Transliteration"), QStringLiteral("m"));
+        QTest::keyClick(Find<QLineEdit>("Edit_Transliteration"), Qt::Key_Backspace);
+        QTest::keyClicks(Find<QLineEdit>("Edit_Transliteration"), QStringLiteral("u"));
+        QTRY_COMPARE(progress->Last(), QStringLiteral("Not in scheme CO, left out: U"));
+    }
+
+    // A translation that came with a term (the calendar's Select) goes when the term is edited
+    // in either box; one the user typed stays.
+    void translationOfAToolsTermGoesWithIt() {
+        auto* latin = Find<QLineEdit>("Edit_Transliteration");
+        auto* translation = Find<QLineEdit>("Edit_Translation");
+        page->PutTerm(QStringLiteral("mch"), QStringLiteral("On Tevet 14"));
+        QCOMPARE(translation->text(), QStringLiteral("On Tevet 14"));
+        latin->setFocus();
+        latin->selectAll();
+        QTest::keyClicks(latin, QStringLiteral("ahrn"));
+        QCOMPARE(translation->text(), QString());
+        QTest::mouseClick(Find<QPushButton>("JvImgBtn_AddELS1"), Qt::LeftButton);
+        QCOMPARE(state->Search.MasterWordCount, 1);
+        QCOMPARE(state->Search.SearchLists[1][0].Translation, std::string());
+
+        page->PutTerm(QStringLiteral("mch"), QStringLiteral("Moses"));
+        auto* hebrew = Find<QLineEdit>("TntEdit_Hebrew");
+        hebrew->setCursorPosition(hebrew->text().size());
+        QTest::keyClick(hebrew, Qt::Key_Backspace);
+        QCOMPARE(translation->text(), QString());
+
+        Type(QStringLiteral("tvr"));
+        QTest::keyClicks(translation, QStringLiteral("Torah"));
+        QTest::keyClicks(latin, QStringLiteral("h"));
+        QCOMPARE(latin->text(), QStringLiteral("tvrh"));
+        QCOMPARE(translation->text(), QStringLiteral("Torah"));
     }
 
     void hebrewBoxKeys() {

@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(spin("JvSpinEdit_sMsplit")->maximum(), 10);
         QCOMPARE(spin("JvSpinEdit_sMf2")->value(), 25);
         QVERIFY(!spin("JvSpinEdit_sMl2")->isEnabled());
-        QCOMPARE(spin("JvSpinEdit_sMlimit")->value(), qel::kDefaultMatrixLimit);
+        QCOMPARE(spin("JvSpinEdit_sMlimit")->value(), qel::DefaultMatrixLimit());
         QCOMPARE(spin("JvSpinEdit_sMsplit")->toolTip(), QStringLiteral("Row spliting"));
         state->MatrixParams = qel::MatrixParameters{};
         page->RefreshParameters();

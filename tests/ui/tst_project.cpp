@@ -268,7 +268,7 @@ private slots:
         }
         form->show();
         const QByteArray saved = ReadAll(file);
-        uitest::AddTerm(S(), "ywsp", "Joseph", 1, 1, 10);
+        uitest::AddTerm(S(), "yvsp", "Joseph", 1, 1, 10);
         {
             uitest::MessageBoxAnswer cancel(QMessageBox::Cancel);
             QVERIFY(!form->close());
@@ -281,7 +281,7 @@ private slots:
         }
         QVERIFY(ReadAll(file) != saved);
         form->show();
-        uitest::AddTerm(S(), "yhwdh", "Judah", 1, 1, 10);
+        uitest::AddTerm(S(), "yhvdh", "Judah", 1, 1, 10);
         const QByteArray before = ReadAll(file);
         {
             uitest::MessageBoxAnswer discard(QMessageBox::Discard);

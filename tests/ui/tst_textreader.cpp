@@ -245,7 +245,8 @@ private slots:
         QVERIFY(v > 0);
         const auto firstLine = [this, v] {
             std::string line, error;
-            if (!qel::ReadTranslationText(Corpus(), v, line, error)) return QString();
+            if (!qel::ReadTranslationText(Corpus(), form->State().Translation, v, line, error))
+                return QString();
             return QString::fromStdString(line.substr(8, 3) + " " + line.substr(12));
         };
         Find<QAction>("MM_Settings_Translation_FR")->trigger();

@@ -204,10 +204,12 @@ QGroupBox* MatrixSearchPage::BuildParameters() {
                               QStringLiteral("Intra-word distance"));
     JvSpinEdit_sMl2 = NewSpin("JvSpinEdit_sMl2", 1, kSpinMax, SpinValue(p.L2),
                               QStringLiteral("Inter-word distance"));
-    JvSpinEdit_sMlimit =
-        NewSpin("JvSpinEdit_sMlimit", 0, INT_MAX, p.MatrixLimit,
-                QStringLiteral("The search stops after this many matrices and keeps them; 0: no "
-                               "limit"));
+    JvSpinEdit_sMlimit = NewSpin(
+        "JvSpinEdit_sMlimit", 0, INT_MAX, p.MatrixLimit,
+        QStringLiteral("The search stops after this many matrices and keeps them; 0: no limit. "
+                       "Default: ") +
+            QString::fromStdString(qel::DefaultMatrixLimitText()));
+    JvSpinEdit_sMlimit->setGroupSeparatorShown(true);
     CheckBox_MS_f2auto =
         NewCheck("CheckBox_MS_f2auto", QString(), p.F2Auto, QStringLiteral("Let QEL adapt f²"));
     CheckBox_MS_l2auto =

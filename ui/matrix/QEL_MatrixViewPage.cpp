@@ -338,7 +338,7 @@ void MatrixViewPage::JvStringGridMouseMove(int column, int row) {
         w = qel::WordAtPosition(display.Matrix, display.PositionAt(column, row), state_.Text);
     }
     if (w >= 1) {
-        gridHint_ = Q(display.Matrix.Words[static_cast<std::size_t>(w)].Translation);
+        gridHint_ = Q(qel::WordName(display.Matrix.Words[static_cast<std::size_t>(w)]));
         JvStringGrid->setToolTip(gridHint_);
         if (JvStringGrid->isVisible()) {
             const QRect cell = JvStringGrid->CellRect(column, row);

@@ -310,8 +310,7 @@ void TextReaderPage::FillBox(QTextEdit* box, const std::vector<qel::ReaderLine>&
         cursor.insertText(Q(line.Label), label);
         cursor.insertText(QStringLiteral(" "), plain);
         const int textStart = cursor.position() - blockPosition;
-        const QString text =
-            Q(hebrew ? qel::HebrewToUtf8(line.Text) : qel::Windows1252ToUtf8(line.Text));
+        const QString text = Q(hebrew ? qel::HebrewToUtf8(line.Text) : line.Text);
         cursor.insertText(text, plain);
         // Every byte of a Hebrew line is one character of the box, so byte offsets are
         // character offsets.

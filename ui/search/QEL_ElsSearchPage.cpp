@@ -204,6 +204,8 @@ QGroupBox* ElsSearchPage::BuildElsGroup() {
 
     connect(Edit_Transliteration, &QLineEdit::textChanged, this,
             &ElsSearchPage::Edit_TransliterationChange);
+    connect(Edit_Transliteration, &QLineEdit::textEdited, this,
+            &ElsSearchPage::DropTranslationOfOldTerm);
     connect(TntEdit_Hebrew, &QLineEdit::textChanged, this, &ElsSearchPage::TntEdit_HebrewChange);
     connect(TntEdit_Hebrew, &HebrewTermBox::termEdited, this, &ElsSearchPage::HebrewBoxEdited);
     connect(TntEdit_Hebrew, &HebrewTermBox::termCut, this, [this] {

@@ -110,6 +110,8 @@ private:
     void Edit_TransliterationChange();
     void TntEdit_HebrewChange();
     void Edit_TranslationChange();
+    // The user changed the term: a translation that came with the previous term goes.
+    void DropTranslationOfOldTerm();
     void JvImgBtn_ClearELSClick();
     void SetTransliteration(const QString& latin);
     QString FilteredTransliteration(const QString& text);
@@ -158,6 +160,8 @@ private:
     int editRow_ = 0;  // the edited row of the list named by editList_
     bool settingTransliteration_ = false;
     bool noteShown_ = false;  // the status panel holds a note of ShowNote
+    std::u16string leftOut_;  // characters dropped from the term being typed (GatherLeftOut)
+    QString lastFiltered_;    // the transliteration box's text after its last filtering
 
     QGroupBox* GroupBox_ELS = nullptr;
     QGroupBox* GroupBox_SearchList = nullptr;

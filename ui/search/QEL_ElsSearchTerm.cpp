@@ -41,9 +41,13 @@ QString ElsSearchPage::FilteredTransliteration(const QString& text) {
     const int scheme = state_.Settings.TranslitScheme;
     const qel::FilteredTerm filtered =
         qel::FilterTerm(ToU16(text), scheme, state_.Settings.KeyboardHebrew);
+    // The box validates its own result again, so an empty text is a new term only when the
+    // user emptied a box that held letters.
+    if (text.isEmpty() && !lastFiltered_.isEmpty()) leftOut_.clear();
     // The validator runs inside the box's own key handling.
-    ShowNote(qel::LeftOutNote(filtered, scheme), true);
-    return FromStd(filtered.Latin).toLower();
+    ShowNote(qel::GatherLeftOut(leftOut_, filtered, scheme), true);
+    lastFiltered_ = FromStd(filtered.Latin).toLower();
+    return lastFiltered_;
 }
 
 void ElsSearchPage::ShowNote(const std::string& note, bool queued) {
@@ -63,6 +67,8 @@ void ElsSearchPage::ClearNote() {
 }
 
 void ElsSearchPage::SetTransliteration(const QString& latin) {
+    // Emptied by Clear, Cut or an added term: the next letters make a new term.
+    if (latin.isEmpty()) leftOut_.clear();
     Edit_Transliteration->setText(latin.toLower());
     // setText does not signal when the text is unchanged; the labels must still follow.
     Edit_TransliterationChange();
@@ -82,7 +88,7 @@ void ElsSearchPage::Edit_TransliterationChange() {
     const qel::FilteredTerm filtered = qel::FilterTerm(ToU16(Edit_Transliteration->text()), scheme,
                                                        state_.Settings.KeyboardHebrew);
     const std::string& latin = filtered.Latin;
-    ShowNote(qel::LeftOutNote(filtered, scheme), true);
+    ShowNote(qel::GatherLeftOut(leftOut_, filtered, scheme), true);
     const QString shown = FromStd(latin).toLower();
     if (shown != Edit_Transliteration->text()) {
         settingTransliteration_ = true;
@@ -126,6 +132,12 @@ void ElsSearchPage::LoadRowIntoEditors(int m, int k) {
     Edit_Translation->setText(FromStd(state_.Search.TermEntry.Translation));
 }
 
+void ElsSearchPage::DropTranslationOfOldTerm() {
+    // A translation the user typed is kept; one that came with a term (a tool's Select, the
+    // dictionary) named that term and not the one typed now. Editing a list row keeps its own.
+    if (editList_ == EditList::None && !Edit_Translation->isModified()) Edit_Translation->clear();
+}
+
 void ElsSearchPage::Edit_TranslationChange() {
     state_.Search.TermEntry.Translation = ToStd(Edit_Translation->text());
 }
@@ -147,6 +159,7 @@ void ElsSearchPage::HebrewBoxToTransliteration(const QString& boxText) {
 }
 
 void ElsSearchPage::HebrewBoxEdited(const QString& boxText) {
+    DropTranslationOfOldTerm();
     HebrewBoxRebuilding = false;
     HebrewBoxToTransliteration(boxText);
 }

@@ -197,17 +197,15 @@ int OutOfMemory(const char* command, std::int64_t found, const char* what) {
     return 1;
 }
 
-void StderrProgress::ShowStatus(int panel, const std::string& text) {
-    if (panel == qel::PanelStatus || panel == qel::PanelError) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-    }
+void StderrProgress::ShowPhase(qel::Phase, const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
 }
 
-void CliProgress::ShowStatus(int panel, const std::string& text) {
-    if (quiet_ || panel != qel::PanelStatus) return;
+void CliProgress::ShowPhase(qel::Phase, const std::string& message) {
+    if (quiet_ || message.empty()) return;
     if (percentShown_) std::fputs("\r    \r", stderr);
     percentShown_ = false;
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 void CliProgress::EndPercent() {

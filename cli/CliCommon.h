@@ -101,7 +101,7 @@ int OutOfMemory(const char* command, std::int64_t found, const char* what);
 // Progress texts of the status panel on stderr.
 class StderrProgress : public qel::Progress {
 public:
-    void ShowStatus(int panel, const std::string& text) override;
+    void ShowPhase(qel::Phase phase, const std::string& message) override;
 };
 
 // Status texts on stderr and, during long loops, a percentage: at most every half second,
@@ -110,7 +110,7 @@ class CliProgress : public qel::Progress {
 public:
     CliProgress(bool quiet, std::chrono::milliseconds firstAfter)
         : quiet_(quiet), firstAfter_(firstAfter) {}
-    void ShowStatus(int panel, const std::string& text) override;
+    void ShowPhase(qel::Phase phase, const std::string& message) override;
     void ProgressStart(std::int64_t maximum) override;
     void ProgressStep(std::int64_t position) override;
     // Ends a percentage line, so that the next text on stderr starts a line of its own.

@@ -56,7 +56,7 @@ OpenBookResult OpenBookFiles(const Book& current, const std::string& dataRoot,
                              const std::string& descriptorStem, Progress& progress) {
     OpenBookResult result;
     progress.ProgressStart(100);
-    progress.ShowStatus(PanelStatus, "Loading book(s)...");
+    progress.ShowPhase(Phase::OpeningBook, "Loading book(s)...");
 
     auto fresh = std::make_shared<Book>();
     fresh->BooksDirectory = DataDirectoriesOf(dataRoot).Books;
@@ -73,8 +73,7 @@ OpenBookResult OpenBookFiles(const Book& current, const std::string& dataRoot,
 
     result.Book = std::move(fresh);
     result.Ok = true;
-    progress.ShowStatus(PanelStatus, "Book(s) loaded");
-    progress.ShowStatus(PanelStatistics, "Statistics loaded");
+    progress.ShowPhase(Phase::BookOpened, "Book(s) loaded");
     progress.ProgressStep(100);
     progress.ProgressDone();
     return result;

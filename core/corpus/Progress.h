@@ -7,25 +7,28 @@
 
 namespace qel {
 
-// Status panels of the main window's status bar.
-enum StatusPanel : int {
-    PanelRange = 0,
-    PanelLetters = 1,
-    PanelStatus = 2,
-    PanelInfo = 3,
-    PanelStatistics = 4,
-    PanelError = 5,
-    PanelExtra = 6,
+// What a long operation is doing when it reports. Each report carries a message for the user;
+// the front end decides where it goes.
+enum class Phase {
+    OpeningBook,  // reading a book's files
+    BookOpened,   // the book is in memory
+    Searching,    // an engine starts a run: what an earlier run reported no longer holds
+    Sorting,      // the found ELS are put in skip order
+    Shuffling,    // letters are shuffled for a simulated text
+    Note,         // a word on the way (letters left out, a search not available)
+    Finished,     // the run ended; the message is its final status
+    Canceled,     // the user stopped the run
+    Failed,       // the run could not go on (out of memory); the message says why
 };
 
 // The window implements this on its status bar and gauge and lets pending events run in
-// ShowStatus and ProgressStep; the command-line tool prints to stderr; tests stay silent.
+// ShowPhase and ProgressStep; the command-line tool prints to stderr; tests stay silent.
 class Progress {
 public:
     virtual ~Progress() = default;
-    virtual void ShowStatus(int panel, const std::string& text) {
-        (void)panel;
-        (void)text;
+    virtual void ShowPhase(Phase phase, const std::string& message) {
+        (void)phase;
+        (void)message;
     }
     virtual void ProgressStart(std::int64_t maximum) { (void)maximum; }
     virtual void ProgressStep(std::int64_t position) { (void)position; }

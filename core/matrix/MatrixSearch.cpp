@@ -667,7 +667,7 @@ void MatrixRun::Start() {
     st_.CurrentArea = kInfiniteDistance;
     st_.BestDistanceMatrix = 0;
     st_.BestAreaMatrix = 0;
-    env_.Reporter.ShowStatus(PanelStatus, "Searching Matrices ...");
+    env_.Reporter.ShowPhase(Phase::Searching, "Searching Matrices ...");
 
     run_ = std::make_unique<RunContext>(text_, env_.Simulation, env_.Stop);
     run_->Unwrapped.Build(text_);
@@ -974,7 +974,7 @@ void MatrixRun::Finish(double started) {
     if (Aborted()) {
         st_.MatrixSearchRequested = false;
         st_.MatricesAvailable = false;
-        out.ShowStatus(PanelStatus, "Matrix search canceled by user");
+        out.ShowPhase(Phase::Canceled, "Matrix search canceled by user");
         return;
     }
     out.ProgressDone();
@@ -984,19 +984,19 @@ void MatrixRun::Finish(double started) {
         // Stopped like an abort, but what was found stays to be seen.
         st_.MatrixLimitReached = true;
         st_.MatricesAvailable = true;
-        out.ShowStatus(PanelStatus, MatrixLimitMessage(params_.MatrixLimit));
+        out.ShowPhase(Phase::Finished, MatrixLimitMessage(params_.MatrixLimit));
         return;
     }
     const std::string time = FormatLongTime(env_.Search.SearchTimeTotal + st_.MatrixSearchTime);
     if (countOnly_) {
-        out.ShowStatus(PanelStatus, GroupThousands(counted_) +
-                                        (counted_ == 1 ? " Matrix" : " Matrices") + " counted in " +
-                                        time);
+        out.ShowPhase(Phase::Finished, GroupThousands(counted_) +
+                                           (counted_ == 1 ? " Matrix" : " Matrices") +
+                                           " counted in " + time);
         return;
     }
     const std::int32_t e = st_.Matches.Count();
-    out.ShowStatus(PanelStatus, std::to_string(e) +
-                                    (e > 1 ? " Matrices found in " : " Matrix found in ") + time);
+    out.ShowPhase(Phase::Finished,
+                  std::to_string(e) + (e > 1 ? " Matrices found in " : " Matrix found in ") + time);
     st_.MatricesAvailable = true;
 }
 
@@ -1016,7 +1016,7 @@ void ShuffleTermLetters(SearchState& search, std::int32_t m, std::int32_t s, boo
                         const RandomBelow& random, Progress& progress) {
     T_SL_PLS& entry = search.SearchLists[m][s];
     const std::string& saved = entry.SavedTermLetters;
-    progress.ShowStatus(PanelStatus, "Shuffling expression letters...");
+    progress.ShowPhase(Phase::Shuffling, "Shuffling expression letters...");
     const std::string reversed(saved.rbegin(), saved.rend());
     // Letters all alike, or two letters, have no arrangement other than the saved one and its
     // reverse; one pass is all there is to do.

@@ -638,7 +638,7 @@ void ScanInPlace(ScanShared& sh, bool toroidal, int threads, std::int64_t low, s
         throw ElsOutOfMemory(found);
     }
     if (sh.Aborted) return;
-    progress.ShowStatus(PanelStatus, "Sorting ELS by skip...");
+    progress.ShowPhase(Phase::Sorting, "Sorting ELS by skip...");
 
     // Each bucket in order, the workers taking buckets in turn.
     std::atomic<std::size_t> nextBucket{0};
@@ -738,12 +738,11 @@ ElsRunReport RunEls(T_SL_PLS& entry, const Text& text, Progress& progress, StopF
     entry.Found = 0;
     entry.Time = 0;
     stop.ElsSearchAborted = false;
-    progress.ShowStatus(PanelError, "No error");
 
     const Prepared prepared = Prepare(entry, text, toroidal);
     ScanShared sh(entry, prepared, text, stop, toroidal);
 
-    progress.ShowStatus(PanelStatus, "Searching ELS ...");
+    progress.ShowPhase(Phase::Searching, "Searching ELS ...");
     progress.ProgressStart(static_cast<std::int64_t>(prepared.Lists.FirstAnchorList.size()));
     std::vector<std::uint64_t> keys;
     if (prepared.Searchable) {
@@ -764,7 +763,7 @@ ElsRunReport RunEls(T_SL_PLS& entry, const Text& text, Progress& progress, StopF
     }
     const bool aborted = sh.Aborted.load();
     if (aborted || !inPlace) {
-        if (!aborted) progress.ShowStatus(PanelStatus, "Sorting ELS by skip...");
+        if (!aborted) progress.ShowPhase(Phase::Sorting, "Sorting ELS by skip...");
         if (aborted) keys.clear();
         try {
             StoreSortedKeys(keys, sh.Packing, slot);
@@ -779,12 +778,12 @@ ElsRunReport RunEls(T_SL_PLS& entry, const Text& text, Progress& progress, StopF
     report.Aborted = aborted;
     report.Days = DaysSince(started);
     if (aborted) {
-        progress.ShowStatus(PanelStatus, "ELS search canceled by user");
+        progress.ShowPhase(Phase::Canceled, "ELS search canceled by user");
     } else {
         entry.Found = report.Count;
         entry.Time = report.Days;
-        progress.ShowStatus(PanelStatus, std::to_string(report.Count) + " ELS found in " +
-                                             FormatLongTime(report.Days));
+        progress.ShowPhase(Phase::Finished, std::to_string(report.Count) + " ELS found in " +
+                                                FormatLongTime(report.Days));
     }
     return report;
 }
@@ -818,11 +817,10 @@ ElsCount CountEls(const T_SL_PLS& entry, const Text& text, Progress& progress, S
     const auto started = std::chrono::steady_clock::now();
     const bool toroidal = entry.Toroidal;
     stop.ElsSearchAborted = false;
-    progress.ShowStatus(PanelError, "No error");
     const Prepared prepared = Prepare(entry, text, toroidal);
     ScanShared sh(entry, prepared, text, stop, toroidal);
 
-    progress.ShowStatus(PanelStatus, "Searching ELS ...");
+    progress.ShowPhase(Phase::Searching, "Searching ELS ...");
     progress.ProgressStart(static_cast<std::int64_t>(prepared.Lists.FirstAnchorList.size()));
     ElsCount result;
     if (prepared.Searchable) {
@@ -842,10 +840,10 @@ ElsCount CountEls(const T_SL_PLS& entry, const Text& text, Progress& progress, S
     result.Days = DaysSince(started);
     if (result.Aborted) {
         result = ElsCount{0, 0, result.Days, true};
-        progress.ShowStatus(PanelStatus, "ELS search canceled by user");
+        progress.ShowPhase(Phase::Canceled, "ELS search canceled by user");
     } else {
-        progress.ShowStatus(PanelStatus, std::to_string(result.Count) + " ELS found in " +
-                                             FormatLongTime(result.Days));
+        progress.ShowPhase(Phase::Finished, std::to_string(result.Count) + " ELS found in " +
+                                                FormatLongTime(result.Days));
     }
     return result;
 }

@@ -93,16 +93,16 @@ void DropRun(Session& s, SearchReport& report, Progress& progress) {
         report.Message =
             "Not enough memory for the matrices: narrow the search (l², box, SlaveWords)";
     }
-    progress.ShowStatus(PanelStatus, report.Message);
+    progress.ShowPhase(Phase::Failed, report.Message);
 }
 
 // Passes everything on to the caller's progress and keeps the last status text.
 class StatusKeeper : public Progress {
 public:
     explicit StatusKeeper(Progress& to) : to_(to) {}
-    void ShowStatus(int panel, const std::string& text) override {
-        if (panel == PanelStatus) Last = text;
-        to_.ShowStatus(panel, text);
+    void ShowPhase(Phase phase, const std::string& message) override {
+        Last = message;
+        to_.ShowPhase(phase, message);
     }
     void ProgressStart(std::int64_t maximum) override { to_.ProgressStart(maximum); }
     void ProgressStep(std::int64_t position) override { to_.ProgressStep(position); }
@@ -157,7 +157,7 @@ SearchReport RunSearchKeepingStatus(Session& s, Progress& progress, MatrixObserv
     s.Stop.ElsSearchAborted = false;
     s.Stop.MatrixSearchAborted = false;
     if (search.SearchLists[1][0].Mode != 0) {
-        progress.ShowStatus(PanelStatus, "PLS search is not available yet");
+        progress.ShowPhase(Phase::Note, "PLS search is not available yet");
         report.Outcome = SearchOutcome::PlsNotAvailable;
         return report;
     }

@@ -34,9 +34,7 @@ struct StatusLog : qel::Progress {
     std::int64_t maximum = 0;
     qel::StopFlags* stopAt = nullptr;  // aborts at progress step number stopAtStep when set
     std::size_t stopAtStep = 1;
-    void ShowStatus(int panel, const std::string& text) override {
-        if (panel == qel::PanelStatus) texts.push_back(text);
-    }
+    void ShowPhase(qel::Phase, const std::string& message) override { texts.push_back(message); }
     void ProgressStart(std::int64_t max) override { maximum = max; }
     void ProgressStep(std::int64_t position) override {
         steps.push_back(position);

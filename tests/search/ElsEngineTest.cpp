@@ -32,13 +32,18 @@ std::vector<Els> RunToroidal(qel::T_SL_PLS& e, const qel::Text& c, int threads =
     return SlotEls(e.Slots[qel::kPlainSlot]);
 }
 
+// A report as the recorder below keeps it: the phase's number, a colon and the message.
+std::string Said(qel::Phase phase, const std::string& message) {
+    return std::to_string(static_cast<int>(phase)) + ":" + message;
+}
+
 // Records everything the engine reports and can ask it to stop at a given progress step.
 class RecordingProgress : public qel::Progress {
 public:
     explicit RecordingProgress(qel::StopFlags* stop = nullptr, std::int64_t stopAt = 0)
         : stop_(stop), stopAt_(stopAt) {}
-    void ShowStatus(int panel, const std::string& text) override {
-        statuses.push_back(std::to_string(panel) + ":" + text);
+    void ShowPhase(qel::Phase phase, const std::string& message) override {
+        statuses.push_back(Said(phase, message));
     }
     void ProgressStart(std::int64_t max) override {
         maximum = max;
@@ -177,7 +182,8 @@ TEST(ElsEngine, InPlaceListsAndCountsAgreeWithBruteForce) {
                 EXPECT_EQ(slot.SkipOneCount, skipOne);
                 EXPECT_TRUE(slot.Sorted);
                 EXPECT_EQ(progress.statuses.back(),
-                          "2:" + std::to_string(expected.size()) + " ELS found in 00:00:00");
+                          Said(qel::Phase::Finished,
+                               std::to_string(expected.size()) + " ELS found in 00:00:00"));
                 inPlace += expected.size() > static_cast<std::size_t>(budget) * threads;
 
                 const auto count = qel::CountEls(term, rc.corpus, progress, stop, threads);
@@ -358,11 +364,10 @@ TEST(ElsEngine, ReportsStatusFoundAndTime) {
     EXPECT_EQ(term.Found, 2);
     EXPECT_EQ(term.Slots[qel::kPlainSlot].Starts.size(), 3U);
     EXPECT_EQ(progress.maximum, 2);  // one step per occurrence of the first anchor
-    ASSERT_EQ(progress.statuses.size(), 4U);
-    EXPECT_EQ(progress.statuses[0], "5:No error");
-    EXPECT_EQ(progress.statuses[1], "2:Searching ELS ...");
-    EXPECT_EQ(progress.statuses[2], "2:Sorting ELS by skip...");
-    EXPECT_EQ(progress.statuses[3], "2:2 ELS found in 00:00:00");
+    EXPECT_EQ(progress.statuses,
+              (std::vector<std::string>{Said(qel::Phase::Searching, "Searching ELS ..."),
+                                        Said(qel::Phase::Sorting, "Sorting ELS by skip..."),
+                                        Said(qel::Phase::Finished, "2 ELS found in 00:00:00")}));
 }
 
 TEST(ElsEngine, StopDuringTheScanDiscardsEverything) {
@@ -396,7 +401,8 @@ TEST(ElsEngine, StopDuringTheScanDiscardsEverything) {
                 const auto count = qel::CountEls(term, corpus, progress, stop, c.threads);
                 EXPECT_TRUE(count.Aborted);
                 EXPECT_EQ(count.Count, 0);
-                EXPECT_EQ(progress.statuses.back(), "2:ELS search canceled by user");
+                EXPECT_EQ(progress.statuses.back(),
+                          Said(qel::Phase::Canceled, "ELS search canceled by user"));
                 continue;
             }
             const auto report =
@@ -407,10 +413,11 @@ TEST(ElsEngine, StopDuringTheScanDiscardsEverything) {
             EXPECT_EQ(term.Slots[qel::kPlainSlot].Count, 0);
             EXPECT_EQ(term.Slots[qel::kPlainSlot].Starts.size(), 1U);
             EXPECT_EQ(term.Slots[qel::kPlainSlot].Skips.size(), 1U);
-            EXPECT_EQ(progress.statuses.back(), "2:ELS search canceled by user");
+            EXPECT_EQ(progress.statuses.back(),
+                      Said(qel::Phase::Canceled, "ELS search canceled by user"));
             // Nothing is sorted after a stop.
             EXPECT_EQ(std::count(progress.statuses.begin(), progress.statuses.end(),
-                                 "2:Sorting ELS by skip..."),
+                                 Said(qel::Phase::Sorting, "Sorting ELS by skip...")),
                       0);
         }
     }

@@ -210,19 +210,19 @@ private slots:
         auto* expectedLabel = form->ElsPage()->findChild<QLabel*>(QStringLiteral("Label_eELS"));
         typed->setText(QStringLiteral("ahrn"));
         const QString wholeLabel = expectedLabel->text();
-        const QString wholePanel = Panel(qel::PanelLetters);
+        const QString wholePanel = Panel(qelui::PanelLetters);
 
         // The dialog opens on the range in force (the whole Tanach); Select keeps it. A word
         // left in the status by an earlier command goes.
-        form->Status()->SetPanelText(qel::PanelStatus,
+        form->Status()->SetPanelText(qelui::PanelStatus,
                                      QStringLiteral("PLS search is not available yet"));
         RunMenu([](BooksSelectionDialog* d) {
             QVERIFY(d->findChild<QRadioButton*>(QStringLiteral("RadioButton_Tanach"))->isChecked());
             d->Button_BookSelectClick();
             QVERIFY(!d->isVisible());
         });
-        QCOMPARE(Panel(qel::PanelLetters), wholePanel);
-        QCOMPARE(Panel(qel::PanelStatus), QString());
+        QCOMPARE(Panel(qelui::PanelLetters), wholePanel);
+        QCOMPARE(Panel(qelui::PanelStatus), QString());
         QCOMPARE(s.Text.RangeName, std::string("TANACH"));
         QCOMPARE(s.Text.RangeLast, Whole());
 
@@ -236,8 +236,8 @@ private slots:
         QCOMPARE(s.Text.RangeFirst, 1);
         QCOMPARE(s.Text.RangeLast, qel::BookLastLetter(*s.Book, 1));
         QCOMPARE(s.Text.RangeName, std::string("Selection"));
-        QCOMPARE(Panel(qel::PanelRange), QStringLiteral("Selection"));
-        QCOMPARE(Panel(qel::PanelLetters), QString::number(s.Text.TextLength));
+        QCOMPARE(Panel(qelui::PanelRange), QStringLiteral("Selection"));
+        QCOMPARE(Panel(qelui::PanelLetters), QString::number(s.Text.TextLength));
         std::int64_t shins = 0;
         for (std::int64_t i = 1; i <= s.Text.RangeLast; ++i) shins += s.Text.At(i) == 0xF9;
         QCOMPARE(s.Text.LetterCounts[0xF9], shins);
@@ -275,8 +275,8 @@ private slots:
         form->OpenBook();
         QCOMPARE(discard.texts, QStringList{QStringLiteral("Save changes to the project?")});
         QCOMPARE(Text().RangeLast, last);
-        QCOMPARE(Panel(qel::PanelRange), QStringLiteral("Selection"));
-        QCOMPARE(Panel(qel::PanelLetters), QString::number(last));
+        QCOMPARE(Panel(qelui::PanelRange), QStringLiteral("Selection"));
+        QCOMPARE(Panel(qelui::PanelLetters), QString::number(last));
     }
 
     // The Koren Torah: no Tanach to offer, and its Torah is its 304805 letters.
@@ -298,7 +298,7 @@ private slots:
         });
         QCOMPARE(Text().RangeName, std::string("TORAH"));
         QCOMPARE(Text().TextLength, 304805);
-        QCOMPARE(Panel(qel::PanelLetters), QStringLiteral("304805"));
+        QCOMPARE(Panel(qelui::PanelLetters), QStringLiteral("304805"));
     }
 
     void menuItemFollowsTheSearchLock() {

@@ -32,8 +32,8 @@ namespace {
 // Records what the page reports and, like the window's status bar, lets events run.
 class RecordingProgress : public qel::Progress {
 public:
-    void ShowStatus(int panel, const std::string& text) override {
-        statuses.emplace_back(panel, text);
+    void ShowPhase(qel::Phase phase, const std::string& message) override {
+        statuses.emplace_back(phase, message);
         QCoreApplication::processEvents();
     }
     void ProgressStep(std::int64_t position) override {
@@ -54,7 +54,7 @@ public:
         for (const auto& s : statuses) n += s.second == text;
         return n;
     }
-    std::vector<std::pair<int, std::string>> statuses;
+    std::vector<std::pair<qel::Phase, std::string>> statuses;
     std::function<void(std::int64_t)> onStep;
 };
 
@@ -337,7 +337,7 @@ private slots:
             QCOMPARE(state->Search.MasterWordCount, 1);
             QCOMPARE(progress->Last(), QStringLiteral("A term needs at least 3 letters (it has %1)")
                                            .arg(std::strlen(typed)));
-            QCOMPARE(progress->statuses.back().first, int(qel::PanelStatus));
+            QVERIFY(progress->statuses.back().first == qel::Phase::Note);
         }
         AddMaster(QStringLiteral("ahrn"));
         QCOMPARE(progress->Last(), QString());  // the note no longer applies
@@ -580,7 +580,7 @@ private slots:
         QVERIFY(found > 1);
         QVERIFY(progress->statuses.back().second.rfind(
                     std::to_string(found) + " Matrices found in ", 0) == 0);
-        QCOMPARE(progress->statuses.back().first, int(qel::PanelStatus));
+        QVERIFY(progress->statuses.back().first == qel::Phase::Finished);
         QVERIFY(matrix.MatricesAvailable && !matrix.MatrixSearchRequested);
         const qel::T_MS_MATCHES first = matrix.Matrix(1);
         QVERIFY(first.WordCount >= 1);

@@ -112,7 +112,7 @@ private slots:
         const QString first = ProjectPath(QStringLiteral("moses.prj"));
         QVERIFY(form->SaveProjectTo(first));
         QCOMPARE(form->windowTitle(), QStringLiteral("QEL [moses]"));
-        const auto status = [this] { return form->Status()->PanelText(qel::PanelStatus); };
+        const auto status = [this] { return form->Status()->PanelText(qelui::PanelStatus); };
         QCOMPARE(status(), QStringLiteral("Project saved: moses.prj"));
 
         // The saving's words go when the next command starts.

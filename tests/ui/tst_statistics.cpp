@@ -199,7 +199,7 @@ private slots:
         QVERIFY(searchHeld);
         QCOMPARE(grid->item(u - 1, 2)->text(), QStringLiteral("N/A"));
         QCOMPARE(Record().Words[u].Rank, 0);
-        QCOMPARE(form->Status()->PanelText(qel::PanelStatus),
+        QCOMPARE(form->Status()->PanelText(qelui::PanelStatus),
                  QStringLiteral("Rank canceled by user"));
         QVERIFY(!stop->isEnabled());
         QVERIFY(Find<QToolButton>("ToolButton_ExportMatrix")->isEnabled());

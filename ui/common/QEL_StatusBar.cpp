@@ -98,8 +98,9 @@ void StatusBarPanels::SetPanelText(int panel, const QString& text) {
     label->setToolTip(text);
 }
 
-void StatusBarPanels::ShowStatus(int panel, const std::string& text) {
-    SetPanelText(panel, QString::fromStdString(text));
+void StatusBarPanels::ShowPhase(qel::Phase phase, const std::string& message) {
+    if (phase == qel::Phase::Searching) SetPanelText(PanelError, QStringLiteral("No error"));
+    SetPanelText(PanelStatus, QString::fromStdString(message));
     QCoreApplication::processEvents();
 }
 

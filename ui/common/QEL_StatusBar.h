@@ -12,6 +12,17 @@
 
 namespace qelui {
 
+// The panels of the status bar.
+enum StatusPanel : int {
+    PanelRange = 0,
+    PanelLetters = 1,
+    PanelStatus = 2,
+    PanelInfo = 3,
+    PanelStatistics = 4,
+    PanelError = 5,
+    PanelExtra = 6,
+};
+
 class StatusBarPanels : public QStatusBar, public qel::Progress {
     Q_OBJECT
 public:
@@ -24,9 +35,10 @@ public:
     void SetPanelText(int panel, const QString& text);
     QProgressBar* Gauge() const { return gauge_; }
 
-    // Progress: ShowStatus and ProgressStep let pending events run so that the text shows at
-    // once and a click on "Abort search" reaches the running loop.
-    void ShowStatus(int panel, const std::string& text) override;
+    // Progress: every phase's message goes to the status panel, and a new run clears the
+    // error panel. ShowPhase and ProgressStep let pending events run so that the text shows
+    // at once and a click on "Abort search" reaches the running loop.
+    void ShowPhase(qel::Phase phase, const std::string& message) override;
     void ProgressStart(std::int64_t maximum) override;
     void ProgressStep(std::int64_t position) override;
     void ProgressDone() override;

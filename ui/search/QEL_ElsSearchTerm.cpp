@@ -57,13 +57,13 @@ void ElsSearchPage::ShowNote(const std::string& note, bool queued) {
         return;
     }
     noteShown_ = true;
-    progress_.ShowStatus(qel::PanelStatus, note);
+    progress_.ShowPhase(qel::Phase::Note, note);
 }
 
 void ElsSearchPage::ClearNote() {
     if (!noteShown_) return;
     noteShown_ = false;
-    progress_.ShowStatus(qel::PanelStatus, std::string());
+    progress_.ShowPhase(qel::Phase::Note, std::string());
 }
 
 void ElsSearchPage::SetTransliteration(const QString& latin) {

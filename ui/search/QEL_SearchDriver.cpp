@@ -36,7 +36,7 @@ void ElsSearchPage::Action_SearchExecute() {
     auto& s = state_.Search;
     if (state_.SearchRunning || IsEditingWord() || s.MasterWordCount == 0) return;
     if (JvStringGrid_sL->Cell(1, qel::ColMode) != QStringLiteral("ELS")) {
-        progress_.ShowStatus(qel::PanelStatus, "PLS search is not available yet");
+        progress_.ShowPhase(qel::Phase::Note, "PLS search is not available yet");
         lastReport_ = {};
         lastReport_.Outcome = qel::SearchOutcome::PlsNotAvailable;
         return;

@@ -540,7 +540,7 @@ void MainWindow::OnPageCommandsChanged() {
 }
 
 void MainWindow::BeginCommand() {
-    statusBar_->SetPanelText(qel::PanelStatus, QString());
+    statusBar_->SetPanelText(qelui::PanelStatus, QString());
 }
 
 std::string MainWindow::ListsFingerprint() const {
@@ -662,7 +662,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     // Events must not run from inside the close request: set the text only.
-    statusBar_->SetPanelText(qel::PanelStatus, QStringLiteral("Abort the search before closing"));
+    statusBar_->SetPanelText(qelui::PanelStatus, QStringLiteral("Abort the search before closing"));
 }
 
 void MainWindow::ActivateFromAnotherInstance() {

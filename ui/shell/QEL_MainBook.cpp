@@ -36,8 +36,8 @@ bool WholeText(const qel::Book& book, const qel::Text& text) {
 }
 
 void ShowRange(StatusBarPanels& status, const qel::Text& text) {
-    status.SetPanelText(qel::PanelRange, QString::fromStdString(text.RangeName));
-    status.SetPanelText(qel::PanelLetters, QString::number(text.TextLength));
+    status.SetPanelText(qelui::PanelRange, QString::fromStdString(text.RangeName));
+    status.SetPanelText(qelui::PanelLetters, QString::number(text.TextLength));
 }
 
 // The terms' default skip ranges and expectations follow the text's length and letter counts;
@@ -117,7 +117,7 @@ bool MainWindow::OpenBookNamed(const QString& bookName, const QString& failureCo
         const QString kept = state_.BookOpen ? QString::fromStdString(state_.Book->BookName) +
                                                    QStringLiteral(" stays open")
                                              : QStringLiteral("no book is open");
-        statusBar_->SetPanelText(qel::PanelStatus,
+        statusBar_->SetPanelText(qelui::PanelStatus,
                                  QStringLiteral("Opening %1 failed; %2").arg(bookName, kept));
         QString message = QString::fromStdString(result.Error);
         if (!failureContext.isEmpty()) message = failureContext + QLatin1Char('\n') + message;
@@ -139,6 +139,7 @@ bool MainWindow::OpenBookNamed(const QString& bookName, const QString& failureCo
 
 void MainWindow::BookSwitched() {
     ShowRange(*statusBar_, state_.Text);
+    statusBar_->SetPanelText(qelui::PanelStatistics, QStringLiteral("Statistics loaded"));
 
     const qel::Book& corpus = *state_.Book;
     mmTranslation_->setEnabled(corpus.TranslationCount > 0);
@@ -177,7 +178,7 @@ void MainWindow::MM_File_BooksSelectionClick() {
         return;
     }
     ShowRange(*statusBar_, state_.Text);
-    statusBar_->SetPanelText(qel::PanelStatistics, QStringLiteral("Statistics loaded"));
+    statusBar_->SetPanelText(qelui::PanelStatistics, QStringLiteral("Statistics loaded"));
     FitTermsToRange(state_.Search, state_.Text);
     // Matrices found in another range would be laid out on the wrong text.
     DropMatrixResults();

@@ -148,7 +148,8 @@ void MainWindow::SetMenuActions(QMenu* settings) {
                                 QStringLiteral("Grid Lines"), state_.View.GridLines);
     mmHighlightWords_ = AddCheckItem(matrix, "MM_Settings_Matrix_HighlightWords",
                                      QStringLiteral("Highlight words"), state_.View.HighlightWords);
-    connect(mmGridLines_, &QAction::triggered, this, &MainWindow::MM_Settings_Matrix_GridLinesClick);
+    connect(mmGridLines_, &QAction::triggered, this,
+            &MainWindow::MM_Settings_Matrix_GridLinesClick);
     connect(mmHighlightWords_, &QAction::triggered, this,
             &MainWindow::MM_Settings_Matrix_HighlightWordsClick);
 

@@ -101,7 +101,7 @@ bool MainWindow::SaveProjectTo(const QString& file) {
     lastProjectFile_ = file;
     MarkListsSaved();
     setWindowTitle(ProjectCaption(file));
-    statusBar_->SetPanelText(qel::PanelStatus,
+    statusBar_->SetPanelText(qelui::PanelStatus,
                              QStringLiteral("Project saved: %1").arg(QFileInfo(file).fileName()));
     return true;
 }
@@ -180,7 +180,8 @@ bool MainWindow::LoadProjectNamed(const QString& file) {
     SelectPage(tabMatrixSearch_);
     if (!reopened.KeptFound || !matrixPage_->SelectMatrix(e)) {
         statusBar_->SetPanelText(
-            qel::PanelStatus, QStringLiteral("The project's matrix %1 was not found again").arg(e));
+            qelui::PanelStatus,
+            QStringLiteral("The project's matrix %1 was not found again").arg(e));
         return finish();
     }
     viewPage_->ApplyMatrixColour(view.MatrixColour);
@@ -225,7 +226,7 @@ void MainWindow::SetStartupRequest(const QString& bookStem, const QString& proje
 void MainWindow::OpenProjectFromAnotherInstance(const QString& file) {
     ActivateFromAnotherInstance();
     if (state_.SearchRunning) {
-        statusBar_->SetPanelText(qel::PanelStatus,
+        statusBar_->SetPanelText(qelui::PanelStatus,
                                  QStringLiteral("A search is running: %1 was not loaded")
                                      .arg(QFileInfo(file).fileName()));
         return;

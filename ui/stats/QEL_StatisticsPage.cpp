@@ -345,10 +345,11 @@ void StatisticsPage::PM_ComputeRankClick() {
         emit rankScanRunning(true);
         // Set without letting events run: an "Abort search" click is only taken once the scan
         // has started (it clears a request left over from an earlier search).
-        status_.SetPanelText(qel::PanelStatus, QStringLiteral("Computing rank..."));
+        status_.SetPanelText(qelui::PanelStatus, QStringLiteral("Computing rank..."));
         const bool done = qel::ComputeRankIfMissing(word, state_.Text, status_, state_.Stop);
         status_.ProgressDone();
-        status_.ShowStatus(qel::PanelStatus, done ? "Rank computed" : "Rank canceled by user");
+        status_.ShowPhase(done ? qel::Phase::Finished : qel::Phase::Canceled,
+                          done ? "Rank computed" : "Rank canceled by user");
         rankRunning_ = false;
         emit rankScanRunning(false);
         // The matrix may no longer be on display (a new search was asked for meanwhile).

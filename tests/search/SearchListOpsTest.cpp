@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "lists/ListCells.h"
 
 namespace {
@@ -12,15 +13,9 @@ namespace {
 using qel::SearchState;
 using qel::T_SL_PLS;
 
-// 1000 letters, every letter 40 times except shin (0xF9), which never occurs.
+// Shin (0xF9) never occurs.
 qel::Text Corpus() {
-    qel::Text c;
-    c.RangeFirst = 1;
-    c.RangeLast = 1000;
-    c.TextLength = 1000;
-    for (int b = 0xE0; b <= 0xFA; ++b) c.LetterCounts[static_cast<std::size_t>(b)] = 40;
-    c.LetterCounts[0xF9] = 0;
-    return c;
+    return qeltest::CountsOnlyText(0xF9);
 }
 
 // Types a transliteration (scheme CO) and adds it; k = 0 adds a MasterWord, else a SlaveWord of m.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "corpus/Alphabet.h"
 #include "corpus/QEL_const.h"
 #include "search/SearchListOps.h"
@@ -12,14 +13,8 @@ namespace {
 
 using qel::Wildcards;
 
-// 1000 letters, every letter 40 times.
 qel::Text Corpus() {
-    qel::Text c;
-    c.RangeFirst = 1;
-    c.RangeLast = 1000;
-    c.TextLength = 1000;
-    for (int b = 0xE0; b <= 0xFA; ++b) c.LetterCounts[static_cast<std::size_t>(b)] = 40;
-    return c;
+    return qeltest::CountsOnlyText();
 }
 
 TEST(Term, TypedTextBecomesATermOrIsRefusedWithTheReason) {

@@ -49,6 +49,16 @@ qel::Book LoadTsvBook(const std::string& tsvPath, int firstBook, int lastBook) {
     return book;
 }
 
+qel::Text CountsOnlyText(unsigned char absent) {
+    qel::Text c;
+    c.RangeFirst = 1;
+    c.RangeLast = 1000;
+    c.TextLength = 1000;
+    for (int b = 0xE0; b <= 0xFA; ++b) c.LetterCounts[static_cast<std::size_t>(b)] = 40;
+    if (absent != 0) c.LetterCounts[absent] = 0;
+    return c;
+}
+
 qel::Text LoadTsvText(const std::string& tsvPath, int firstBook, int lastBook) {
     const qel::Book book = LoadTsvBook(tsvPath, firstBook, lastBook);
     return qel::MakeText(book, 1, book.Length, "");

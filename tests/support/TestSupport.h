@@ -23,6 +23,11 @@ qel::Book LoadTsvBook(const std::string& tsvPath, int firstBook, int lastBook);
 // The same book's whole text.
 qel::Text LoadTsvText(const std::string& tsvPath, int firstBook, int lastBook);
 
+// A text known only by its counts, for the expectation formulas: 1000 letters, each of the 27
+// letter codes 40 times (so 1080 counted: the formulas read the counts, not the length), with
+// the letter `absent` (when not 0) never occurring.
+qel::Text CountsOnlyText(unsigned char absent = 0);
+
 // A book opened as the front ends open it: the book, its first translation and its whole
 // text; Error says why it did not open (Book is then empty).
 struct OpenedBook {

@@ -430,8 +430,12 @@ std::vector<std::size_t> Stretches(const ScanShared& sh, bool toroidal, int work
 // A zeroed list of `size` entries. A long one asks for huge pages before its first write (far
 // fewer page faults, and fewer address translation misses for the scattered writes), and
 // its pages are brought in by `threads` threads at once: clearing fresh memory is a large
-// part of writing a long list.
-std::vector<std::int32_t> LargeList(std::size_t size, int threads) {
+// part of writing a long list. Gigabytes take seconds to bring in, so they come in pieces,
+// and between its pieces the calling thread reports progress (the window lets events run
+// there, so a click on Abort is seen) and looks for a stop: on a stop the list comes back
+// empty and sh.Aborted is set.
+std::vector<std::int32_t> LargeList(std::size_t size, int threads, ScanShared& sh,
+                                    Progress& progress, std::int64_t position) {
     std::vector<std::int32_t> list;
     list.reserve(size);
 #ifdef __linux__
@@ -441,23 +445,37 @@ std::vector<std::int32_t> LargeList(std::size_t size, int threads) {
     if (end > begin) {
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
-        const std::uintptr_t pieces = static_cast<std::uintptr_t>(std::max(threads, 1));
-        const std::uintptr_t step = ((end - begin) / kHuge + pieces - 1) / pieces * kHuge;
-        const auto populate = [begin, end, step](std::uintptr_t piece) {
-            const std::uintptr_t from = begin + piece * step;
-            if (from < end) {
-                madvise(reinterpret_cast<void*>(from), std::min(step, end - from),
+        static constexpr std::uintptr_t kPiece = 8 * kHuge;  // 16 MiB
+        std::atomic<std::uintptr_t> next{begin};
+        const auto populate = [&sh, &next, &progress, end, position](bool caller) {
+            for (;;) {
+                if (sh.Aborted.load(std::memory_order_relaxed)) return;
+                const std::uintptr_t from = next.fetch_add(kPiece);
+                if (from >= end) return;
+                madvise(reinterpret_cast<void*>(from), std::min(kPiece, end - from),
                         MADV_POPULATE_WRITE);
+                if (caller) {
+                    progress.ProgressStep(position);
+                    if (sh.Stop.ElsSearchAborted.load(std::memory_order_relaxed)) sh.Aborted = true;
+                }
             }
         };
         std::vector<std::thread> pool;
-        for (std::uintptr_t piece = 1; piece < pieces; ++piece) pool.emplace_back(populate, piece);
-        populate(0);
+        for (int t = 1; t < std::max(threads, 1); ++t) pool.emplace_back(populate, false);
+        populate(true);
         for (auto& t : pool) t.join();
+        if (sh.Aborted) return {};
+#else
+        (void)sh;
+        (void)progress;
+        (void)position;
 #endif
     }
 #else
     (void)threads;
+    (void)sh;
+    (void)progress;
+    (void)position;
 #endif
     list.resize(size);
     return list;
@@ -596,8 +614,9 @@ void SortBucket(T_SL_pELS& slot, bool toroidal, std::vector<std::int32_t>& group
 void ScanInPlace(ScanShared& sh, bool toroidal, int threads, std::int64_t low, std::int64_t high,
                  Progress& progress, T_SL_pELS& slot) {
     const auto empty = [&slot] {
-        slot.Starts = {0};
-        slot.Skips = {0};
+        // Fresh vectors, so that a stop gives the memory of long lists back at once.
+        slot.Starts = std::vector<std::int32_t>{0};
+        slot.Skips = std::vector<std::int32_t>{0};
         slot.Count = 0;
         slot.Sorted = true;
     };
@@ -620,11 +639,18 @@ void ScanInPlace(ScanShared& sh, bool toroidal, int threads, std::int64_t low, s
         low <= 1 && 1 <= high ? total[static_cast<std::size_t>(1 - low)] : 0;
     PlaceSkipGroups(total, low, high);
     try {
-        slot.Starts = LargeList(static_cast<std::size_t>(found + 1), workers);
-        slot.Skips = LargeList(static_cast<std::size_t>(found + 1), workers);
+        slot.Starts = LargeList(static_cast<std::size_t>(found + 1), workers, sh, progress, f / 2);
+        if (!sh.Aborted)
+            slot.Skips =
+                LargeList(static_cast<std::size_t>(found + 1), workers, sh, progress, f / 2);
     } catch (const std::bad_alloc&) {
         empty();
         throw ElsOutOfMemory(found);
+    }
+
+    if (sh.Aborted) {
+        empty();
+        return;
     }
 
     StartPass(sh, workers, f, 2);
@@ -642,10 +668,15 @@ void ScanInPlace(ScanShared& sh, bool toroidal, int threads, std::int64_t low, s
 
     // Each bucket in order, the workers taking buckets in turn.
     std::atomic<std::size_t> nextBucket{0};
-    outOfMemory = RunWorkers(sh, workers, progress, [&](int, Progress*) {
+    outOfMemory = RunWorkers(sh, workers, progress, [&](int, Progress* reporter) {
         std::vector<std::int32_t> starts;
         std::vector<std::int32_t> skips;
         for (std::size_t b; (b = nextBucket.fetch_add(1)) < plan.Buckets;) {
+            if (reporter != nullptr) {
+                reporter->ProgressStep(f);
+                if (sh.Stop.ElsSearchAborted.load(std::memory_order_relaxed)) sh.Aborted = true;
+            }
+            if (sh.Aborted.load(std::memory_order_relaxed)) return;
             const std::int64_t begin = plan.BucketBegin[b];
             const auto size = static_cast<std::size_t>(plan.BucketBegin[b + 1] - begin);
             if (size != 0) SortBucket(slot, toroidal, total, low, begin, size, starts, skips);
@@ -654,6 +685,10 @@ void ScanInPlace(ScanShared& sh, bool toroidal, int threads, std::int64_t low, s
     if (outOfMemory) {
         empty();
         throw ElsOutOfMemory(found);
+    }
+    if (sh.Aborted) {
+        empty();
+        return;
     }
     slot.Count = static_cast<std::int32_t>(found);
     slot.SkipOneCount = static_cast<std::int32_t>(skipOne);

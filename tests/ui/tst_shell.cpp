@@ -177,7 +177,7 @@ private slots:
         const QStringList panels{QStringLiteral("Book"),
                                  QStringLiteral("Letters"),
                                  QStringLiteral("Status"),
-                                 QStringLiteral("ProgressBar"),
+                                 QString(),
                                  QStringLiteral("Statistics N/A"),
                                  QStringLiteral("No error"),
                                  QString()};
@@ -210,6 +210,7 @@ private slots:
         QCOMPARE(pages->currentIndex(), 0);
 
         form.findChild<QToolButton*>(QStringLiteral("ToolButton_StopSearch"))->click();
+        QCOMPARE(Panel(2), QStringLiteral("Stopping\u2026"));  // until the run says it stopped
         QVERIFY(form.State().Stop.ElsSearchAborted);
         QVERIFY(form.State().Stop.MatrixSearchAborted);
         QVERIFY(form.State().Stop.SimulationStop);
@@ -246,8 +247,25 @@ private slots:
         QVERIFY(Enabled(&form, "ToolButton_Search"));
         QVERIFY(newSearch->isEnabled());
 
+        // The gauge shows through every phase of the run; the panel under it has no text.
+        QCOMPARE(Panel(3), QString());
+        QStringList phasesWithoutGauge;
+        bool matrixPhaseSeen = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            const QString status = Panel(2);
+            if (!form.State().SearchRunning || status.isEmpty()) return;
+            matrixPhaseSeen = matrixPhaseSeen || status.startsWith(QStringLiteral("Searching Ma"));
+            if (!form.Status()->Gauge()->isVisible() && !phasesWithoutGauge.contains(status))
+                phasesWithoutGauge << status;
+        });
+        watch.start(0);
+
         // Search ends on the Matrix Search page, with the matrices of its matrix phase.
         form.findChild<QToolButton*>(QStringLiteral("ToolButton_Search"))->click();
+        watch.stop();
+        QVERIFY(matrixPhaseSeen);
+        QVERIFY2(phasesWithoutGauge.isEmpty(), qPrintable(phasesWithoutGauge.join(QStringLiteral(", "))));
         QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet_MatrixSearch"));
         const qel::MatrixState& matrix = form.State().Matrix;
         QVERIFY(matrix.MatricesAvailable);

@@ -19,7 +19,7 @@ constexpr std::array<PanelLayout, StatusBarPanels::kPanelCount> kPanels{{
     {"Book", 60, "Selection"},
     {"Letters", 50, "0000000"},
     {"Status", 175, "Loading book(s)..."},
-    {"ProgressBar", 120, ""},
+    {"", 120, ""},
     {"Statistics N/A", 200, "Statistics loaded"},
     {"No error", 100, "00 min 00.000 s"},
     {"", 50, ""},

@@ -620,6 +620,9 @@ void MainWindow::DropMatrixResults() {
 
 void MainWindow::Action_StopSearchExecute() {
     state_.Stop.AbortAll();
+    // Until the run has stopped and says so.
+    if (state_.SearchRunning)
+        statusBar_->SetPanelText(qelui::PanelStatus, QStringLiteral("Stopping\u2026"));
 }
 
 void MainWindow::Action_DisplayExecute() {

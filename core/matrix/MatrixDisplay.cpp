@@ -106,6 +106,20 @@ SplitChangeResult SplitChange(const T_MS_MATCHES& matrix, std::int32_t matrixCou
     return {a, split};
 }
 
+std::vector<std::string> MatrixLetterRows(const MatrixDisplay& display) {
+    std::vector<std::string> rows;
+    for (std::int32_t r = 0; r < display.RowCount(); ++r) {
+        std::string line;
+        for (std::int32_t c = display.LastCol; c >= 0; --c) {
+            const std::uint8_t letter =
+                display.CellLetters[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+            line += letter == 0 ? ' ' : static_cast<char>(letter);
+        }
+        rows.push_back(std::move(line));
+    }
+    return rows;
+}
+
 CellPaint PaintCell(const MatrixDisplay& display, std::int32_t column, std::int32_t row,
                     bool selected, const MatrixViewSettings& settings, const Book& book,
                     const Text& text) {

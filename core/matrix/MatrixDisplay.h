@@ -116,6 +116,10 @@ struct CellPaint {
     }
 };
 
+// The letters of the grid as text: one line per row, each in reading order (the first letter
+// of the row, shown on the right, comes first), a blank for a cell outside the text.
+std::vector<std::string> MatrixLetterRows(const MatrixDisplay& display);
+
 // The paint of grid cell (column, row); `selected` for the view's selected cell.
 CellPaint PaintCell(const MatrixDisplay& display, std::int32_t column, std::int32_t row,
                     bool selected, const MatrixViewSettings& settings, const Book& book,

@@ -193,6 +193,27 @@ TEST_F(MatrixDisplayTest, PaintsSingleWordPlainAndSelectedCells) {
     EXPECT_EQ(qel::PaintCell(d, 0, 0, false, settings, book, text).Background, 0x123456);
 }
 
+// Copied letters read as the text does: position 47 (kaf) is followed by 48 (a final kaf, as
+// it ends a word), although the grid shows 48 to the left of 47.
+TEST_F(MatrixDisplayTest, LetterRowsFollowTheTextFromTheRightmostCell) {
+    const qel::MatrixDisplay d = Display();
+    const std::vector<std::string> rows = qel::MatrixLetterRows(d);
+    ASSERT_EQ(static_cast<std::int32_t>(rows.size()), d.RowCount());
+    bool seen = false;
+    for (std::int32_t r = 0; r < d.RowCount(); ++r) {
+        ASSERT_EQ(static_cast<std::int32_t>(rows[static_cast<std::size_t>(r)].size()),
+                  d.ColumnCount());
+        for (std::int32_t c = 1; c < d.ColumnCount(); ++c) {
+            if (d.PositionAt(c, r) != 47) continue;
+            const std::string& line = rows[static_cast<std::size_t>(r)];
+            const auto i = static_cast<std::size_t>(d.LastCol - c);
+            EXPECT_EQ(line.substr(i, 2), "\xEB\xEA");
+            seen = true;
+        }
+    }
+    EXPECT_TRUE(seen);
+}
+
 TEST_F(MatrixDisplayTest, CellSelectionTellsPositionWordAndVerse) {
     const qel::MatrixDisplay d = Display();
     const qel::CellInfo word = qel::CellSelectionInfo(d, 3, 1, book, {}, text, false);

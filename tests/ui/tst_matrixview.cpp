@@ -2,8 +2,10 @@
 // לוי, skips -100..100) displayed, its cells, cell information, Refresh, the split rules, the
 // pop-up menu, the Settings ▸ Matrix items and the picture export.
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,6 +27,7 @@
 #include "QEL_Main.h"
 #include "QEL_MatrixSearchPage.h"
 #include "QEL_MatrixViewPage.h"
+#include "QEL_PageText.h"
 #include "UiTestSupport.h"
 #include "corpus/Alphabet.h"
 #include "corpus/Positions.h"
@@ -409,6 +412,22 @@ private slots:
             break;
         }
         form->findChild<QTabWidget*>(QStringLiteral("PageControl"))->setCurrentWidget(view);
+    }
+
+    // The pop-up menu copies the picture as exported and the letters as text; Ctrl+C in the
+    // grid copies the letters too.
+    void copyPutsThePictureAndTheLettersOnTheClipboard() {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        Find<QAction>("PM_Matrix_CopyPicture")->trigger();
+        QCOMPARE(clipboard->image().size(), view->MatrixPicture().size());
+
+        const qel::MatrixDisplay d = Shown();
+        clipboard->clear();
+        view->Grid()->setFocus();
+        QTest::keySequence(view->Grid(), QKeySequence::Copy);
+        const QStringList rows = clipboard->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), d.RowCount());
+        QCOMPARE(rows[0], qelui::HebrewText(qel::MatrixLetterRows(d)[0]));
     }
 
     void exportWritesThePictures() {

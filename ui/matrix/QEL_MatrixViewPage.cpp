@@ -1,12 +1,14 @@
 #include "QEL_MatrixViewPage.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +24,7 @@
 #include <algorithm>
 
 #include "QEL_GridArea.h"
+#include "QEL_PageText.h"
 #include "QEL_ReferenceColumn.h"
 #include "corpus/Alphabet.h"
 #include "corpus/Encoding.h"
@@ -187,6 +190,13 @@ void MatrixViewPage::BuildPopupMenu() {
         item("PM_Matrix_RestoreDefaultColor", QStringLiteral("Restore Default Color"));
     PopupMenu_Matrix->addSeparator();
     PM_SendTerm = item("PM_Matrix_SendTerm", QStringLiteral("Send term to ELS search"));
+    PopupMenu_Matrix->addSeparator();
+    PM_CopyPicture = item("PM_Matrix_CopyPicture", QStringLiteral("Copy picture"));
+    PM_CopyLetters = item("PM_Matrix_CopyLetters", QStringLiteral("Copy letters"));
+    // Ctrl+C in the grid copies the letters, as the menu item does.
+    PM_CopyLetters->setShortcut(QKeySequence::Copy);
+    PM_CopyLetters->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    JvStringGrid->addAction(PM_CopyLetters);
 
     connect(PM_ChangeFontMatrix, &QAction::triggered, this, [this] {
         bool ok = false;
@@ -218,6 +228,16 @@ void MatrixViewPage::BuildPopupMenu() {
     connect(PM_RestoreDefaultColor, &QAction::triggered, this,
             &MatrixViewPage::PM_RestoreDefaultColorClick);
     connect(PM_SendTerm, &QAction::triggered, this, &MatrixViewPage::PM_SendTermClick);
+    connect(PM_CopyPicture, &QAction::triggered, this, [this] {
+        if (displayed_->Filled()) QGuiApplication::clipboard()->setImage(MatrixPicture());
+    });
+    connect(PM_CopyLetters, &QAction::triggered, this, [this] {
+        if (!displayed_->Filled()) return;
+        QStringList lines;
+        for (const std::string& row : qel::MatrixLetterRows(displayed_->Layout()))
+            lines << HebrewText(row);
+        QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    });
 
     connect(JvStringGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenu_MatrixPopup();
@@ -374,6 +394,8 @@ void MatrixViewPage::PopupMenu_MatrixPopup() {
     PM_ChangeFontColor->setEnabled(CurrentWord() >= 1);
     PM_ChangeMatrixColor->setEnabled(inWindow);
     PM_SendTerm->setEnabled(inWindow);
+    PM_CopyPicture->setEnabled(displayed_->Filled());
+    PM_CopyLetters->setEnabled(displayed_->Filled());
 }
 
 void MatrixViewPage::ApplyMatrixFont(const QFont& chosen) {

@@ -136,6 +136,8 @@ private:
     QAction* PM_ChangeMatrixColor = nullptr;
     QAction* PM_RestoreDefaultColor = nullptr;
     QAction* PM_SendTerm = nullptr;
+    QAction* PM_CopyPicture = nullptr;
+    QAction* PM_CopyLetters = nullptr;
 };
 
 }  // namespace qelui

@@ -2,8 +2,10 @@
 // search lock, help errors and the single-instance hand-over.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -11,12 +13,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -24,6 +28,7 @@
 #include "QEL_About.h"
 #include "QEL_Basics.h"
 #include "QEL_ElsSearchPage.h"
+#include "QEL_ItemCopy.h"
 #include "QEL_Main.h"
 #include "QEL_SearchListGrid.h"
 #include "QEL_SingleInstance.h"
@@ -265,7 +270,8 @@ private slots:
         form.findChild<QToolButton*>(QStringLiteral("ToolButton_Search"))->click();
         watch.stop();
         QVERIFY(matrixPhaseSeen);
-        QVERIFY2(phasesWithoutGauge.isEmpty(), qPrintable(phasesWithoutGauge.join(QStringLiteral(", "))));
+        QVERIFY2(phasesWithoutGauge.isEmpty(),
+                 qPrintable(phasesWithoutGauge.join(QStringLiteral(", "))));
         QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet_MatrixSearch"));
         const qel::MatrixState& matrix = form.State().Matrix;
         QVERIFY(matrix.MatricesAvailable);
@@ -280,6 +286,39 @@ private slots:
         QVERIFY(!Enabled(&form, "ToolButton_Search"));
         QVERIFY(!Enabled(&form, "ToolButton_Stats"));
         QCOMPARE(form.windowTitle(), QStringLiteral("QEL"));
+    }
+
+    // Copy out of a list or tree: the selected cells in the order shown, a row per line and tabs
+    // between cells; the current cell when nothing is selected; Ctrl+C puts it on the clipboard.
+    void listsAndTreesCopyWhatIsSelected() {
+        QTableWidget grid(3, 2);
+        grid.setObjectName(QStringLiteral("Grid"));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 2; ++c)
+                grid.setItem(r, c, new QTableWidgetItem(QStringLiteral("%1%2").arg(r).arg(c)));
+        grid.setSelectionMode(QAbstractItemView::MultiSelection);
+        grid.selectRow(2);
+        grid.selectRow(0);
+        QCOMPARE(qelui::SelectedItemsText(grid), QStringLiteral("00\t01\n20\t21\n"));
+        grid.clearSelection();
+        grid.setCurrentCell(1, 1, QItemSelectionModel::NoUpdate);
+        QCOMPARE(qelui::SelectedItemsText(grid), QStringLiteral("11\n"));
+
+        QStandardItemModel model;
+        auto* first = new QStandardItem(QStringLiteral("MW 1"));
+        first->appendRow(new QStandardItem(QStringLiteral("ELS 2")));
+        model.appendRow(first);
+        model.appendRow(new QStandardItem(QStringLiteral("MW 2")));
+        QTreeView tree;
+        tree.setModel(&model);
+        tree.setSelectionMode(QAbstractItemView::MultiSelection);
+        QAction* copy = qelui::AddCopyAction(&tree);
+        tree.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select);
+        tree.selectionModel()->select(first->child(0)->index(), QItemSelectionModel::Select);
+        QGuiApplication::clipboard()->clear();
+        copy->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ELS 2\nMW 2\n"));
+        QCOMPARE(copy->shortcut(), QKeySequence(QKeySequence::Copy));
     }
 
     void gridAndTextFileHelpers() {

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "QEL_ItemCopy.h"
 #include "QEL_MatrixTreeModel.h"
 #include "QEL_PageText.h"
 #include "matrix/Geometry.h"
@@ -295,6 +296,7 @@ QGroupBox* MatrixSearchPage::BuildList() {
     const auto newTree = [this](const char* name, MatrixTreeModel* model) {
         auto* tree = new QTreeView;
         tree->setObjectName(QString::fromLatin1(name));
+        AddCopyAction(tree);
         tree->setHeaderHidden(true);
         tree->setUniformRowHeights(true);
         tree->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -23,6 +23,7 @@
 #include <array>
 
 #include "QEL_HebrewTermBox.h"
+#include "QEL_ItemCopy.h"
 #include "QEL_PageText.h"
 #include "QEL_SearchListGrid.h"
 #include "QEL_SynchroScroll.h"
@@ -247,6 +248,8 @@ QLayout* ElsSearchPage::BuildListGroup(bool master) {
                               : QStringLiteral("JvStringGrid_sLHeb2"));
     list->setObjectName(master ? QStringLiteral("JvStringGrid_sL")
                                : QStringLiteral("JvStringGrid_sL2"));
+    AddCopyAction(heb);
+    AddCopyAction(list);
     heb->setHorizontalHeaderLabels({QString::fromLatin1(qel::kWordColumnHeader)});
     heb->setColumnWidth(0, 92);
     heb->setFont(HebrewFont(16));

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +22,7 @@
 
 #include "MatrixRender.h"
 #include "QEL_DisplayedMatrix.h"
+#include "QEL_ItemCopy.h"
 #include "QEL_PageText.h"
 #include "QEL_StatusBar.h"
 #include "QEL_SynchroScroll.h"
@@ -198,6 +201,17 @@ void StatisticsPage::BuildMenus() {
     PM_Stats_InText = check("PM_Stats_InText", QStringLiteral("Enable Text ELS"), true);
     PM_Stats_f2 = check("PM_Stats_f2", QStringLiteral("Enable f² limit"), true);
     PM_Stats_l2sup0 = check("PM_Stats_l2sup0", QStringLiteral("Disable sharing letters"), false);
+    PopupMenu_Stats->addSeparator();
+    QAction* copyReport = PopupMenu_Stats->addAction(QStringLiteral("Copy"));
+    copyReport->setObjectName(QStringLiteral("PM_Stats_Copy"));
+    // The selected text, or the whole report when nothing is selected.
+    connect(copyReport, &QAction::triggered, this, [this] {
+        if (RichEdit_MatrixReport->textCursor().hasSelection()) {
+            RichEdit_MatrixReport->copy();
+        } else {
+            QGuiApplication::clipboard()->setText(RichEdit_MatrixReport->toPlainText());
+        }
+    });
     connect(RichEdit_MatrixReport, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) {
                 PopupMenu_Stats->popup(RichEdit_MatrixReport->viewport()->mapToGlobal(p));
@@ -208,6 +222,7 @@ void StatisticsPage::BuildMenus() {
     PM_ComputeRank = PopupMenu_SG_Stats->addAction(QStringLiteral("Compute Rank"));
     PM_ComputeRank->setObjectName(QStringLiteral("PM_ComputeRank"));
     connect(PM_ComputeRank, &QAction::triggered, this, &StatisticsPage::PM_ComputeRankClick);
+    PopupMenu_SG_Stats->addAction(AddCopyAction(JvStringGrid_Stats));
     connect(PopupMenu_SG_Stats, &QMenu::aboutToShow, this,
             &StatisticsPage::PopupMenu_SG_StatsPopup);
     connect(JvStringGrid_Stats, &QWidget::customContextMenuRequested, this,

@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
+#include "QEL_ItemCopy.h"
 #include "QEL_PageText.h"
 #include "QEL_SynchroScroll.h"
 #include "corpus/DataRoot.h"
@@ -55,6 +56,7 @@ QTableWidget* NewGrid(const char* name, int width, QWidget* parent) {
     grid->setWordWrap(false);
     grid->setFixedWidth(width + 2 * grid->frameWidth());
     grid->setMinimumHeight(kRowHeight * 8 + 2 * grid->frameWidth());
+    AddCopyAction(grid);
     return grid;
 }
 

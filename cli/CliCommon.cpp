@@ -257,28 +257,6 @@ int ExitCodeOf(int code) {
     return code == 130 && g_interrupted == SIGTERM ? 128 + SIGTERM : code;
 }
 
-std::vector<std::int32_t> MatrixOrder(const qel::MatrixState& state, std::int32_t m,
-                                      std::int32_t splits, bool byDistance) {
-    std::int32_t first = 1;
-    for (std::int32_t before = m - 1; before >= 1; --before) {
-        if (state.MatchLastIndex[before] > 0) {
-            first = state.MatchLastIndex[before] + 1;
-            break;
-        }
-    }
-    const std::int32_t last = state.MatchLastIndex[m];
-    std::vector<std::int32_t> out;
-    if (!byDistance) {
-        for (std::int32_t e = first; e <= last; ++e) out.push_back(e);
-        return out;
-    }
-    for (std::int32_t k = 1; k <= splits; ++k) {
-        const std::vector<std::int32_t> split = qel::DistanceOrder(state.Matches, first, last, k);
-        out.insert(out.end(), split.begin(), split.end());
-    }
-    return out;
-}
-
 std::string PositionReference(const qel::Session& session, std::int64_t position) {
     const qel::Book& book = *session.Book;
     return qel::VerseReference(book, qel::VerseOfPosition(book, session.Text, position));

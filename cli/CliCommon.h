@@ -155,10 +155,6 @@ qel::SearchReport RunCommandSearch(qel::Session& session, bool quiet, int thread
 
 // Matrices as the commands print them.
 
-// Matrix numbers of MasterWord m: in the order found, or split by split closest first.
-std::vector<std::int32_t> MatrixOrder(const qel::MatrixState& state, std::int32_t m,
-                                      std::int32_t splits, bool byDistance);
-
 // The verse reference of a letter position of the range.
 std::string PositionReference(const qel::Session& session, std::int64_t position);
 

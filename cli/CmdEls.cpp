@@ -16,6 +16,7 @@
 #include "corpus/BookFiles.h"
 #include "corpus/TimeFormat.h"
 #include "corpus/VerseIndex.h"
+#include "lists/TableExport.h"
 #include "matrix/Geometry.h"
 #include "search/ElsEngine.h"
 #include "search/Expected.h"
@@ -107,24 +108,6 @@ struct TermResult {
     std::int64_t Found = 0;  // the list mode's Report.Count, or the count alone
 };
 
-std::string CsvText(const std::string& s) {
-    if (s.find_first_of(",\"\n") == std::string::npos) return s;
-    std::string out = "\"";
-    for (const char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
-// The letters an ELS covers, as they stand in the text (a wildcard shows the letter there).
-std::string ElsText(const qel::Text& text, std::int64_t start, std::int64_t skip,
-                    std::size_t length) {
-    std::string letters;
-    for (std::size_t i = 0; i < length; ++i) {
-        const std::int32_t p = qel::WrapPosition(start + static_cast<std::int64_t>(i) * skip, text);
-        letters.push_back(static_cast<char>(text.At(p)));
-    }
-    return qel::HebrewToUtf8(letters);
-}
-
 std::string FoundText(const TermResult& t) {
     return t.Report.Aborted ? "N/A" : std::to_string(t.Found);
 }
@@ -157,7 +140,7 @@ bool PrintTable(const qel::Session& session, const TermResult& t, bool countOnly
         std::printf("%10s %10s  %-24s %s\n", "start", "skip", "verse", "letters");
     const bool done = PrintRows(t, [&](std::int32_t start, std::int32_t skip) {
         std::printf("%10d %10d  %-24s %s\n", start, skip, PositionReference(session, start).c_str(),
-                    ElsText(session.Text, start, skip, e.TermLetters.size()).c_str());
+                    qel::ElsLetters(session.Text, start, skip, e.TermLetters.size()).c_str());
     });
     if (done) std::printf("\n");
     return done;
@@ -165,21 +148,23 @@ bool PrintTable(const qel::Session& session, const TermResult& t, bool countOnly
 
 bool PrintCsv(const qel::Session& session, const TermResult& t, bool countOnly, bool header) {
     const auto& e = t.Entry;
-    const std::string term = CsvText(qel::HebrewToUtf8(e.TermLetters));
     if (countOnly) {
         if (header) std::printf("term,from,to,toroidal,expected,r_factor,odds_percent,found\n");
-        std::printf("%s,%d,%d,%s,%d,%s,%s,%s\n", term.c_str(), e.FromSkip, e.ToSkip,
-                    e.Toroidal ? "yes" : "no", e.Expected,
-                    qel::FormatReal(3, 3, 1, t.Expectation.R).c_str(),
-                    qel::FormatReal(3, 2, 100, t.Expectation.OddsValue).c_str(),
-                    FoundText(t).c_str());
+        std::fputs(
+            qel::CsvLine({qel::HebrewToUtf8(e.TermLetters), std::to_string(e.FromSkip),
+                          std::to_string(e.ToSkip), e.Toroidal ? "yes" : "no",
+                          std::to_string(e.Expected), qel::FormatReal(3, 3, 1, t.Expectation.R),
+                          qel::FormatReal(3, 2, 100, t.Expectation.OddsValue), FoundText(t)})
+                .c_str(),
+            stdout);
         return true;
     }
-    if (header) std::printf("term,start,skip,verse,letters\n");
+    if (header) std::fputs(qel::CsvLine(qel::ElsListColumns()).c_str(), stdout);
     return PrintRows(t, [&](std::int32_t start, std::int32_t skip) {
-        std::printf("%s,%d,%d,%s,%s\n", term.c_str(), start, skip,
-                    CsvText(PositionReference(session, start)).c_str(),
-                    ElsText(session.Text, start, skip, e.TermLetters.size()).c_str());
+        std::fputs(
+            qel::CsvLine(qel::ElsListRow(*session.Book, session.Text, e.TermLetters, start, skip))
+                .c_str(),
+            stdout);
     });
 }
 
@@ -212,7 +197,7 @@ bool PrintJson(const qel::Session& session, const TermResult& t, bool countOnly,
         row["start"] = start;
         row["skip"] = skip;
         row["verse"] = PositionReference(session, start);
-        row["letters"] = ElsText(session.Text, start, skip, e.TermLetters.size());
+        row["letters"] = qel::ElsLetters(session.Text, start, skip, e.TermLetters.size());
         std::printf("%s\n%s", firstRow ? "" : ",", JsonText(row).c_str());
         firstRow = false;
     });

@@ -18,6 +18,7 @@
 #include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
 #include "corpus/VerseTable.h"
+#include "lists/TableExport.h"
 #include "matrix/MatrixDisplay.h"
 #include "matrix/MatrixSearch.h"
 #include "search/ElsEngine.h"
@@ -271,7 +272,8 @@ bool FillSearchLists(const Options& o, const qel::Text& text, qel::SearchState& 
 bool PrintResults(const Options& o, const qel::Session& session, const qel::SearchState& search,
                   const qel::MatrixState& state, const std::string& status) {
     const std::int32_t m = 1;
-    const std::vector<std::int32_t> order = MatrixOrder(state, m, o.Params.Split, o.ByDistance);
+    const std::vector<std::int32_t> order =
+        qel::MatrixListOrder(state, m, o.Params.Split, o.ByDistance);
     const std::size_t shown =
         o.Limit < 0 ? order.size() : std::min<std::size_t>(order.size(), o.Limit);
     if (o.Json) {

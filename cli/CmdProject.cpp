@@ -15,6 +15,7 @@
 #include "corpus/BookFiles.h"
 #include "corpus/DataRoot.h"
 #include "corpus/RangeSelection.h"
+#include "lists/TableExport.h"
 #include "matrix/MatrixDisplay.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectReopen.h"
@@ -118,7 +119,7 @@ bool PrintMasterWords(const Options& o, const qel::Session& session) {
         const qel::T_SL_PLS& master = search.SearchLists[static_cast<std::size_t>(m)][0];
         const std::vector<std::int32_t> order =
             static_cast<std::size_t>(m) < state.MatchLastIndex.size()
-                ? MatrixOrder(state, m, session.MatrixParams.Split, false)
+                ? qel::MatrixListOrder(state, m, session.MatrixParams.Split, false)
                 : std::vector<std::int32_t>{};
         const std::int32_t els = master.Slots[qel::kPlainSlot].Count;
         if (o.Json) {

@@ -33,6 +33,7 @@
 #include "QEL_SearchListGrid.h"
 #include "QEL_SingleInstance.h"
 #include "QEL_StatusBar.h"
+#include "lists/TableExport.h"
 
 using qelui::MainWindow;
 
@@ -276,6 +277,22 @@ private slots:
         const qel::MatrixState& matrix = form.State().Matrix;
         QVERIFY(matrix.MatricesAvailable);
         QVERIFY(matrix.MatchLastIndex.at(1) > 0);
+
+        // Export list: the matrix list as shown, then the ELS of the selected term.
+        std::string csv;
+        QString name;
+        QString message;
+        QVERIFY(form.ListOfPage(csv, name, message));
+        QVERIFY(csv.rfind(qel::CsvLine(qel::MatrixListColumns()), 0) == 0);
+        QCOMPARE(name, QStringLiteral("Matrices by skip"));
+        pages->setCurrentIndex(0);
+        QVERIFY(form.ListOfPage(csv, name, message));
+        const qel::T_SL_pELS& slot = form.State().Search.SearchLists[1][0].Slots[qel::kPlainSlot];
+        QCOMPARE(std::count(csv.begin(), csv.end(), '\n'), std::ptrdiff_t{slot.Count} + 1);
+        QVERIFY(csv.find(",\u05D1\u05E8\u05D0\n") != std::string::npos);  // the letters of an ELS
+        pages->setCurrentWidget(form.findChild<QWidget*>(QStringLiteral("TabSheet_MatrixView")));
+        QVERIFY(!form.ListOfPage(csv, name, message));
+        QVERIFY(message.startsWith(QStringLiteral("Export list writes")));
 
         newSearch->click();
         QCOMPARE(pages->currentIndex(), 0);

@@ -400,6 +400,10 @@ void MatrixSearchPage::RefreshParameters() {
 
 // --- Trees and monitor -------------------------------------------------------------------
 
+bool MatrixSearchPage::SortedByDistance() const {
+    return ComboBox_ML->currentIndex() == 1;
+}
+
 void MatrixSearchPage::ComboBox_MLChange(int index) {
     if (index != 0 && index != 1) {
         ComboBox_ML->setCurrentIndex(0);

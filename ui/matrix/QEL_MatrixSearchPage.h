@@ -69,6 +69,8 @@ public:
     void CheckBox_MS_CompactClick(bool checked);
     void CheckBox_MS_ToroidalClick();
     void ComboBox_MLChange(int index);
+    // The matrix list shows the matrices by distance ("Matrices sorted by distance").
+    bool SortedByDistance() const;
 
 public slots:
     // The search started (true) or ended (false): at the end the trees get their matrices and

@@ -18,6 +18,17 @@ int ElsSearchPage::SelectedMasterWord() const {
     return row >= 1 && row <= state_.Search.MasterWordCount ? row : 0;
 }
 
+bool ElsSearchPage::TermToExport(int& m, int& k) const {
+    m = SelectedMasterWord();
+    if (m == 0) return false;
+    k = 0;
+    const int slave = JvStringGrid_sL2->CurrentListRow();
+    if (JvStringGrid_sL2->hasFocus() && slave >= 1 &&
+        slave <= state_.Search.SlaveWordCounts[static_cast<std::size_t>(m)])
+        k = slave;
+    return true;
+}
+
 void ElsSearchPage::RefreshRow(int m, int k) {
     const qel::T_SL_PLS& entry = state_.Search.SearchLists[m][k];
     SearchListGrid* grid = k == 0 ? JvStringGrid_sL : JvStringGrid_sL2;

@@ -133,6 +133,13 @@ private:
     void JvImgBtn_AddELS2Click();
     void AfterAdd();
     int SelectedMasterWord() const;
+
+public:
+    // The term File › "Export list…" writes: the SlaveWord selected when the SlaveWord list
+    // has the focus, else the selected MasterWord; false when none is selected.
+    bool TermToExport(int& m, int& k) const;
+
+private:
     void RefreshRow(int m, int k);
     void RedrawMasterGrid();
     void RedrawSlaveGrid();

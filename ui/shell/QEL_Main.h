@@ -108,6 +108,12 @@ public slots:
     // "Statistics": shows and fills the Statistics page for the displayed matrix.
     void ToolButton_StatsClick();
     void MM_File_ExportMatrixClick();
+    // File › "Export list…": the list of the page on display as CSV: the ELS of the selected
+    // term (ELS Search), the matrix list as sorted (Matrix Search) or the legend (Statistics).
+    void MM_File_ExportListClick();
+    // That list's CSV text and a file name to offer; false with a message saying what to do
+    // when the page has no list to write.
+    bool ListOfPage(std::string& csv, QString& name, QString& message) const;
     // Projects: "Save a project" / "Load a project" and their menu items.
     void ToolButton_SaveProjectClick();
     void ToolButton_LoadProjectClick();
@@ -213,6 +219,7 @@ private:
     QAction* mmExportMatrix_ = nullptr;
     QAction* mmExportLegend_ = nullptr;
     QAction* mmExportReport_ = nullptr;
+    QAction* mmExportList_ = nullptr;
     QAction* mmExit_ = nullptr;
     QAction* mmDictionary_ = nullptr;
     QAction* mmVirtualKeyboard_ = nullptr;

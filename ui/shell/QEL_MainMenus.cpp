@@ -67,6 +67,9 @@ void MainWindow::BuildMenus() {
     mmExportMatrix_ = AddItem(file, "MM_File_ExportMatrix", QStringLiteral("Export matrix"));
     mmExportLegend_ = AddItem(file, "MM_File_ExportLegend", QStringLiteral("Export legend"));
     mmExportReport_ = AddItem(file, "MM_File_ExportReport", QStringLiteral("Export report"));
+    mmExportList_ = AddItem(file, "MM_File_ExportList", QStringLiteral("Export list\u2026"));
+    mmExportList_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    connect(mmExportList_, &QAction::triggered, this, &MainWindow::MM_File_ExportListClick);
     file->addSeparator();
     mmExit_ = AddItem(file, "MM_File_Exit", QStringLiteral("Exit"));
     mmOpenBook_->setShortcut(QKeySequence::Open);

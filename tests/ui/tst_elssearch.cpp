@@ -609,6 +609,34 @@ private slots:
         QVERIFY(!progress->Saw("Searching ELS ..."));
     }
 
+    // A MasterWord without SlaveWords past the matrix limit is asked about first: "No" leaves
+    // everything as it was, "Yes" with "Don't ask again" searches and turns the question off.
+    void heavySearchIsAskedAboutFirst() {
+        state->MatrixParams.MatrixLimit = 10;
+        AddMaster(QStringLiteral("tvrh"));
+        QStringList asked;
+        bool answer = false;
+        page->HeavySearchAnswer = [&](const QString& question, bool& dontAsk) {
+            asked << question;
+            dontAsk = answer;
+            return answer;
+        };
+        page->Action_SearchExecute();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked[0].contains(QStringLiteral("MasterWord 1 has no SlaveWords")));
+        QVERIFY(!progress->Saw("Searching ELS ..."));
+        QVERIFY(!state->Search.ElsResultsCurrent);
+
+        answer = true;
+        page->Action_SearchExecute();
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(progress->Saw("Searching ELS ..."));
+        QVERIFY(!state->View.AskBeforeHeavySearch);
+        state->Search.ElsResultsCurrent = false;
+        page->Action_SearchExecute();
+        QCOMPARE(asked.size(), 2);
+    }
+
     void companionGridsScrollTogether() {
         for (const char* w : {"tvrh", "mch", "ahrn", "abrhm", "ycxq", "yeqv", "ysmeal", "crh",
                               "rvbn", "lvy", "yhvdh", "dvd"})

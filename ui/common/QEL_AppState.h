@@ -22,6 +22,9 @@ struct ViewSettings {
     bool GridLines = true;
     bool HighlightWords = true;
     bool KeyboardQwerty = false;
+    // Settings › "Ask before heavy searches": Search first asks when a run is expected to
+    // take gigabytes or to pass the matrix limit.
+    bool AskBeforeHeavySearch = true;
 };
 
 // The folders under the data root, each without a trailing '/'.

@@ -80,11 +80,16 @@ public:
     void ShowSlaveWordsTrimmed(int m);
     void ShowMatrixPhase();
 
+    // Asks whether to search when the run is expected to be heavy (see qel::EstimateRun),
+    // unless the setting is off; true to go on. Tests answer through HeavySearchAnswer.
+    bool ConfirmHeavySearch();
+    std::function<bool(const QString& question, bool& dontAskAgain)> HeavySearchAnswer;
+
 public slots:
     void OnBookOpened();          // a book was opened: enable the groups, focus the entry
     void NewSearch();             // "New search": clear lists, grids and results
     void Action_SearchExecute();  // "Search"
-    void OnSettingsChanged();     // scheme, keyboard or "Reverse hebrew words" changed
+    void OnSettingsChanged();  // scheme, keyboard or "Reverse hebrew words" changed
 
 signals:
     // Emitted when Search starts (true) and ends (false): the window locks or releases

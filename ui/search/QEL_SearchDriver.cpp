@@ -1,5 +1,6 @@
 // "Search": locks the page and runs the core search driver, showing each row as it is
 // searched.
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -9,6 +10,7 @@
 #include "QEL_PageText.h"
 #include "QEL_SearchListGrid.h"
 #include "lists/ListCells.h"
+#include "session/RunEstimate.h"
 #include "session/Session.h"
 
 namespace qelui {
@@ -41,6 +43,7 @@ void ElsSearchPage::Action_SearchExecute() {
         lastReport_.Outcome = qel::SearchOutcome::PlsNotAvailable;
         return;
     }
+    if (!ConfirmHeavySearch()) return;
     LockInterface(true);
     PageDriverObserver driver(*this);
     qel::MatrixObserver& trees = matrixObserver_ ? *matrixObserver_ : qel::SilentMatrixObserver();
@@ -55,6 +58,30 @@ void ElsSearchPage::Action_SearchExecute() {
         QMessageBox::warning(this, QStringLiteral("QEL"), QString::fromStdString(report.Message));
     }
     // A run stopped by the matrix limit says so in the status panel; its matrices stay.
+}
+
+bool ElsSearchPage::ConfirmHeavySearch() {
+    if (!state_.View.AskBeforeHeavySearch) return true;
+    const std::int64_t limit = state_.MatrixParams.MatrixLimit;
+    const qel::RunEstimate estimate = qel::EstimateRun(state_.Search, limit);
+    if (!estimate.Heavy) return true;
+    const QString question =
+        QString::fromStdString(qel::HeavyRunQuestion(estimate, state_.Text.RangeName, limit));
+    bool dontAsk = false;
+    bool go = false;
+    if (HeavySearchAnswer) {
+        go = HeavySearchAnswer(question, dontAsk);
+    } else {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("QEL"), question,
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        auto* again = new QCheckBox(QStringLiteral("Don't ask again"), &box);
+        box.setCheckBox(again);
+        go = box.exec() == QMessageBox::Yes;
+        dontAsk = again->isChecked();
+    }
+    if (dontAsk) state_.View.AskBeforeHeavySearch = false;
+    return go;
 }
 
 void ElsSearchPage::ShowLoadedLists() {

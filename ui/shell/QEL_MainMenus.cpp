@@ -176,6 +176,14 @@ void MainWindow::SetMenuActions(QMenu* settings) {
     mmViewAsEng_ = AddCheckItem(settings, "MM_Settings_ViewAsEng",
                                 QStringLiteral("View as english"), s.ViewAsEnglish);
     connect(mmViewAsEng_, &QAction::triggered, this, &MainWindow::MM_Settings_ViewAsEngClick);
+    QAction* askHeavy =
+        AddCheckItem(settings, "MM_Settings_AskHeavySearch",
+                     QStringLiteral("Ask before heavy searches"), state_.View.AskBeforeHeavySearch);
+    connect(askHeavy, &QAction::triggered, this,
+            [this](bool on) { state_.View.AskBeforeHeavySearch = on; });
+    // "Don't ask again" in the question turns the setting off.
+    connect(settings, &QMenu::aboutToShow, askHeavy,
+            [this, askHeavy] { askHeavy->setChecked(state_.View.AskBeforeHeavySearch); });
 }
 
 // --- Settings ------------------------------------------------------------------------

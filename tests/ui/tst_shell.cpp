@@ -364,6 +364,25 @@ private slots:
             &box, root_.path() + QStringLiteral("/no/such/dir/x.txt"), 1));
     }
 
+    void timeLeftIsReckonedFromThePaceSoFar() {
+        const struct {
+            qint64 elapsedMs;
+            qint64 position, maximum;
+            const char* text;
+        } cases[] = {
+            {999, 50, 100, ""},  // too early to tell
+            {5000, 0, 100, ""},  // nothing done yet
+            {10'000, 50, 100, "0:10 left"},
+            {2000, 1, 100, "3:18 left"},
+            {1000, 1, 10'000, "2:46:39 left"},
+            {4000, 100, 100, "0:00 left"},
+            {4000, 150, 100, "0:00 left"},  // past the end
+        };
+        for (const auto& c : cases)
+            QCOMPARE(qelui::TimeLeftText(c.elapsedMs, c.position, c.maximum),
+                     QString::fromLatin1(c.text));
+    }
+
     void progressGaugeSitsOverItsPanelAndHidesAfterDone() {
         QVERIFY(StartWindow() != nullptr);
         MainWindow& form = *form_;

@@ -22,7 +22,7 @@ constexpr std::array<PanelLayout, StatusBarPanels::kPanelCount> kPanels{{
     {"", 120, ""},
     {"Statistics N/A", 200, "Statistics loaded"},
     {"No error", 100, "00 min 00.000 s"},
-    {"", 50, ""},
+    {"", 50, "0:00:00 left"},  // the time a long run needs still
 }};
 
 // Panel 3 keeps the gauge over its whole area, whatever size the panel gets.
@@ -45,6 +45,24 @@ int ScaledValue(std::int64_t value, std::int64_t maximum) {
 }
 
 }  // namespace
+
+QString TimeLeftText(std::int64_t elapsedMs, std::int64_t position, std::int64_t maximum) {
+    if (elapsedMs < 1000 || position <= 0 || maximum <= 0) return {};
+    const std::int64_t done = std::min(position, maximum);
+    const std::int64_t left = static_cast<std::int64_t>(static_cast<double>(elapsedMs) / 1000.0 *
+                                                            static_cast<double>(maximum - done) /
+                                                            static_cast<double>(done) +
+                                                        0.5);
+    const std::int64_t h = left / 3600;
+    const std::int64_t m = left / 60 % 60;
+    const std::int64_t s = left % 60;
+    const QString clock = h > 0 ? QStringLiteral("%1:%2:%3")
+                                      .arg(h)
+                                      .arg(m, 2, 10, QLatin1Char('0'))
+                                      .arg(s, 2, 10, QLatin1Char('0'))
+                                : QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
+    return clock + QStringLiteral(" left");
+}
 
 StatusBarPanels::StatusBarPanels(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("StatusBar"));
@@ -100,6 +118,9 @@ void StatusBarPanels::SetPanelText(int panel, const QString& text) {
 
 void StatusBarPanels::ShowPhase(qel::Phase phase, const std::string& message) {
     if (phase == qel::Phase::Searching) SetPanelText(PanelError, QStringLiteral("No error"));
+    if (phase == qel::Phase::Finished || phase == qel::Phase::Canceled ||
+        phase == qel::Phase::Failed)
+        SetPanelText(PanelExtra, QString());
     SetPanelText(PanelStatus, QString::fromStdString(message));
     QCoreApplication::processEvents();
 }
@@ -111,15 +132,24 @@ void StatusBarPanels::ProgressStart(std::int64_t maximum) {
     gauge_->setValue(0);
     gauge_->setGeometry(panels_[3]->rect());
     gauge_->show();
+    running_.start();
+    timeLeftShown_ = 0;
+    SetPanelText(PanelExtra, QString());
 }
 
 void StatusBarPanels::ProgressStep(std::int64_t position) {
     gauge_->setValue(ScaledValue(position, maximum_));
+    const qint64 elapsed = running_.isValid() ? running_.elapsed() : 0;
+    if (elapsed - timeLeftShown_ >= 500) {
+        timeLeftShown_ = elapsed;
+        SetPanelText(PanelExtra, TimeLeftText(elapsed, position, maximum_));
+    }
     QCoreApplication::processEvents();
 }
 
 void StatusBarPanels::ProgressDone() {
     gauge_->setValue(gauge_->maximum());
+    SetPanelText(PanelExtra, QString());
     timerGauge_->start();
 }
 

@@ -2,6 +2,7 @@
 // It is also the window's Progress, so long operations report straight into it.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -22,6 +23,10 @@ enum StatusPanel : int {
     PanelError = 5,
     PanelExtra = 6,
 };
+
+// "1:05 left" (or "1:02:03 left"): the time a run needs still, reckoned from the time it took
+// to reach position out of maximum; "" during its first second or before it moved.
+QString TimeLeftText(std::int64_t elapsedMs, std::int64_t position, std::int64_t maximum);
 
 class StatusBarPanels : public QStatusBar, public qel::Progress {
     Q_OBJECT
@@ -51,6 +56,8 @@ private:
     QProgressBar* gauge_ = nullptr;
     QTimer* timerGauge_ = nullptr;
     std::int64_t maximum_ = 100;
+    QElapsedTimer running_;     // since ProgressStart
+    qint64 timeLeftShown_ = 0;  // when the time left was last written
 };
 
 }  // namespace qelui

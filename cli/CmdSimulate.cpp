@@ -54,7 +54,8 @@ constexpr const char* kHelp =
     "  --snapshots DIR    write each matching matrix as DIR/<number>.bmp, and the report as\n"
     "                     DIR/Simulation Report.txt\n"
     "  --json             the counts, p-value, seed and each trial's best distance and area\n"
-    "  --mpi              share the trials among the ranks of mpirun (builds with MPI only)\n"
+    "  --mpi              share the trials among the ranks of mpirun (builds with MPI only;\n"
+    "                     needs --seed, takes no snapshots)\n"
     "Progress goes to stderr; Ctrl-C stops after the current trials and prints the partial\n"
     "result (exit code 130).\n";
 
@@ -229,6 +230,17 @@ int Simulate(const Args& argsIn) {
     std::string error;
     if (!ParseArgs(args, o, error)) return UsageError(kCommand, error);
     if (o.Mpi && !MpiAvailable()) return UsageError(kCommand, "this build has no MPI");
+    if (o.Mpi && !o.SnapshotFolder.empty())
+        return UsageError(kCommand, "--snapshots does not go with --mpi");
+    MpiSession mpi;
+    if (o.Mpi) {
+        if (!mpi.Start(error)) return Failure(kCommand, error);
+        // Every rank makes the same plan; only rank 0 speaks. A clock seed would differ
+        // between the ranks.
+        if (mpi.Rank() != 0) o.Common.Quiet = true;
+        if (!o.SeedGiven)
+            return UsageError(kCommand, "--mpi needs --seed S, the same on every rank");
+    }
     if (!o.SeedGiven) o.Sim.Seed = qel::ClockSeed();
 
     qel::ProjectData project;
@@ -290,14 +302,14 @@ int Simulate(const Args& argsIn) {
     {
         InterruptGuard guard(session.Stop.SimulationStop);
         if (o.Mpi) {
-            if (!RunSimulationMpi(plan, observer, session.Stop.SimulationStop, result, error))
+            if (!RunSimulationMpi(mpi, plan, observer, session.Stop.SimulationStop, result, error))
                 return Failure(kCommand, error);
         } else {
             result = qel::RunSimulation(plan, observer, session.Stop.SimulationStop);
         }
     }
     observer.EndLine();
-    if (!MpiPrintsResult()) return result.Aborted ? 130 : 0;
+    if (mpi.Rank() != 0) return 0;
     if (!o.Common.Quiet) {
         std::fprintf(stderr, "%s\n",
                      result.Aborted ? "Simulation canceled by user" : "Simulation done");

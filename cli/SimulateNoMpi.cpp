@@ -7,14 +7,17 @@ bool MpiAvailable() {
     return false;
 }
 
-bool RunSimulationMpi(const qel::SimulationPlan&, qel::SimulationObserver&,
-                      const std::atomic<bool>&, qel::SimulationResult&, std::string& error) {
+MpiSession::~MpiSession() = default;
+
+bool MpiSession::Start(std::string& error) {
     error = "this build has no MPI";
     return false;
 }
 
-bool MpiPrintsResult() {
-    return true;
+bool RunSimulationMpi(const MpiSession&, const qel::SimulationPlan&, qel::SimulationObserver&,
+                      const std::atomic<bool>&, qel::SimulationResult&, std::string& error) {
+    error = "this build has no MPI";
+    return false;
 }
 
 }  // namespace qelcli

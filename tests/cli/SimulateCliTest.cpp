@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -170,6 +172,32 @@ TEST_F(SimulateCli, CtrlCStopsAfterTheCurrentTrialsAndPrintsThePartialResult) {
     EXPECT_EQ(doc["report"][2],
               "Real Simulation performed on " + std::to_string(done) + " monkey texts");
 }
+
+#ifdef QEL_MPIEXEC
+// Two ranks share the trials and give exactly the one-process result.
+TEST_F(SimulateCli, MpiRunEqualsTheOneProcessRun) {
+    const std::string file = Save();
+    for (const char* method : {"--fast", "--real"}) {
+        const std::vector<std::string> args{file,     "--texts", method[2] == 'f' ? "2" : "4",
+                                            method,   "--seed",  "19",
+                                            "--json", "--quiet"};
+        const Outcome one = Run(args);
+        ASSERT_EQ(one.code, 0) << one.err;
+        std::string command = std::string(QEL_MPIEXEC) +
+                              " -n 2 --oversubscribe --allow-run-as-root " + QEL_CLI_PATH +
+                              " simulate --mpi --data-root " + qeltest::DefaultBooksRoot().string();
+        for (const std::string& a : args) command += " '" + a + "'";
+        std::FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        ASSERT_EQ(pclose(pipe), 0) << command;
+        EXPECT_EQ(json::parse(out), json::parse(one.out)) << method;
+    }
+}
+#endif
 
 TEST_F(SimulateCli, RefusesBeforeRunning) {
     const std::string file = Save();

@@ -186,6 +186,8 @@ SimulationWorker::SimulationWorker(const SimulationPlan& plan)
       params_(plan.Parameters),
       hooks_(plan.Hooks) {
     matrix_.IndexSlaveWords = true;
+    // The SlaveWords' terms, searched at skips -1..1 only.
+    adjacent_ = search_.SearchLists[1];
     if (hooks_.FastSimulation) {
         hooks_.SubstituteLetter = [this](std::int32_t a, std::int32_t b, std::int32_t c,
                                          std::int32_t p) { return Substitute(a, b, c, p); };
@@ -231,12 +233,24 @@ TrialOutcome SimulationWorker::Run(std::int64_t trial) {
         // text again and again, and it makes each trial depend on its own stream alone.
         std::copy(saved.Letters.begin(), saved.Letters.end(), text_.Letters.begin());
         ShuffleRange(text_, stream_);
-        // Only the MasterWord's own list is searched: the matrix search of that MasterWord
-        // reads nothing else.
+        // Only what the matrix search of this MasterWord reads is searched again: the
+        // MasterWord's ELS in full, and of each SlaveWord only its ELS count at skip ±1 (the
+        // matrices' text count). The SlaveWords' ELS in each window come from the text itself,
+        // never from their lists, so searching those lists in full would change nothing.
+        std::vector<T_SL_PLS>& list = search_.SearchLists[1];
+        LinearElsSearch(list[0], text_, SilentProgress(), stop_, 1);
         const std::int32_t count = search_.SlaveWordCounts[1];
-        for (std::int32_t u = 0; u <= count; ++u) {
-            LinearElsSearch(search_.SearchLists[1][static_cast<std::size_t>(u)], text_,
-                            SilentProgress(), stop_, 1);
+        for (std::int32_t u = 1; u <= count; ++u) {
+            T_SL_PLS& entry = list[static_cast<std::size_t>(u)];
+            T_SL_PLS& near = adjacent_[static_cast<std::size_t>(u)];
+            near.FromSkip = std::max(entry.FromSkip, -1);
+            near.ToSkip = std::min(entry.ToSkip, 1);
+            std::int32_t skipOne = 0;
+            if (near.FromSkip <= near.ToSkip) {
+                LinearElsSearch(near, text_, SilentProgress(), stop_, 1);
+                skipOne = near.Slots[kPlainSlot].SkipOneCount;
+            }
+            entry.Slots[kPlainSlot].SkipOneCount = skipOne;
         }
     }
     matrix_.MatrixSearchRequested = true;

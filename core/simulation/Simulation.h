@@ -131,6 +131,7 @@ private:
     StopFlags stop_;
     std::mt19937_64 stream_;
     std::vector<std::int32_t> written_;  // positions the letter source changed this trial
+    std::vector<T_SL_PLS> adjacent_;     // real method: the SlaveWords at skips -1..1
 };
 
 // Fisher–Yates over the range: for i from RangeLast down to RangeFirst + 1, j := RangeFirst +

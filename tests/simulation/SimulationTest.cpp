@@ -379,6 +379,7 @@ TEST_F(SimulationFixture, RealTrialMatchesTheLiteralSteps) {
     ASSERT_FALSE(plan.Refused()) << plan.Error;
     qel::SimulationWorker worker(plan);
     std::int64_t found = 0;
+    std::int64_t textCounts = 0;
     for (std::int64_t i = 0; i < plan.Trials; ++i) {
         const qel::TrialOutcome fast = worker.Run(i);
         // The literal steps: the session's lists with MasterWord 1's list rebuilt, the whole
@@ -419,11 +420,16 @@ TEST_F(SimulationFixture, RealTrialMatchesTheLiteralSteps) {
             for (std::int32_t u = 1; u <= a.WordCount; ++u) {
                 EXPECT_EQ(a.Words[u].Start, b.Words[u].Start);
                 EXPECT_EQ(a.Words[u].Skip, b.Words[u].Skip);
+                EXPECT_EQ(a.Words[u].IntraDistance, b.Words[u].IntraDistance);
+                EXPECT_EQ(a.Words[u].DistanceToMW, b.Words[u].DistanceToMW);
+                EXPECT_EQ(a.Words[u].TextCount, b.Words[u].TextCount);
+                textCounts += b.Words[u].TextCount > 0;
             }
         }
         found += state.MatrixCount();
     }
     EXPECT_GT(found, 0) << "the fixture should find matrices in the monkey texts";
+    EXPECT_GT(textCounts, 0) << "some words should stand in the text at skip 1";
 }
 
 TEST_F(SimulationFixture, ReportLinesAndFile) {

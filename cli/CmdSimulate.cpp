@@ -14,6 +14,7 @@
 #include "Commands.h"
 #include "MatrixRender.h"
 #include "SimulateMpi.h"
+#include "SimulationRender.h"
 #include "corpus/DataRoot.h"
 #include "corpus/TimeFormat.h"
 #include "matrix/MatrixDisplay.h"
@@ -51,8 +52,9 @@ constexpr const char* kHelp =
     "  --no-wrr-test      a trial need not match the matrix's distance\n"
     "  --seed S           the seed (default: from the clock)\n"
     "  --threads T        worker threads (default: one per core)\n"
-    "  --snapshots DIR    write each matching matrix as DIR/<number>.bmp, and the report as\n"
-    "                     DIR/Simulation Report.txt\n"
+    "  --snapshots DIR    write each matching matrix as DIR/<number>.bmp, the report as\n"
+    "                     DIR/Simulation Report.txt and the spread of the trials' best\n"
+    "                     distances and areas as DIR/Simulation Distribution.png and .svg\n"
     "  --json             the counts, p-value, seed and each trial's best distance and area\n"
     "  --mpi              share the trials among the ranks of mpirun (builds with MPI only;\n"
     "                     needs --seed, takes no snapshots)\n"
@@ -315,9 +317,16 @@ int Simulate(const Args& argsIn) {
                      result.Aborted ? "Simulation canceled by user" : "Simulation done");
     }
     const std::vector<std::string> lines = qel::SimulationReportLines(plan, result);
-    if (!o.SnapshotFolder.empty() && !qel::WriteSimulationReport(o.SnapshotFolder, lines, error)) {
-        PrintResult(o, plan, result, lines);
-        return Failure(kCommand, error);
+    if (!o.SnapshotFolder.empty()) {
+        // Beside the report: the spread of the trials' best matrices, as PNG and SVG.
+        QStringList written;
+        QString pictureError;
+        if (!qel::WriteSimulationReport(o.SnapshotFolder, lines, error) ||
+            !qelrender::WriteDistributionPictures(
+                plan, result, QString::fromStdString(o.SnapshotFolder), written, pictureError)) {
+            PrintResult(o, plan, result, lines);
+            return Failure(kCommand, error.empty() ? pictureError.toStdString() : error);
+        }
     }
     PrintResult(o, plan, result, lines);
     return result.Aborted ? 130 : 0;

@@ -140,6 +140,7 @@ TEST_F(SimulateCli, WritesTheReportAndASnapshotPerMatchingTrial) {
     EXPECT_EQ(lines[8], "Matrix distance : limited to 34");
     EXPECT_EQ(lines[10], "Seed: 11");
     EXPECT_EQ(qeltest::ReadFileBytes(out / "Simulation Report.txt"), bytes);
+    EXPECT_TRUE(fs::exists(out / "Simulation Distribution.png"));
 
     // Every success with a matrix is a picture, numbered from 1.
     const Outcome counted =

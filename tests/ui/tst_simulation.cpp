@@ -74,7 +74,15 @@ private slots:
         QVERIFY(s.Matrix.MatrixCount() > 0);
         auto* tree =
             form->MatrixPage()->findChild<QTreeView*>(QStringLiteral("JvTreeView_MatricesByWRR"));
-        QVERIFY(form->MatrixPage()->SelectMatrixNode(tree, s.Matrix.BestDistanceMatrix));
+        // The loosest matrix with both SlaveWords: monkey texts match it now and then.
+        std::int32_t loosest = 0;
+        for (std::int32_t e = 1; e <= s.Matrix.MatrixCount(); ++e) {
+            const qel::T_MS_MATCHES m = s.Matrix.Matrix(e);
+            if (m.WordCount != 3) continue;
+            if (loosest == 0 || m.Distance > s.Matrix.Matrix(loosest).Distance) loosest = e;
+        }
+        QVERIFY(loosest > 0);
+        QVERIFY(form->MatrixPage()->SelectMatrixNode(tree, loosest));
         Find<QAction>("Action_Display")->trigger();
         Find<QToolButton>("ToolButton_Stats")->click();
 
@@ -87,7 +95,8 @@ private slots:
                                                    ? QString()
                                                    : folder + u'/' + chosen.takeFirst();
                                     },
-                                    [this](const QString& text) { warnings << text; }});
+                                    [this](const QString& text) { warnings << text; },
+                                    [] { return std::uint64_t{2026}; }});
     }
 
     void controlsAndSwitching() {
@@ -157,7 +166,9 @@ private slots:
         warnings.clear();
         chosen = QStringList{QStringLiteral("taken.sim"), QStringLiteral("first.run.sim")};
         Find<QLineEdit>("Edit_SimCount")->setText(QStringLiteral("1"));
+        // Without the tests every trial counts: snapshots come wherever a matrix was found.
         Find<QCheckBox>("CheckBox_Sim_TestArea")->setChecked(false);
+        Find<QCheckBox>("CheckBox_Sim_TestWRR")->setChecked(false);
         Find<QPushButton>("Button_Sim")->click();
         QCOMPARE(warnings, QStringList{QStringLiteral("Directory already exists")});
         QVERIFY(chosen.isEmpty());
@@ -171,12 +182,16 @@ private slots:
         QCOMPARE(lines.size(), 11);
         QCOMPARE(lines[0], QStringLiteral("Simulation Report : "));
         QCOMPARE(lines[2], QStringLiteral("Fast Simulation performed on 1 monkey texts"));
-        QVERIFY(lines[10].startsWith(QStringLiteral("Seed: ")));
+        QCOMPARE(lines[10], QStringLiteral("Seed: 2026"));
         QCOMPARE(lines[9], QStringLiteral("p-value ") + Find<QLabel>("Label_Sim_pvalue")->text());
         QFile report(folder + QStringLiteral("/Simulation Report.txt"));
         QVERIFY(report.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(report.readAll()),
                  lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        // The spread of the trials beside the report, on the page and in the folder.
+        QVERIFY(Find<QLabel>("Label_SimDistribution")->isVisibleTo(Page()));
+        QVERIFY(!Find<QLabel>("Label_SimDistribution")->pixmap().isNull());
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Simulation Distribution.png")));
         // The window is as it was, and usable.
         QCOMPARE(form->State().Text.Letters, before);
         QVERIFY(!form->State().SearchRunning);

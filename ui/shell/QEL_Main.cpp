@@ -315,7 +315,7 @@ void MainWindow::BuildPages() {
                 }
             });
     statsPage_->SetSimulationCalls(
-        {[this](const QString& file) { return WriteProject(file); }, nullptr, nullptr});
+        {[this](const QString& file) { return WriteProject(file); }, nullptr, nullptr, nullptr});
     tabWords_ = NewPage("TabSheet_Words");
 
     pageControl_->addTab(elsPage_, QStringLiteral("ELS Search"));

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,6 +32,7 @@
 #include "QEL_PageText.h"
 #include "QEL_StatusBar.h"
 #include "QEL_SynchroScroll.h"
+#include "SimulationRender.h"
 #include "corpus/TimeFormat.h"
 #include "simulation/Simulation.h"
 #include "stats/Rank.h"
@@ -508,7 +510,11 @@ void StatisticsPage::BuildSimulationGroup() {
     grid->addWidget(Label_Sim_Time, 5, 1);
     grid->addWidget(pvalue0, 6, 0);
     grid->addWidget(Label_Sim_pvalue, 6, 1);
+    // After a run: how the trials' best matrices are spread, the simulated one marked.
+    Label_SimDistribution = Named(new QLabel(g), "Label_SimDistribution");
+    Label_SimDistribution->setVisible(false);
     grid->addWidget(RichEdit_SimReport, 0, 3, 7, 1);
+    grid->addWidget(Label_SimDistribution, 0, 4, 7, 1);
     grid->setColumnStretch(3, 1);
 
     connect(RadioButton_FastSim, &QRadioButton::clicked, this,
@@ -531,6 +537,7 @@ void StatisticsPage::SetSimulationCalls(SimulationCalls calls) {
     if (calls.SaveProject) simulationCalls_.SaveProject = std::move(calls.SaveProject);
     if (calls.ChooseFile) simulationCalls_.ChooseFile = std::move(calls.ChooseFile);
     if (calls.Warn) simulationCalls_.Warn = std::move(calls.Warn);
+    if (calls.Seed) simulationCalls_.Seed = std::move(calls.Seed);
 }
 
 void StatisticsPage::RadioButton_FastSimClick() {
@@ -620,7 +627,7 @@ void StatisticsPage::Button_SimClick() {
     o.TestWrr = CheckBox_Sim_TestWRR->isChecked();
     o.TestArea = CheckBox_Sim_TestArea->isChecked();
     o.Snapshots = CheckBox_SimMatrixSnapshot->isChecked();
-    o.Seed = qel::ClockSeed();
+    o.Seed = simulationCalls_.Seed ? simulationCalls_.Seed() : qel::ClockSeed();
     // The run works on copies made here: the session stays as it is throughout.
     const qel::SimulationSource source{state_.Book,   state_.Text,
                                        state_.Search, state_.MatrixParams,
@@ -668,9 +675,20 @@ void StatisticsPage::Button_SimClick() {
         QStringList shown;
         for (const std::string& line : lines) shown << QString::fromStdString(line);
         RichEdit_SimReport->setPlainText(shown.join(u'\n'));
+        const QImage spread = qelrender::DistributionPicture(plan, result);
+        Label_SimDistribution->setPixmap(QPixmap::fromImage(spread.scaledToHeight(
+            std::max(RichEdit_SimReport->height(), 120), Qt::SmoothTransformation)));
+        Label_SimDistribution->setToolTip(
+            QStringLiteral("Distribution of the monkey texts' best "
+                           "distances and areas"));
+        Label_SimDistribution->setVisible(true);
         std::string error;
+        QStringList written;
+        QString pictureError;
         if (!qel::WriteSimulationReport(folder.toStdString(), lines, error))
             failure = QString::fromStdString(error);
+        else if (!qelrender::WriteDistributionPictures(plan, result, folder, written, pictureError))
+            failure = pictureError;
         else if (!observer.errors.isEmpty())
             failure = observer.errors.front();
     } else {

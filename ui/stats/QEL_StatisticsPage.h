@@ -74,6 +74,7 @@ public:
         std::function<bool(const QString& file)> SaveProject;
         std::function<QString(const QString& folder, const QString& filter)> ChooseFile;
         std::function<void(const QString& text)> Warn;
+        std::function<std::uint64_t()> Seed;  // a run's seed; from the clock by default
     };
     void SetSimulationCalls(SimulationCalls calls);
     // "Run": the monkey-text simulation of the displayed matrix.
@@ -138,6 +139,7 @@ private:
     QLabel* Label_Sim_Time = nullptr;
     QLabel* Label_Sim_pvalue = nullptr;
     QPlainTextEdit* RichEdit_SimReport = nullptr;
+    QLabel* Label_SimDistribution = nullptr;
     SimulationCalls simulationCalls_;
     bool simulationRunning_ = false;
     QString simulationFolder_;

@@ -657,6 +657,8 @@ void StatisticsPage::Button_SimClick() {
                               : QStringLiteral("Real Simulation in progress..."));
     Label_Sim_pvalue->clear();
     Label_Sim_Time->clear();
+    RichEdit_SimReport->clear();
+    Label_SimDistribution->setVisible(false);
     WindowSimulationObserver observer(Label_Sim_pvalue, Label_Sim_Time, state_, folder,
                                       state_.Text);
     qel::SimulationResult result;

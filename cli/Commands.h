@@ -15,5 +15,6 @@ int CmdEls(const Args& args);
 int CmdMatrix(const Args& args);
 int CmdDate(const Args& args);
 int CmdProject(const Args& args);
+int CmdSimulate(const Args& args);
 
 }  // namespace qelcli

@@ -23,6 +23,7 @@ const Command kCommands[] = {
     {"matrix", qelcli::CmdMatrix, "search matrices of a MasterWord and its SlaveWords"},
     {"date", qelcli::CmdDate, "the Hebrew date of a civil date and its search terms"},
     {"project", qelcli::CmdProject, "load a project file, search it again and print its matrices"},
+    {"simulate", qelcli::CmdSimulate, "how often monkey texts match a project's kept matrix"},
 };
 
 void Usage(std::FILE* out) {

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-svg-dev
   libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev
+  libopenmpi-dev openmpi-bin  # qel-cli simulate --mpi (optional: built when found)
   nlohmann-json3-dev
   culmus fonts-dejavu-core
   xvfb xauth x11-apps imagemagick

@@ -296,6 +296,26 @@ void MainWindow::BuildPages() {
         tbStats_->setEnabled(!running);
         if (!running) OnPageCommandsChanged();
     });
+    // A simulation holds them too, the page it runs on staying in view.
+    // Display matrix and the Text Reader button wait as well, and come back as they were.
+    connect(statsPage_, &StatisticsPage::simulationRunning, this,
+            [this, display = false, reader = false](bool running) mutable {
+                HoldCommands(running);
+                EnableExports(!running);
+                tbStats_->setEnabled(!running);
+                if (running) {
+                    display = actionDisplay_->isEnabled();
+                    reader = tbTextReader_->isEnabled();
+                    actionDisplay_->setEnabled(false);
+                    tbTextReader_->setEnabled(false);
+                } else {
+                    actionDisplay_->setEnabled(display);
+                    tbTextReader_->setEnabled(reader);
+                    OnPageCommandsChanged();
+                }
+            });
+    statsPage_->SetSimulationCalls(
+        {[this](const QString& file) { return WriteProject(file); }, nullptr, nullptr, nullptr});
     tabWords_ = NewPage("TabSheet_Words");
 
     pageControl_->addTab(elsPage_, QStringLiteral("ELS Search"));

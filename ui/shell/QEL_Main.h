@@ -88,6 +88,9 @@ public:
 
     // Writes the current search as a project file; false (and a message box) when it failed.
     bool SaveProjectTo(const QString& file);
+    // Writes the project as it stands into `file` and changes nothing else (a simulation keeps
+    // its starting point this way). False, after a message, when it cannot be written.
+    bool WriteProject(const QString& file);
     // Loads a project file: the search is run again and the stored matrix displayed. A file
     // that cannot be read or names a missing book is reported and the current search stays.
     bool LoadProjectNamed(const QString& file);

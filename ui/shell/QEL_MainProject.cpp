@@ -59,6 +59,16 @@ void MainWindow::ToolButton_SaveProjectClick() {
 }
 
 bool MainWindow::SaveProjectTo(const QString& file) {
+    if (!WriteProject(file)) return false;
+    lastProjectFile_ = file;
+    MarkListsSaved();
+    setWindowTitle(ProjectCaption(file));
+    statusBar_->SetPanelText(qelui::PanelStatus,
+                             QStringLiteral("Project saved: %1").arg(QFileInfo(file).fileName()));
+    return true;
+}
+
+bool MainWindow::WriteProject(const QString& file) {
     qel::ProjectData project;
     qel::CaptureProject(state_.Session, {state_.View.KeyboardQwerty}, project);
     qel::ProjectMatrixView& view = project.View;
@@ -98,11 +108,6 @@ bool MainWindow::SaveProjectTo(const QString& file) {
             QStringLiteral("The project was not saved.\n%1").arg(QString::fromStdString(error)));
         return false;
     }
-    lastProjectFile_ = file;
-    MarkListsSaved();
-    setWindowTitle(ProjectCaption(file));
-    statusBar_->SetPanelText(qelui::PanelStatus,
-                             QStringLiteral("Project saved: %1").arg(QFileInfo(file).fileName()));
     return true;
 }
 

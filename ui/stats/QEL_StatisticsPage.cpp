@@ -2,17 +2,26 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -26,6 +35,9 @@
 #include "QEL_PageText.h"
 #include "QEL_StatusBar.h"
 #include "QEL_SynchroScroll.h"
+#include "SimulationRender.h"
+#include "corpus/TimeFormat.h"
+#include "simulation/Simulation.h"
 #include "stats/Rank.h"
 
 namespace qelui {
@@ -178,6 +190,7 @@ void StatisticsPage::BuildLayout() {
     GroupBox_Simulation = new QGroupBox(QStringLiteral("Simulation"), this);
     GroupBox_Simulation->setObjectName(QStringLiteral("GroupBox_Simulation"));
     GroupBox_Simulation->setMinimumHeight(40);
+    BuildSimulationGroup();
 
     auto* lower = new QHBoxLayout;
     lower->addWidget(report, 1);
@@ -434,6 +447,274 @@ bool StatisticsPage::MM_File_ExportReportClick() {
     EnsureStatistics();
     return WritePicture(ReportPicture(), qelrender::ReportFileStem(displayed_.Title()),
                         QStringLiteral("Export report"));
+}
+
+// --- Simulation ---------------------------------------------------------------------------
+
+namespace {
+
+// The number of the last snapshot picture: it goes on from run to run while the program runs.
+std::int32_t snapshotCounter = 0;
+
+template <typename T>
+T* Named(T* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+}  // namespace
+
+void StatisticsPage::BuildSimulationGroup() {
+    QGroupBox* g = GroupBox_Simulation;
+    auto* grid = new QGridLayout(g);
+    RadioButton_FastSim =
+        Named(new QRadioButton(QStringLiteral("Fast Simulation"), g), "RadioButton_FastSim");
+    RadioButton_RealSim =
+        Named(new QRadioButton(QStringLiteral("Real Simulation"), g), "RadioButton_RealSim");
+    RadioButton_FastSim->setChecked(true);
+    Label_SimBooks =
+        Named(new QLabel(QStringLiteral("Number of monkey texts"), g), "Label_SimBooks");
+    Edit_SimCount = Named(new QLineEdit(QStringLiteral("1000"), g), "Edit_SimCount");
+    Edit_SimCount->setToolTip(QStringLiteral("Number of monkey texts"));
+    Label_SimBooks->setBuddy(Edit_SimCount);
+    Edit_FastSimCount = Named(new QLineEdit(QStringLiteral("0"), g), "Edit_FastSimCount");
+    Edit_FastSimCount->setVisible(false);
+    Edit_FastSimCount->setEnabled(false);
+    Button_Sim = Named(new QPushButton(QStringLiteral("Run"), g), "Button_Sim");
+    CheckBox_Sim_MWskip =
+        Named(new QCheckBox(QStringLiteral("Limit MW skip"), g), "CheckBox_Sim_MWskip");
+    CheckBox_Sim_MWskip->setChecked(true);
+    CheckBox_Sim_MWskip->setEnabled(false);
+    CheckBox_Sim_f2 = Named(new QCheckBox(QStringLiteral("Limit SW f²"), g), "CheckBox_Sim_f2");
+    CheckBox_Sim_f2->setToolTip(QStringLiteral("Limit intra-word distance of SlaveWord(s)"));
+    CheckBox_Sim_l2sup0 =
+        Named(new QCheckBox(QStringLiteral("Disable sharing letters"), g), "CheckBox_Sim_l2sup0");
+    CheckBox_Sim_TestWRR =
+        Named(new QCheckBox(QStringLiteral("Test WRR"), g), "CheckBox_Sim_TestWRR");
+    CheckBox_Sim_TestWRR->setToolTip(QStringLiteral("Simulation based on WRR comparaison"));
+    CheckBox_Sim_TestWRR->setChecked(true);
+    CheckBox_Sim_TestArea =
+        Named(new QCheckBox(QStringLiteral("Test area"), g), "CheckBox_Sim_TestArea");
+    CheckBox_Sim_TestArea->setToolTip(QStringLiteral("Simulation based on Area comparaison"));
+    CheckBox_Sim_TestArea->setChecked(true);
+    CheckBox_SimMatrixSnapshot =
+        Named(new QCheckBox(QStringLiteral("Take snapshots of the matrices"), g),
+              "CheckBox_SimMatrixSnapshot");
+    CheckBox_SimMatrixSnapshot->setChecked(true);
+    auto* time0 = Named(new QLabel(QStringLiteral("Remaining time :"), g), "Label_Sim_Time0");
+    Label_Sim_Time = Named(new QLabel(g), "Label_Sim_Time");
+    auto* pvalue0 = Named(new QLabel(QStringLiteral("p-value"), g), "Label_Sim_pvalue0");
+    Label_Sim_pvalue = Named(new QLabel(g), "Label_Sim_pvalue");
+    RichEdit_SimReport = Named(new QPlainTextEdit(g), "RichEdit_SimReport");
+    RichEdit_SimReport->setReadOnly(true);
+    RichEdit_SimReport->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    grid->addWidget(RadioButton_FastSim, 0, 0);
+    grid->addWidget(RadioButton_RealSim, 1, 0);
+    grid->addWidget(Label_SimBooks, 0, 1);
+    grid->addWidget(Edit_SimCount, 1, 1);
+    grid->addWidget(Edit_FastSimCount, 1, 2);
+    grid->addWidget(Button_Sim, 0, 2);
+    grid->addWidget(CheckBox_Sim_MWskip, 2, 0);
+    grid->addWidget(CheckBox_Sim_f2, 3, 0);
+    grid->addWidget(CheckBox_Sim_l2sup0, 4, 0);
+    grid->addWidget(CheckBox_Sim_TestWRR, 2, 1);
+    grid->addWidget(CheckBox_Sim_TestArea, 3, 1);
+    grid->addWidget(CheckBox_SimMatrixSnapshot, 4, 1, 1, 2);
+    grid->addWidget(time0, 5, 0);
+    grid->addWidget(Label_Sim_Time, 5, 1);
+    grid->addWidget(pvalue0, 6, 0);
+    grid->addWidget(Label_Sim_pvalue, 6, 1);
+    // After a run: how the trials' best matrices are spread, the simulated one marked.
+    Label_SimDistribution = Named(new QLabel(g), "Label_SimDistribution");
+    Label_SimDistribution->setVisible(false);
+    grid->addWidget(RichEdit_SimReport, 0, 3, 7, 1);
+    grid->addWidget(Label_SimDistribution, 0, 4, 7, 1);
+    grid->setColumnStretch(3, 1);
+
+    connect(RadioButton_FastSim, &QRadioButton::clicked, this,
+            &StatisticsPage::RadioButton_FastSimClick);
+    connect(RadioButton_RealSim, &QRadioButton::clicked, this,
+            &StatisticsPage::RadioButton_RealSimClick);
+    connect(Button_Sim, &QPushButton::clicked, this, &StatisticsPage::Button_SimClick);
+
+    simulationCalls_.ChooseFile = [this](const QString& folder, const QString& filter) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Simulation"), folder, filter);
+    };
+    simulationCalls_.Warn = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("QEL"), text, QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("MessageBox_Simulation"));
+        box.exec();
+    };
+}
+
+void StatisticsPage::SetSimulationCalls(SimulationCalls calls) {
+    if (calls.SaveProject) simulationCalls_.SaveProject = std::move(calls.SaveProject);
+    if (calls.ChooseFile) simulationCalls_.ChooseFile = std::move(calls.ChooseFile);
+    if (calls.Warn) simulationCalls_.Warn = std::move(calls.Warn);
+    if (calls.Seed) simulationCalls_.Seed = std::move(calls.Seed);
+}
+
+void StatisticsPage::RadioButton_FastSimClick() {
+    RadioButton_FastSim->setChecked(true);
+    RadioButton_RealSim->setChecked(false);
+    CheckBox_Sim_MWskip->setChecked(true);
+    CheckBox_Sim_MWskip->setEnabled(false);
+}
+
+void StatisticsPage::RadioButton_RealSimClick() {
+    RadioButton_RealSim->setChecked(true);
+    RadioButton_FastSim->setChecked(false);
+    CheckBox_Sim_MWskip->setEnabled(true);
+}
+
+QString StatisticsPage::ChooseSimulationFolder() {
+    const QString base = state_.Paths.Simulation;
+    for (;;) {
+        const QString file =
+            simulationCalls_.ChooseFile(base, QStringLiteral("Simulation (*.sim)"));
+        if (file.isEmpty()) return {};
+        // The run is named by the file's base name: up to its first dot.
+        const QString name = QFileInfo(file).fileName().section(u'.', 0, 0);
+        const QString folder = base + u'/' + name;
+        if (name.isEmpty() || QFileInfo::exists(folder)) {
+            simulationCalls_.Warn(QStringLiteral("Directory already exists"));
+            continue;
+        }
+        if (!QDir().mkpath(folder)) {
+            simulationCalls_.Warn(QStringLiteral("Cannot create ") + folder);
+            return {};
+        }
+        return folder;
+    }
+}
+
+namespace {
+
+// The window's part in a run: the labels move, snapshots are drawn, events run.
+class WindowSimulationObserver : public qel::SimulationObserver {
+public:
+    WindowSimulationObserver(QLabel* pvalue, QLabel* time, const AppState& state, QString folder,
+                             const qel::Text& text)
+        : pvalue_(pvalue), time_(time), state_(state), folder_(std::move(folder)), text_(text) {}
+    void TrialDone(std::int64_t, const qel::TrialOutcome&,
+                   const qel::SimulationProgress& p) override {
+        pvalue_->setText(QString::fromStdString(p.PValue));
+        time_->setText(QString::fromStdString(qel::FormatLongTime(p.RemainingDays)));
+    }
+    void Snapshot(const qel::SimulationSnapshot& snapshot) override {
+        const qel::MatrixDisplay& display = snapshot.Display;
+        qel::MatrixViewSettings settings;
+        settings.GridLines = state_.View.GridLines;
+        settings.HighlightWords = state_.View.HighlightWords;
+        qelrender::MatrixExportTexts texts;
+        texts.Title = QString::fromStdString(qel::MatrixTitle(display.Matrix));
+        texts.Skip = display.Skip;
+        texts.Split = display.Matrix.SplitIndex;
+        const QImage picture =
+            qelrender::MatrixExportPicture(display, settings, *state_.Book, text_, texts);
+        QString error;
+        if (qelrender::WriteSimulationSnapshot(picture, folder_, snapshotCounter, error).isEmpty())
+            errors << error;
+    }
+    void Pump() override { QCoreApplication::processEvents(); }
+    QStringList errors;
+
+private:
+    QLabel* pvalue_;
+    QLabel* time_;
+    const AppState& state_;
+    QString folder_;
+    const qel::Text& text_;
+};
+
+}  // namespace
+
+void StatisticsPage::Button_SimClick() {
+    if (simulationRunning_ || rankRunning_ || state_.SearchRunning || !displayed_.Filled()) return;
+    const qel::MatrixDisplay& display = displayed_.Layout();
+    qel::SimulationOptions o;
+    o.Method = RadioButton_RealSim->isChecked() ? qel::SimulationMethod::Real
+                                                : qel::SimulationMethod::Fast;
+    o.LimitMasterSkip = CheckBox_Sim_MWskip->isChecked();
+    o.LimitSlaveF2 = CheckBox_Sim_f2->isChecked();
+    o.DisableSharing = CheckBox_Sim_l2sup0->isChecked();
+    o.TestWrr = CheckBox_Sim_TestWRR->isChecked();
+    o.TestArea = CheckBox_Sim_TestArea->isChecked();
+    o.Snapshots = CheckBox_SimMatrixSnapshot->isChecked();
+    o.Seed = simulationCalls_.Seed ? simulationCalls_.Seed() : qel::ClockSeed();
+    // The run works on copies made here: the session stays as it is throughout.
+    const qel::SimulationSource source{state_.Book,   state_.Text,
+                                       state_.Search, state_.MatrixParams,
+                                       display,       state_.Matrix.CurrentMasterWord};
+    const qel::SimulationPlan plan =
+        qel::PrepareSimulation(source, o, Edit_SimCount->text().toStdString());
+    if (plan.Refused()) {
+        simulationCalls_.Warn(QString::fromStdString(plan.Error));
+        return;
+    }
+    const QString folder = ChooseSimulationFolder();
+    if (folder.isEmpty()) return;
+    simulationFolder_ = folder;
+
+    simulationRunning_ = true;
+    state_.Stop.SimulationStop = false;
+    Button_Sim->setEnabled(false);
+    emit simulationRunning(true);
+    // The run's starting point, kept beside its results.
+    if (simulationCalls_.SaveProject)
+        (void)simulationCalls_.SaveProject(folder + QStringLiteral("/Simulation.tmp"));
+
+    const bool fast = o.Method == qel::SimulationMethod::Fast;
+    if (fast) Edit_FastSimCount->setText(QString::number(plan.Trials));
+    status_.SetPanelText(qelui::PanelStatus,
+                         fast ? QStringLiteral("Fast Simulation in progress...")
+                              : QStringLiteral("Real Simulation in progress..."));
+    Label_Sim_pvalue->clear();
+    Label_Sim_Time->clear();
+    RichEdit_SimReport->clear();
+    Label_SimDistribution->setVisible(false);
+    WindowSimulationObserver observer(Label_Sim_pvalue, Label_Sim_Time, state_, folder,
+                                      state_.Text);
+    qel::SimulationResult result;
+    QString failure;
+    try {
+        result = qel::RunSimulation(plan, observer, state_.Stop.SimulationStop);
+    } catch (const std::bad_alloc&) {
+        failure = QStringLiteral("The simulation ran out of memory");
+    }
+    if (failure.isEmpty()) {
+        status_.SetPanelText(qelui::PanelStatus, result.Aborted
+                                                     ? QStringLiteral("Simulation canceled by user")
+                                                     : QStringLiteral("Simulation done"));
+        Label_Sim_pvalue->setText(QString::fromStdString(result.PValue));
+        const std::vector<std::string> lines = qel::SimulationReportLines(plan, result);
+        QStringList shown;
+        for (const std::string& line : lines) shown << QString::fromStdString(line);
+        RichEdit_SimReport->setPlainText(shown.join(u'\n'));
+        const QImage spread = qelrender::DistributionPicture(plan, result);
+        Label_SimDistribution->setPixmap(QPixmap::fromImage(spread.scaledToHeight(
+            std::max(RichEdit_SimReport->height(), 120), Qt::SmoothTransformation)));
+        Label_SimDistribution->setToolTip(
+            QStringLiteral("Distribution of the monkey texts' best "
+                           "distances and areas"));
+        Label_SimDistribution->setVisible(true);
+        std::string error;
+        QStringList written;
+        QString pictureError;
+        if (!qel::WriteSimulationReport(folder.toStdString(), lines, error))
+            failure = QString::fromStdString(error);
+        else if (!qelrender::WriteDistributionPictures(plan, result, folder, written, pictureError))
+            failure = pictureError;
+        else if (!observer.errors.isEmpty())
+            failure = observer.errors.front();
+    } else {
+        status_.SetPanelText(qelui::PanelStatus, failure);
+    }
+    Button_Sim->setEnabled(true);
+    simulationRunning_ = false;
+    emit simulationRunning(false);
+    if (!failure.isEmpty()) simulationCalls_.Warn(failure);
 }
 
 }  // namespace qelui

@@ -4,15 +4,21 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 #include "QEL_AppState.h"
 #include "StatsRender.h"
 #include "stats/MatrixStatistics.h"
 
 class QAction;
+class QCheckBox;
 class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
 class QTableWidget;
 
 namespace qelui {
@@ -60,6 +66,25 @@ public:
     bool MM_File_ExportLegendClick();
     bool MM_File_ExportReportClick();
 
+    // --- Simulation ---
+    // What a run needs from the window: the project writer (the project as it stands, into
+    // a file named by the run, nothing else of the window changed), and the file dialog and
+    // warnings, which tests replace.
+    struct SimulationCalls {
+        std::function<bool(const QString& file)> SaveProject;
+        std::function<QString(const QString& folder, const QString& filter)> ChooseFile;
+        std::function<void(const QString& text)> Warn;
+        std::function<std::uint64_t()> Seed;  // a run's seed; from the clock by default
+    };
+    void SetSimulationCalls(SimulationCalls calls);
+    // "Run": the monkey-text simulation of the displayed matrix.
+    void Button_SimClick();
+    void RadioButton_FastSimClick();
+    void RadioButton_RealSimClick();
+    bool SimulationRunning() const { return simulationRunning_; }
+    // The run folder of the last run (empty before the first).
+    const QString& SimulationFolder() const { return simulationFolder_; }
+
     QMenu* StatsMenu() const { return PopupMenu_Stats; }
     QMenu* LegendMenu() const { return PopupMenu_SG_Stats; }
 
@@ -68,10 +93,15 @@ signals:
     void statisticsRequested();
     // A rank scan starts (true) or ends: the window holds its commands and offers Abort.
     void rankScanRunning(bool running);
+    // A simulation starts (true) or ends: the window holds its commands and offers Abort.
+    void simulationRunning(bool running);
 
 private:
     void BuildLayout();
     void BuildMenus();
+    void BuildSimulationGroup();
+    // The dialog and the folder rule; the run folder, or empty when cancelled.
+    QString ChooseSimulationFolder();
     void ClearGrids();
     void FitColumns();
     void FillRow(int row, const qel::LegendRow& legend);
@@ -94,6 +124,25 @@ private:
     QTableWidget* JvStringGrid_Stats = nullptr;
     QPlainTextEdit* RichEdit_MatrixReport = nullptr;
     QGroupBox* GroupBox_Simulation = nullptr;
+    QRadioButton* RadioButton_FastSim = nullptr;
+    QRadioButton* RadioButton_RealSim = nullptr;
+    QLabel* Label_SimBooks = nullptr;
+    QLineEdit* Edit_SimCount = nullptr;
+    QLineEdit* Edit_FastSimCount = nullptr;
+    QPushButton* Button_Sim = nullptr;
+    QCheckBox* CheckBox_Sim_MWskip = nullptr;
+    QCheckBox* CheckBox_Sim_f2 = nullptr;
+    QCheckBox* CheckBox_Sim_l2sup0 = nullptr;
+    QCheckBox* CheckBox_Sim_TestWRR = nullptr;
+    QCheckBox* CheckBox_Sim_TestArea = nullptr;
+    QCheckBox* CheckBox_SimMatrixSnapshot = nullptr;
+    QLabel* Label_Sim_Time = nullptr;
+    QLabel* Label_Sim_pvalue = nullptr;
+    QPlainTextEdit* RichEdit_SimReport = nullptr;
+    QLabel* Label_SimDistribution = nullptr;
+    SimulationCalls simulationCalls_;
+    bool simulationRunning_ = false;
+    QString simulationFolder_;
     TSynchro* synchro_ = nullptr;
     QMenu* PopupMenu_Stats = nullptr;
     QAction* PM_Stats_InText = nullptr;

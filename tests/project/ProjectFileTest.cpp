@@ -535,6 +535,19 @@ TEST(ProjectSession, ApplyFillsTheSearchAndCaptureGivesItBack) {
     EXPECT_EQ(other.MatrixParams.Columns, 300);
     EXPECT_EQ(other.MatrixParams.Rows, 1);
     EXPECT_EQ(other.MatrixParams.Split, 10);
+    // f² and l² as damaged files hold them: below 1, a flipped exponent byte, the far end of
+    // the Extended range.
+    const long double huge = std::numeric_limits<long double>::max();
+    for (const auto& [stored, held] : std::vector<std::pair<long double, long double>>{
+             {-5, 1}, {0.25L, 1}, {1e39L, qel::kSpinMaximum}, {huge, qel::kSpinMaximum}}) {
+        SCOPED_TRACE(static_cast<double>(stored));
+        wild.F2 = stored;
+        wild.L2 = stored;
+        qel::ApplyProject(wild, other);
+        EXPECT_EQ(other.MatrixParams.F2, held);
+        EXPECT_EQ(other.MatrixParams.L2, held);
+        EXPECT_EQ(other.Search.SearchLists[1][1].Slots[63].F2Limit, held);
+    }
 
     // Captured back (with the book and range the caller keeps), the project writes the same
     // bytes, but for the Columns the spin edit rounded.

@@ -224,6 +224,27 @@ TEST_F(ProjectCli, RefusesWhatItCannotLoad) {
     EXPECT_NE(unreadable.err.find("the book name \"A\\x1bB\""), std::string::npos)
         << unreadable.err;
     EXPECT_EQ(unreadable.err.find('\x1b'), std::string::npos) << unreadable.err;
+    // Terms that typing would refuse are refused with the reason and where they sit.
+    const std::vector<std::pair<std::string, std::string>> terms = {
+        {"", "needs 3 to 255 letters"},
+        {"\xEE\xF9", "needs 3 to 255 letters"},
+        {std::string(300, '\xE0'), "needs 3 to 255 letters"},
+        {"???", "is only wildcards"},
+        {"\xEE"
+         "a"
+         "\xE4",
+         "the term holds the byte 0x61, which is no letter"},
+    };
+    for (const auto& [letters, why] : terms) {
+        qel::ProjectData bad = project_;
+        bad.Lists[1][1].TermLetters = letters;
+        const std::string file = Save(bad, "bad.prj");
+        const Outcome o = Run({"project", file});
+        EXPECT_EQ(o.code, 1) << why << ": " << o.err;
+        EXPECT_NE(o.err.find(file + ": SlaveWord 1 of MasterWord 1: "), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(why), std::string::npos) << o.err;
+    }
+
     const std::string path = Save(project_);
 
     struct Case {

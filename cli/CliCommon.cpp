@@ -12,6 +12,7 @@
 #include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
 #include "corpus/DataRoot.h"
+#include "corpus/Encoding.h"
 #include "corpus/RangeSelection.h"
 #include "corpus/VerseIndex.h"
 #include "search/Expected.h"
@@ -178,14 +179,15 @@ bool TypedTerm(const std::string& typed, int scheme, bool toroidal,
     return true;
 }
 
+// Messages quote what the user typed and what files hold: never a control byte raw.
 int Failure(const char* command, const std::string& message) {
-    std::fprintf(stderr, "qel-cli %s: %s\n", command, message.c_str());
+    std::fprintf(stderr, "qel-cli %s: %s\n", command, qel::EscapeControlBytes(message).c_str());
     return 1;
 }
 
 int UsageError(const char* command, const std::string& message) {
-    std::fprintf(stderr, "qel-cli %s: %s (see qel-cli %s --help)\n", command, message.c_str(),
-                 command);
+    std::fprintf(stderr, "qel-cli %s: %s (see qel-cli %s --help)\n", command,
+                 qel::EscapeControlBytes(message).c_str(), command);
     return 2;
 }
 
@@ -198,14 +200,14 @@ int OutOfMemory(const char* command, std::int64_t found, const char* what) {
 }
 
 void StderrProgress::ShowPhase(qel::Phase, const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fprintf(stderr, "%s\n", qel::EscapeControlBytes(message).c_str());
 }
 
 void CliProgress::ShowPhase(qel::Phase, const std::string& message) {
     if (quiet_ || message.empty()) return;
     if (percentShown_) std::fputs("\r    \r", stderr);
     percentShown_ = false;
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fprintf(stderr, "%s\n", qel::EscapeControlBytes(message).c_str());
 }
 
 void CliProgress::EndPercent() {

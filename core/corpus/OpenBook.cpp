@@ -1,6 +1,7 @@
 #include "corpus/BookFiles.h"
 #include "corpus/BookSwitch.h"
 #include "corpus/DataRoot.h"
+#include "corpus/Encoding.h"
 #include "corpus/FileIO.h"
 #include "corpus/VerseIndex.h"
 
@@ -14,7 +15,7 @@ bool LoadBookInto(Book& s, OpenTranslation& translation, const std::string& desc
     std::string bytes;
     BookDescriptor d;
     if (!IsValidStem(descriptorStem)) {
-        error = "\"" + descriptorStem + "\" is no book name";
+        error = "\"" + EscapeControlBytes(descriptorStem) + "\" is no book name";
         return false;
     }
     if (!ReadBookFile(s.BooksDirectory, descriptorStem + ".Book", bytes, error) ||

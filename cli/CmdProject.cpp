@@ -47,7 +47,7 @@ struct Options {
     CommonOptions Common;
     std::string File;
     bool Json = false;
-    int Threads = 0;
+    std::int32_t Threads = 0;
     bool Picture = false;
     std::string PictureFolder;
 };
@@ -61,16 +61,7 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
     }
     if (!TakeCommonOptions(args, o.Common, error)) return false;
     o.Json = TakeFlag(args, "json");
-    std::string text;
-    if (TakeOption(args, "threads", text, error)) {
-        std::int32_t threads = 0;
-        if (!ParseInt(text, threads) || threads < 1 || threads > 256) {
-            error = "--threads takes a whole number from 1 to 256";
-            return false;
-        }
-        o.Threads = threads;
-    }
-    if (!error.empty()) return false;
+    if (!TakeThreads(args, o.Threads, error)) return false;
     o.Picture = TakeFlag(args, "picture");
     const bool hasOut = TakeOption(args, "out", o.PictureFolder, error);
     if (!error.empty()) return false;

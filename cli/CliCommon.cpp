@@ -191,11 +191,14 @@ int UsageError(const char* command, const std::string& message) {
     return 2;
 }
 
-int OutOfMemory(const char* command, std::int64_t found, const char* what) {
-    std::fprintf(stderr, "qel-cli %s: out of memory", command);
+int OutOfMemory(const char* command, const char* subject, std::int64_t found, const char* what,
+                const char* hint) {
+    std::fprintf(stderr, "qel-cli %s: ", command);
+    if (subject[0] != '\0') std::fprintf(stderr, "%s: ", subject);
+    std::fprintf(stderr, "out of memory");
     if (found >= 0)
         std::fprintf(stderr, " after %lld %s found", static_cast<long long>(found), what);
-    std::fprintf(stderr, "; narrow the skip range (--from, --to) or the text (--range)\n");
+    std::fprintf(stderr, "; %s\n", hint);
     return 1;
 }
 

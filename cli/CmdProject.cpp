@@ -218,13 +218,8 @@ int WriteKeptPicture(const Options& o, const qel::Session& session,
                               TitleOf(view, matrix), view.Author, o.PictureFolder, kCommand);
 }
 
-int LoadAndPrint(const Args& argsIn) {
-    Args args = argsIn;
-    if (TakeHelp(args, kHelp)) return 0;
-    Options o;
+int LoadAndPrint(const Options& o) {
     std::string error;
-    if (!ParseArgs(args, o, error)) return UsageError(kCommand, error);
-
     qel::ProjectData project;
     const std::string dataRoot = DataRootOf(o.Common);
     if (!qel::ReadProject(o.File, qel::DataDirectoriesOf(dataRoot).Projects, project, error))
@@ -250,12 +245,14 @@ int LoadAndPrint(const Args& argsIn) {
             if (o.Common.Quiet) std::fprintf(stderr, "%s\n", report.Message.c_str());
             break;
         case qel::SearchOutcome::PlsNotAvailable:
-            return Failure(kCommand,
-                           "MasterWord 1 is in PLS mode, which this build does not search");
+            return Failure(kCommand, o.File +
+                                         ": MasterWord 1 is in PLS mode, which this build "
+                                         "does not search");
         case qel::SearchOutcome::OutOfMemory:
             return report.FailedMasterWord > 0
-                       ? OutOfMemory(kCommand, report.ElsFound, "ELS of the MasterWord")
-                       : OutOfMemory(kCommand, -1, "");
+                       ? OutOfMemory(kCommand, o.File.c_str(), report.ElsFound,
+                                     "ELS of the MasterWord", kProjectElsMemoryHint)
+                       : OutOfMemory(kCommand, o.File.c_str(), -1, "", kProjectMatrixMemoryHint);
         case qel::SearchOutcome::ElsAborted:
         case qel::SearchOutcome::MatrixAborted:
             return 130;
@@ -286,13 +283,19 @@ int LoadAndPrint(const Args& argsIn) {
 
 }  // namespace
 
-int CmdProject(const Args& args) {
+int CmdProject(const Args& argsIn) {
+    Args args = argsIn;
+    if (TakeHelp(args, kHelp)) return 0;
+    Options o;
+    std::string error;
+    if (!ParseArgs(args, o, error)) return UsageError(kCommand, error);
     try {
-        return LoadAndPrint(args);
+        return LoadAndPrint(o);
     } catch (const qel::ElsOutOfMemory& e) {
-        return OutOfMemory(kCommand, e.Found, "ELS of the MasterWord");
+        return OutOfMemory(kCommand, o.File.c_str(), e.Found, "ELS of the MasterWord",
+                           kProjectElsMemoryHint);
     } catch (const std::bad_alloc&) {
-        return OutOfMemory(kCommand, -1, "");
+        return OutOfMemory(kCommand, o.File.c_str(), -1, "", kProjectMatrixMemoryHint);
     }
 }
 

@@ -615,8 +615,18 @@ ProjectConversion UpdateProjects(const std::string& projectsFolder, std::int32_t
         const std::string path = (fs::path(projectsFolder) / name).string();
         ProjectData project;
         std::string fault;
-        if (!ReadProject(path, stamp, project, fault) ||
-            !WriteFileAtomically(path, SerializeProject(project), fault)) {
+        if (!ReadProject(path, stamp, project, fault)) {
+            // A conversion that was stopped has left the files it did in the target format
+            // under the old stamp: such a file is done already.
+            std::string ignored;
+            if (ReadProject(path, target, project, ignored)) {
+                result.Converted.push_back(name);
+            } else {
+                result.Failed.push_back(name + ": " + fault);
+            }
+            continue;
+        }
+        if (!WriteFileAtomically(path, SerializeProject(project), fault)) {
             result.Failed.push_back(name + ": " + fault);
             continue;
         }

@@ -153,8 +153,9 @@ struct ProjectConversion {
 
 // Brings every "*.prj" file of the projects folder to format `target` (4) when the folder's
 // stamp differs from it, then writes the stamp. A file that cannot be read is left untouched
-// and listed in Failed; the others are rewritten atomically. Files are taken in name order; a
-// stamp that cannot be written is listed in Failed as well.
+// and listed in Failed; the others are rewritten atomically. A file that reads only in format
+// `target` (converted by a run that was stopped before the stamp) counts as converted. Files are
+// taken in name order; a stamp that cannot be written is listed in Failed as well.
 ProjectConversion UpdateProjects(const std::string& projectsFolder, std::int32_t target);
 
 }  // namespace qel

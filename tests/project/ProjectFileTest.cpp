@@ -402,6 +402,19 @@ TEST(ProjectFolder, ConvertsOlderFilesAndStampsTheFolder) {
     }
     EXPECT_EQ(qel::UpdateProjects(folder.string(), 4).Ran, false);
 
+    // A conversion stopped after its first file: that file is in format 4 under the old
+    // stamp, and the next start counts it as done, not as a file it could not update.
+    qeltest::WriteFileBytes(folder / "Projects.QEL", std::string("\x02\x00\x00\x00", 4));
+    const std::string converted = qeltest::ReadFileBytes(folder / "a.prj");
+    qeltest::WriteFileBytes(folder / "b.prj", v2.Write());
+    fs::remove(folder / "c.prj");
+    const qel::ProjectConversion resumed = qel::UpdateProjects(folder.string(), 4);
+    EXPECT_EQ(resumed.Converted, (std::vector<std::string>{"a.prj", "b.prj"}));
+    EXPECT_TRUE(resumed.Failed.empty()) << resumed.Failed[0];
+    EXPECT_EQ(qeltest::ReadFileBytes(folder / "a.prj"), converted);
+    EXPECT_EQ(FirstInt32(qeltest::ReadFileBytes(folder / "b.prj")), 4);
+    qeltest::WriteFileBytes(folder / "c.prj", broken);
+
     qel::ProjectData p;
     std::string error;
     EXPECT_FALSE(qel::LoadProjectFile((folder / "c.prj").string(), 2, p, error));

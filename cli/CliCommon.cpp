@@ -208,7 +208,7 @@ void StderrProgress::ShowPhase(qel::Phase, const std::string& message) {
 
 void CliProgress::ShowPhase(qel::Phase, const std::string& message) {
     if (quiet_ || message.empty()) return;
-    if (percentShown_) std::fputs("\r    \r", stderr);
+    if (percentShown_) std::fputs("\r      \r", stderr);
     percentShown_ = false;
     std::fprintf(stderr, "%s\n", qel::EscapeControlBytes(message).c_str());
 }
@@ -230,10 +230,11 @@ void CliProgress::ProgressStep(std::int64_t position) {
     const auto now = std::chrono::steady_clock::now();
     if (now - started_ < firstAfter_ || now - lastShown_ < std::chrono::milliseconds(500)) return;
     lastShown_ = now;
-    const int percent = static_cast<int>(position * 100 / maximum_);
-    if (percent == lastPercent_) return;  // keep a log of stderr short
-    lastPercent_ = percent;
-    std::fprintf(stderr, "\r%3d%%", percent);
+    // In tenths, so that a long first step of a long run shows that it moves.
+    const int permille = static_cast<int>(position * 1000 / maximum_);
+    if (permille == lastPercent_) return;  // keep a log of stderr short
+    lastPercent_ = permille;
+    std::fprintf(stderr, "\r%3d.%d%%", permille / 10, permille % 10);
     percentShown_ = true;
 }
 

@@ -133,7 +133,7 @@ private:
     bool quiet_;
     std::chrono::milliseconds firstAfter_;
     bool percentShown_ = false;
-    int lastPercent_ = -1;
+    int lastPercent_ = -1;  // in tenths
     std::int64_t maximum_ = 0;
     std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point lastShown_;

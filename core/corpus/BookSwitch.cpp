@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -129,6 +130,16 @@ bool BookFileExists(const std::string& booksDir, const std::string& fileName) {
         if (fs::exists(path, ec)) return true;
     }
     return false;
+}
+
+BookFileId BookFileIdOf(const std::string& booksDir, const std::string& fileName) {
+    for (const std::string& path : BookFilePaths(booksDir, fileName)) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) {
+            return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+        }
+    }
+    return {};
 }
 
 BuildLock::BuildLock(const std::string& booksDir) {

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "corpus/QEL_const.h"
+
 namespace qel {
 
 inline constexpr const char* kBuildMarker = ".qel-build-commit";
@@ -56,6 +58,8 @@ inline constexpr std::uint64_t kMaxBookFileSize = std::uint64_t{1} << 30;
 [[nodiscard]] bool ReadBookFile(const std::string& booksDir, const std::string& fileName,
                                 std::string& bytes, std::string& error);
 bool BookFileExists(const std::string& booksDir, const std::string& fileName);
+// The file readers see as fileName now; all zero when there is none.
+BookFileId BookFileIdOf(const std::string& booksDir, const std::string& fileName);
 
 // Called before each step of putting a build in place: step 0 is the commit, steps 1..n
 // move the n files, step n + 1 removes the folder and the marker. Returning false stops the

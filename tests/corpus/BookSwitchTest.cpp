@@ -162,4 +162,28 @@ TEST(BookSwitch, BuildBetweenReadsGivesOneWholeBuild) {
     }
 }
 
+// A book opened before a rebuild reads no verse line of the new files at the old offsets: it
+// is told to open the book again.
+TEST(BookSwitch, LinesOfABookRebuiltSinceItOpenedAreRefused) {
+    qeltest::TempDir dir;
+    const std::string root = dir.path().string();
+    std::string error;
+    ASSERT_TRUE(qel::WriteBookFiles(Build(false), Keys(), root, error)) << error;
+    const qel::TextKeySet keys = Keys();
+    const qeltest::OpenedBook o = qeltest::OpenTestBook(root, "SWITCH", &keys);
+    ASSERT_TRUE(o.Ok()) << o.Error;
+    std::string line;
+    ASSERT_TRUE(qel::ReadVerseText(*o.Book, 3, line, error)) << error;
+    ASSERT_TRUE(qel::ReadTranslationText(*o.Book, o.Translation, 3, line, error)) << error;
+
+    ASSERT_TRUE(qel::WriteBookFiles(Build(true), Keys(), root, error)) << error;
+    EXPECT_FALSE(qel::ReadVerseText(*o.Book, 3, line, error)) << line;
+    EXPECT_NE(error.find("SWITCHTEXT.QELBc was rebuilt since the book was opened"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(qel::ReadTranslationText(*o.Book, o.Translation, 3, line, error)) << line;
+    EXPECT_NE(error.find("SW.QELBc was rebuilt since the book was opened"), std::string::npos)
+        << error;
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
 #include "corpus/DataRoot.h"
+#include "corpus/Encoding.h"
 #include "corpus/RangeSelection.h"
 #include "corpus/VerseIndex.h"
 #include "search/Expected.h"
@@ -178,34 +179,38 @@ bool TypedTerm(const std::string& typed, int scheme, bool toroidal,
     return true;
 }
 
+// Messages quote what the user typed and what files hold: never a control byte raw.
 int Failure(const char* command, const std::string& message) {
-    std::fprintf(stderr, "qel-cli %s: %s\n", command, message.c_str());
+    std::fprintf(stderr, "qel-cli %s: %s\n", command, qel::EscapeControlBytes(message).c_str());
     return 1;
 }
 
 int UsageError(const char* command, const std::string& message) {
-    std::fprintf(stderr, "qel-cli %s: %s (see qel-cli %s --help)\n", command, message.c_str(),
-                 command);
+    std::fprintf(stderr, "qel-cli %s: %s (see qel-cli %s --help)\n", command,
+                 qel::EscapeControlBytes(message).c_str(), command);
     return 2;
 }
 
-int OutOfMemory(const char* command, std::int64_t found, const char* what) {
-    std::fprintf(stderr, "qel-cli %s: out of memory", command);
+int OutOfMemory(const char* command, const char* subject, std::int64_t found, const char* what,
+                const char* hint) {
+    std::fprintf(stderr, "qel-cli %s: ", command);
+    if (subject[0] != '\0') std::fprintf(stderr, "%s: ", subject);
+    std::fprintf(stderr, "out of memory");
     if (found >= 0)
         std::fprintf(stderr, " after %lld %s found", static_cast<long long>(found), what);
-    std::fprintf(stderr, "; narrow the skip range (--from, --to) or the text (--range)\n");
+    std::fprintf(stderr, "; %s\n", hint);
     return 1;
 }
 
 void StderrProgress::ShowPhase(qel::Phase, const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fprintf(stderr, "%s\n", qel::EscapeControlBytes(message).c_str());
 }
 
 void CliProgress::ShowPhase(qel::Phase, const std::string& message) {
     if (quiet_ || message.empty()) return;
-    if (percentShown_) std::fputs("\r    \r", stderr);
+    if (percentShown_) std::fputs("\r      \r", stderr);
     percentShown_ = false;
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fprintf(stderr, "%s\n", qel::EscapeControlBytes(message).c_str());
 }
 
 void CliProgress::EndPercent() {
@@ -225,10 +230,11 @@ void CliProgress::ProgressStep(std::int64_t position) {
     const auto now = std::chrono::steady_clock::now();
     if (now - started_ < firstAfter_ || now - lastShown_ < std::chrono::milliseconds(500)) return;
     lastShown_ = now;
-    const int percent = static_cast<int>(position * 100 / maximum_);
-    if (percent == lastPercent_) return;  // keep a log of stderr short
-    lastPercent_ = percent;
-    std::fprintf(stderr, "\r%3d%%", percent);
+    // In tenths, so that a long first step of a long run shows that it moves.
+    const int permille = static_cast<int>(position * 1000 / maximum_);
+    if (permille == lastPercent_) return;  // keep a log of stderr short
+    lastPercent_ = permille;
+    std::fprintf(stderr, "\r%3d.%d%%", permille / 10, permille % 10);
     percentShown_ = true;
 }
 

@@ -94,9 +94,22 @@ bool TypedTerm(const std::string& typed, int scheme, bool toroidal,
 int Failure(const char* command, const std::string& message);
 int UsageError(const char* command, const std::string& message);
 
-// Prints "qel-cli COMMAND: out of memory", with how many `what` had been found when found is
-// not negative, and the advice to narrow the search; returns 1. Allocates nothing.
-int OutOfMemory(const char* command, std::int64_t found, const char* what);
+// What bounds the memory of a run, for OutOfMemory: the ELS a term's search keeps, or the
+// matrices of a matrix search (of qel-cli matrix, of a project).
+inline constexpr const char* kElsMemoryHint =
+    "narrow the skip range (--from, --to) or the text (--range)";
+inline constexpr const char* kMatrixMemoryHint =
+    "lower l2 (--l2) or the box (--columns, --rows), drop SlaveWords, or keep fewer matrices "
+    "(--max-matrices N)";
+inline constexpr const char* kProjectElsMemoryHint =
+    "narrow the MasterWord's skip range or the project's range";
+inline constexpr const char* kProjectMatrixMemoryHint =
+    "lower the project's l2 or its box (Columns, Rows), or drop SlaveWords";
+
+// Prints "qel-cli COMMAND: [SUBJECT: ]out of memory", with how many `what` had been found when
+// found is not negative, and the hint; returns 1. Allocates nothing.
+int OutOfMemory(const char* command, const char* subject, std::int64_t found, const char* what,
+                const char* hint);
 
 // Progress texts of the status panel on stderr.
 class StderrProgress : public qel::Progress {
@@ -120,7 +133,7 @@ private:
     bool quiet_;
     std::chrono::milliseconds firstAfter_;
     bool percentShown_ = false;
-    int lastPercent_ = -1;
+    int lastPercent_ = -1;  // in tenths
     std::int64_t maximum_ = 0;
     std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point lastShown_;

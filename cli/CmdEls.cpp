@@ -303,10 +303,10 @@ int CmdEls(const Args& argsIn) {
         }
     } catch (const qel::ElsOutOfMemory& e) {
         progress.EndPercent();
-        return OutOfMemory(kCommand, e.Found, "ELS");
+        return OutOfMemory(kCommand, "", e.Found, "ELS", kElsMemoryHint);
     } catch (const std::bad_alloc&) {
         progress.EndPercent();
-        return OutOfMemory(kCommand, found, "ELS");
+        return OutOfMemory(kCommand, "", found, "ELS", kElsMemoryHint);
     }
     if (printCanceled) {
         std::fprintf(stderr, "ELS list canceled by user\n");

@@ -458,9 +458,9 @@ int SearchAndPrint(const Args& argsIn) {
     const qel::SearchReport report =
         RunCommandSearch(session, o.Common.Quiet, /*threads=*/0, lastStatus);
     if (report.Outcome == qel::SearchOutcome::OutOfMemory) {
-        return report.FailedMasterWord > 0
-                   ? OutOfMemory(kCommand, report.ElsFound, "ELS of the MasterWord")
-                   : OutOfMemory(kCommand, -1, "");
+        return report.FailedMasterWord > 0 ? OutOfMemory(kCommand, "", report.ElsFound,
+                                                         "ELS of the MasterWord", kElsMemoryHint)
+                                           : OutOfMemory(kCommand, "", -1, "", kMatrixMemoryHint);
     }
     if (o.CountOnly && report.Outcome == qel::SearchOutcome::Done) {
         PrintCount(o, search, report.Matrices, lastStatus);
@@ -488,9 +488,9 @@ int CmdMatrix(const Args& args) {
     try {
         return SearchAndPrint(args);
     } catch (const qel::ElsOutOfMemory& e) {
-        return OutOfMemory(kCommand, e.Found, "ELS of the MasterWord");
+        return OutOfMemory(kCommand, "", e.Found, "ELS of the MasterWord", kElsMemoryHint);
     } catch (const std::bad_alloc&) {
-        return OutOfMemory(kCommand, -1, "");
+        return OutOfMemory(kCommand, "", -1, "", kMatrixMemoryHint);
     }
 }
 

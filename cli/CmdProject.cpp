@@ -48,7 +48,7 @@ struct Options {
     CommonOptions Common;
     std::string File;
     bool Json = false;
-    int Threads = 0;
+    std::int32_t Threads = 0;
     bool Picture = false;
     std::string PictureFolder;
 };
@@ -62,16 +62,7 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
     }
     if (!TakeCommonOptions(args, o.Common, error)) return false;
     o.Json = TakeFlag(args, "json");
-    std::string text;
-    if (TakeOption(args, "threads", text, error)) {
-        std::int32_t threads = 0;
-        if (!ParseInt(text, threads) || threads < 1 || threads > 256) {
-            error = "--threads takes a whole number from 1 to 256";
-            return false;
-        }
-        o.Threads = threads;
-    }
-    if (!error.empty()) return false;
+    if (!TakeThreads(args, o.Threads, error)) return false;
     o.Picture = TakeFlag(args, "picture");
     const bool hasOut = TakeOption(args, "out", o.PictureFolder, error);
     if (!error.empty()) return false;
@@ -228,13 +219,8 @@ int WriteKeptPicture(const Options& o, const qel::Session& session,
                               TitleOf(view, matrix), view.Author, o.PictureFolder, kCommand);
 }
 
-int LoadAndPrint(const Args& argsIn) {
-    Args args = argsIn;
-    if (TakeHelp(args, kHelp)) return 0;
-    Options o;
+int LoadAndPrint(const Options& o) {
     std::string error;
-    if (!ParseArgs(args, o, error)) return UsageError(kCommand, error);
-
     qel::ProjectData project;
     const std::string dataRoot = DataRootOf(o.Common);
     if (!qel::ReadProject(o.File, qel::DataDirectoriesOf(dataRoot).Projects, project, error))
@@ -260,12 +246,14 @@ int LoadAndPrint(const Args& argsIn) {
             if (o.Common.Quiet) std::fprintf(stderr, "%s\n", report.Message.c_str());
             break;
         case qel::SearchOutcome::PlsNotAvailable:
-            return Failure(kCommand,
-                           "MasterWord 1 is in PLS mode, which this build does not search");
+            return Failure(kCommand, o.File +
+                                         ": MasterWord 1 is in PLS mode, which this build "
+                                         "does not search");
         case qel::SearchOutcome::OutOfMemory:
             return report.FailedMasterWord > 0
-                       ? OutOfMemory(kCommand, report.ElsFound, "ELS of the MasterWord")
-                       : OutOfMemory(kCommand, -1, "");
+                       ? OutOfMemory(kCommand, o.File.c_str(), report.ElsFound,
+                                     "ELS of the MasterWord", kProjectElsMemoryHint)
+                       : OutOfMemory(kCommand, o.File.c_str(), -1, "", kProjectMatrixMemoryHint);
         case qel::SearchOutcome::ElsAborted:
         case qel::SearchOutcome::MatrixAborted:
             return 130;
@@ -296,13 +284,19 @@ int LoadAndPrint(const Args& argsIn) {
 
 }  // namespace
 
-int CmdProject(const Args& args) {
+int CmdProject(const Args& argsIn) {
+    Args args = argsIn;
+    if (TakeHelp(args, kHelp)) return 0;
+    Options o;
+    std::string error;
+    if (!ParseArgs(args, o, error)) return UsageError(kCommand, error);
     try {
-        return LoadAndPrint(args);
+        return LoadAndPrint(o);
     } catch (const qel::ElsOutOfMemory& e) {
-        return OutOfMemory(kCommand, e.Found, "ELS of the MasterWord");
+        return OutOfMemory(kCommand, o.File.c_str(), e.Found, "ELS of the MasterWord",
+                           kProjectElsMemoryHint);
     } catch (const std::bad_alloc&) {
-        return OutOfMemory(kCommand, -1, "");
+        return OutOfMemory(kCommand, o.File.c_str(), -1, "", kProjectMatrixMemoryHint);
     }
 }
 

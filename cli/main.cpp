@@ -6,6 +6,7 @@
 
 #include "CliCommon.h"
 #include "Commands.h"
+#include "corpus/Encoding.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::fprintf(stderr, "qel-cli: unknown command '%s'\n", argv[1]);
+    std::fprintf(stderr, "qel-cli: unknown command '%s'\n",
+                 qel::EscapeControlBytes(argv[1]).c_str());
     Usage(stderr);
     return 2;
 }

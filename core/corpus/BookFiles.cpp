@@ -322,6 +322,7 @@ bool LoadCorpus(Book& corpus, const std::string& name, std::string& error) {
     if (plain.size() >= 0x7FFFFFFF) return Fail(error, path, "too large");
     LoadCorpusText(plain, corpus);
     corpus.CorpusFileSize = static_cast<std::int64_t>(cipher.size());
+    corpus.CorpusFile = BookFileIdOf(corpus.BooksDirectory, name + ".QELBc");
     corpus.CorpusChunkIndex = std::move(chunks);
     return true;
 }
@@ -409,6 +410,7 @@ bool LoadTranslation(const Book& corpus, const std::string& code, int slot, Open
     out.Number = slot;
     out.Code = code;
     out.FileSize = static_cast<std::int64_t>(text.size());
+    out.File = BookFileIdOf(corpus.BooksDirectory, code + ".QELBc");
     out.ChunkIndex = std::move(chunks);
     out.VerseOffsets = std::move(offsets);
     return true;

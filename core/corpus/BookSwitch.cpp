@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "corpus/FileIO.h"
 
@@ -26,6 +29,22 @@ std::string CommittedFolder(const std::string& booksDir) {
         return "";
     }
     return name;
+}
+
+// Raises the count of finished builds. Called before the marker is removed, so that a
+// reader that began before the commit sees a new stamp however late it looks again.
+bool RaiseBuildCount(const std::string& booksDir, std::string& error) {
+    std::string bytes;
+    std::string ignored;
+    unsigned long long count = 0;
+    if (ReadWholeFile(booksDir + kBuildCount, bytes, ignored, 64)) {
+        try {
+            count = std::stoull(bytes);
+        } catch (const std::exception&) {
+            count = 0;
+        }
+    }
+    return WriteFileAtomic(booksDir + kBuildCount, std::to_string(count + 1), error);
 }
 
 // Moves the files of folder into booksDir; the hook is asked before each move, step counting
@@ -65,6 +84,34 @@ std::vector<std::string> BookFilePaths(const std::string& booksDir, const std::s
     return {booksDir + folder + "/" + fileName, booksDir + fileName};
 }
 
+std::string BuildStamp(const std::string& booksDir) {
+    // The marker first: once it is gone, the count has risen already.
+    const std::string folder = CommittedFolder(booksDir);
+    std::string count;
+    std::string error;
+    if (!ReadWholeFile(booksDir + kBuildCount, count, error, 64)) count.clear();
+    return folder + "/" + count;
+}
+
+bool ReadOneBuild(const std::string& booksDir, const std::function<bool(std::string& error)>& read,
+                  std::string& error) {
+    constexpr int kTries = 5;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        const std::string before = BuildStamp(booksDir);
+        std::string readError;
+        const bool ok = read(readError);
+        if (BuildStamp(booksDir) == before) {
+            error = readError;
+            return ok;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+    }
+    error = "the files in " + booksDir +
+            " were rebuilt while they were read, again and again; try again when the build "
+            "has finished";
+    return false;
+}
+
 bool ReadBookFile(const std::string& booksDir, const std::string& fileName, std::string& bytes,
                   std::string& error) {
     const std::vector<std::string> paths = BookFilePaths(booksDir, fileName);
@@ -83,6 +130,16 @@ bool BookFileExists(const std::string& booksDir, const std::string& fileName) {
         if (fs::exists(path, ec)) return true;
     }
     return false;
+}
+
+BookFileId BookFileIdOf(const std::string& booksDir, const std::string& fileName) {
+    for (const std::string& path : BookFilePaths(booksDir, fileName)) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) {
+            return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+        }
+    }
+    return {};
 }
 
 BuildLock::BuildLock(const std::string& booksDir) {
@@ -111,6 +168,7 @@ bool FinishStoppedBuilds(const std::string& booksDir, std::string& error) {
             return false;
         }
         fs::remove_all(booksDir + committed, ec);
+        if (!RaiseBuildCount(booksDir, error)) return false;
     }
     fs::remove(booksDir + kBuildMarker, ec);
     const std::string prefix = kBuildFolderPrefix;
@@ -164,7 +222,10 @@ bool CommitBuildFolder(const std::string& booksDir, const std::string& folderNam
         return false;
     }
     fs::remove_all(booksDir + folderName, ec);
-    fs::remove(booksDir + kBuildMarker, ec);
+    // Without a raised count the marker stays, which readers take for the same build; the
+    // next build raises it.
+    std::string countError;
+    if (RaiseBuildCount(booksDir, countError)) fs::remove(booksDir + kBuildMarker, ec);
     return true;
 }
 

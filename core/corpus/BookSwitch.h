@@ -13,6 +13,11 @@
 //
 // The next build finishes the moves of a committed build that was stopped and removes the
 // folders of builds that never committed.
+//
+// A reader that opens several files one after the other can still straddle a commit: a
+// file read before it is old, one read after it new. So each finished build also raises the
+// count in kBuildCount before the marker goes, and a reader runs its reads through
+// ReadOneBuild, which reads again when the marker or the count changed meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +25,25 @@
 #include <string>
 #include <vector>
 
+#include "corpus/QEL_const.h"
+
 namespace qel {
 
 inline constexpr const char* kBuildMarker = ".qel-build-commit";
 inline constexpr const char* kBuildFolderPrefix = ".qel-build-";
 inline constexpr const char* kBuildLock = ".qel-build-lock";
+inline constexpr const char* kBuildCount = ".qel-build-count";
+
+// Which build readers of booksDir see: it changes with every commit (the marker names a new
+// folder) and stays changed after it (the count rises before the marker goes).
+std::string BuildStamp(const std::string& booksDir);
+
+// Runs read, which reads files of booksDir, until no build committed while it ran, so that
+// the files it read belong to one build; its own error counts only then. When builds keep
+// committing, gives up after a few tries with an error that says so.
+[[nodiscard]] bool ReadOneBuild(const std::string& booksDir,
+                                const std::function<bool(std::string& error)>& read,
+                                std::string& error);
 
 // Where a reader looks for a book file, in this order: the committed build's folder (when
 // a build is being moved into place), then booksDir itself. booksDir ends with '/'.
@@ -39,6 +58,8 @@ inline constexpr std::uint64_t kMaxBookFileSize = std::uint64_t{1} << 30;
 [[nodiscard]] bool ReadBookFile(const std::string& booksDir, const std::string& fileName,
                                 std::string& bytes, std::string& error);
 bool BookFileExists(const std::string& booksDir, const std::string& fileName);
+// The file readers see as fileName now; all zero when there is none.
+BookFileId BookFileIdOf(const std::string& booksDir, const std::string& fileName);
 
 // Called before each step of putting a build in place: step 0 is the commit, steps 1..n
 // move the n files, step n + 1 removes the folder and the marker. Returning false stops the

@@ -1,6 +1,7 @@
 #include "corpus/BookFiles.h"
 #include "corpus/BookSwitch.h"
 #include "corpus/DataRoot.h"
+#include "corpus/Encoding.h"
 #include "corpus/FileIO.h"
 #include "corpus/VerseIndex.h"
 
@@ -14,7 +15,7 @@ bool LoadBookInto(Book& s, OpenTranslation& translation, const std::string& desc
     std::string bytes;
     BookDescriptor d;
     if (!IsValidStem(descriptorStem)) {
-        error = "\"" + descriptorStem + "\" is no book name";
+        error = "\"" + EscapeControlBytes(descriptorStem) + "\" is no book name";
         return false;
     }
     if (!ReadBookFile(s.BooksDirectory, descriptorStem + ".Book", bytes, error) ||
@@ -58,15 +59,28 @@ OpenBookResult OpenBookFiles(const Book& current, const std::string& dataRoot,
     progress.ProgressStart(100);
     progress.ShowPhase(Phase::OpeningBook, "Loading book(s)...");
 
-    auto fresh = std::make_shared<Book>();
-    fresh->BooksDirectory = DataDirectoriesOf(dataRoot).Books;
+    const std::string booksDir = DataDirectoriesOf(dataRoot).Books;
+    TextKeySet keys{};
     if (current.TextKeysLoaded) {
-        fresh->TextKeys = current.TextKeys;
-    } else if (!LoadTextKeys(dataRoot, fresh->TextKeys, result.Error)) {
+        keys = current.TextKeys;
+    } else if (!LoadTextKeys(dataRoot, keys, result.Error)) {
         return result;
     }
-    fresh->TextKeysLoaded = true;
-    if (!LoadBookInto(*fresh, result.Translation, descriptorStem, progress, result.Error)) {
+    // Every file of the book from one build, read again from the start when a build of the
+    // books directory committed meanwhile.
+    std::shared_ptr<Book> fresh;
+    const bool loaded = ReadOneBuild(
+        booksDir,
+        [&](std::string& error) {
+            fresh = std::make_shared<Book>();
+            fresh->BooksDirectory = booksDir;
+            fresh->TextKeys = keys;
+            fresh->TextKeysLoaded = true;
+            result.Translation = {};
+            return LoadBookInto(*fresh, result.Translation, descriptorStem, progress, error);
+        },
+        result.Error);
+    if (!loaded) {
         result.Translation = {};
         return result;
     }

@@ -37,6 +37,13 @@ inline constexpr std::int64_t kChunkSize = 8000;  // bytes per chunk of an encry
 
 // An opened book: the corpus arrays of the whole book, where its files are, the verse index,
 // book list and the translations it lists. Opening a book builds a fresh one; nothing changes
+// Which file a name stood for when it was read (device and inode); all zero when unknown.
+struct BookFileId {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    bool operator==(const BookFileId&) const = default;
+};
+
 // it afterwards, so a search, a worker or a view may share it.
 struct Book {
     T_BOOKTAB Letters;
@@ -56,6 +63,7 @@ struct Book {
     std::string DescriptorName;
     std::string BookTitle;            // the descriptor's first line after " -" (shown, never used)
     std::int64_t CorpusFileSize = 0;  // bytes of the encrypted (and decrypted) corpus text
+    BookFileId CorpusFile;            // the corpus text loaded; verse lines are read from it
     std::vector<ChainBlock> CorpusChunkIndex;  // entry k at [k - 1]
 
     // Verse index and book list; element 0 of each is unused.
@@ -76,6 +84,7 @@ struct OpenTranslation {
     std::int32_t Number = 0;  // 1..8 of the book's translations; 0 when the book has none
     std::string Code;
     std::int64_t FileSize = 0;  // of the translation's encrypted text
+    BookFileId File;            // the text whose index was loaded
     std::vector<ChainBlock> ChunkIndex;
     std::vector<std::int64_t> VerseOffsets;  // line offset of each verse, element 0 unused
 };

@@ -19,9 +19,9 @@ const VerseRecord& Rec(const Book& c, std::int32_t v) {
 
 // Reads the line that starts at byte offset of an encrypted text, up to its CR (or the end
 // of the file), decrypting from the start of the offset's chunk.
-bool ReadEncryptedLine(const std::string& booksDir, const std::string& fileName, const TextKey& key,
-                       const std::vector<ChainBlock>& chunks, std::int64_t offset,
-                       std::string& line, std::string& error) {
+bool ReadLineAt(const std::string& booksDir, const std::string& fileName, const TextKey& key,
+                const std::vector<ChainBlock>& chunks, std::int64_t offset, std::string& line,
+                std::string& error) {
     const std::string path = booksDir + fileName;
     std::ifstream in;
     for (const std::string& place : BookFilePaths(booksDir, fileName)) {
@@ -116,6 +116,20 @@ bool StartsWithMoses(const Book& c) {
            BookNameIs(c, 5, {"deuteronomy", "deut", "devarim"});
 }
 
+// Reads the line at offset of the file loaded as `loaded`.
+bool ReadEncryptedLine(const std::string& booksDir, const std::string& fileName, const TextKey& key,
+                       const std::vector<ChainBlock>& chunks, std::int64_t offset,
+                       const BookFileId& loaded, std::string& line, std::string& error) {
+    const bool read = ReadLineAt(booksDir, fileName, key, chunks, offset, line, error);
+    // The offsets and chunk index belong to the file loaded: a line of a rebuilt file is
+    // another line, or none.
+    if (loaded != BookFileId{} && BookFileIdOf(booksDir, fileName) != loaded) {
+        error = booksDir + fileName + " was rebuilt since the book was opened; open it again";
+        return false;
+    }
+    return read;
+}
+
 }  // namespace
 
 std::int32_t VerseOfPosition(const Book& c, std::int64_t position, std::int64_t period,
@@ -183,7 +197,7 @@ bool ReadVerseText(const Book& c, std::int32_t v, std::string& text, std::string
         return false;
     }
     if (!ReadEncryptedLine(c.BooksDirectory, c.BookName + ".QELBc", c.TextKeys[0],
-                           c.CorpusChunkIndex, Rec(c, v).TextOffset, text, error)) {
+                           c.CorpusChunkIndex, Rec(c, v).TextOffset, c.CorpusFile, text, error)) {
         return false;
     }
     std::replace(text.begin(), text.end(), static_cast<char>(kMaqafByte), '-');
@@ -204,10 +218,10 @@ bool ReadTranslationText(const Book& c, const OpenTranslation& translation, std:
         error = "verse " + std::to_string(v) + " is not in the translation's index";
         return false;
     }
-    if (!ReadEncryptedLine(c.BooksDirectory, translation.Code + ".QELBc",
-                           c.TextKeys[static_cast<std::size_t>(translation.Number)],
-                           translation.ChunkIndex,
-                           translation.VerseOffsets[static_cast<std::size_t>(v)], text, error)) {
+    if (!ReadEncryptedLine(
+            c.BooksDirectory, translation.Code + ".QELBc",
+            c.TextKeys[static_cast<std::size_t>(translation.Number)], translation.ChunkIndex,
+            translation.VerseOffsets[static_cast<std::size_t>(v)], translation.File, text, error)) {
         return false;
     }
     std::replace(text.begin(), text.end(), '~', ',');

@@ -426,9 +426,15 @@ bool LoadMainDictionary(const std::string& dictionariesDir, const TextKey& key,
     const std::string textPath = dictionariesDir + kDictionaryFile;
     const std::string indexPath = dictionariesDir + kDictionaryIndexFile;
     std::string indexBytes;
-    if (!ReadBookFile(dictionariesDir, kDictionaryFile, d.Ciphertext, error) ||
-        !ReadBookFile(dictionariesDir, kDictionaryIndexFile, indexBytes, error) ||
-        !ParseDictionaryIndex(indexBytes, indexPath, d.Index, error) ||
+    // Both files from one build of the pair.
+    const bool read = ReadOneBuild(
+        dictionariesDir,
+        [&](std::string& readError) {
+            return ReadBookFile(dictionariesDir, kDictionaryFile, d.Ciphertext, readError) &&
+                   ReadBookFile(dictionariesDir, kDictionaryIndexFile, indexBytes, readError);
+        },
+        error);
+    if (!read || !ParseDictionaryIndex(indexBytes, indexPath, d.Index, error) ||
         !InitialChainingValue(key, d.InitialChain, error)) {
         return false;
     }

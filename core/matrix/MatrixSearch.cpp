@@ -169,6 +169,8 @@ private:
     MatrixRun* stepper_ = nullptr;
     bool overflow_ = false;
     std::int32_t sinceClockRead_ = 0;
+    bool searching_ = false;  // in SearchSlaves: Position follows searchShare_
+    double searchShare_ = 0;  // the share of the SlaveWords' window search done
 
     std::vector<T_SL_ELS> words_;
     std::vector<std::vector<Candidate>> candidates_;
@@ -274,6 +276,7 @@ void TaskWorker::StartMasterWord(const MasterContext& mc) {
 }
 
 std::int64_t TaskWorker::Position() const {
+    if (searching_) return static_cast<std::int64_t>(searchShare_ * kStepsPerEls);
     long double share = kStepsPerEls;
     long double within = 0;
     for (std::int32_t u = 1; u <= n_ && share >= 1; ++u) {
@@ -411,6 +414,12 @@ bool TaskWorker::SearchSlaves() {
         filter.H = h_;
         filter.Half = run_.Text.TextLength / 2;
     }
+    searching_ = true;
+    searchShare_ = 0;
+    const struct Searched {
+        bool& flag;
+        ~Searched() { flag = false; }
+    } searched{searching_};
     for (std::int32_t s = 1; s <= n_; ++s) {
         T_SL_ELS& slave = words_[s];
         if (pick_ && mc_->Indexes[s].Usable) {
@@ -419,7 +428,16 @@ bool TaskWorker::SearchSlaves() {
             PickWindowELS(!params_.DisableSkipOne, index_, mc_->Indexes[s], run_.Text,
                           run_.Unwrapped, slave, filtered ? &filter : nullptr);
         } else {
-            SearchWindowELS(!params_.DisableSkipOne, index_, run_.Text, slave, &run_.Unwrapped);
+            // A SlaveWord of few letters in a big window can take long: the progress moves
+            // and a stop is heard meanwhile.
+            const WindowSearchPoll poll = [this, s](double done) {
+                searchShare_ = (s - 1 + done) / n_;
+                if (stepper_ != nullptr) stepper_->StepIfDue(task_ * kStepsPerEls + Position());
+                return !Stopped();
+            };
+            SearchWindowELS(!params_.DisableSkipOne, index_, run_.Text, slave, &run_.Unwrapped,
+                            &poll);
+            if (Stopped()) return false;
         }
         included_[s] = slave.FoundCount > 0;
         if (slave.AndOr && slave.FoundCount == 0) return false;
@@ -492,6 +510,7 @@ void TaskWorker::MeasureCandidates(std::int32_t u) {
     // tests go first.
     const bool simulation = run_.Simulation.SimulationRunning;
     for (std::int32_t c = 1; c <= w.FoundCount; ++c) {
+        if ((c & 4095) == 0 && Stopped()) return;
         Candidate x;
         x.RawStart = w.Starts[c];
         x.Skip = w.Skips[c];

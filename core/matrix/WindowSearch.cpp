@@ -229,11 +229,18 @@ public:
           fullRows_(index.Columns >= index.RowStep),
           end_(index.Origin + (index.Rows - 1) * index.RowStep + index.Columns - 1) {}
 
-    void Run(std::int64_t minSkip, std::int64_t maxSkip) {
+    void Run(std::int64_t minSkip, std::int64_t maxSkip, const WindowSearchPoll* poll) {
         const Span a = AnchorCells(plan_.SortedLetters[1]);
         const Span b = AnchorCells(plan_.SortedLetters[2]);
         if (a.Begin == a.End || b.Begin == b.End) return;
+        const auto anchors = static_cast<double>(a.End - a.Begin);
         for (const std::int32_t* x = a.Begin; x != a.End; ++x) {
+            // Each anchor may pair with every cell of a big window.
+            constexpr std::ptrdiff_t kAnchorsPerPoll = 32;
+            if (poll != nullptr && (x - a.Begin) % kAnchorsPerPoll == kAnchorsPerPoll - 1 &&
+                !(*poll)(static_cast<double>(x - a.Begin) / anchors)) {
+                return;
+            }
             if (word_.Toroidal) {
                 PairToroidal(*x, b, maxSkip);
             } else {
@@ -639,7 +646,7 @@ void PickWindowELS(bool allowSkipOne, WindowIndex& index, const SlaveElsIndex& e
 }
 
 void SearchWindowELS(bool allowSkipOne, const WindowIndex& index, const Text& text, T_SL_ELS& word,
-                     const UnwrappedLetters* unwrapped) {
+                     const UnwrappedLetters* unwrapped, const WindowSearchPoll* poll) {
     ForgetFound(word);
     const std::int32_t c = word.LetterCount;
     // A single letter has no skip at all.
@@ -660,7 +667,7 @@ void SearchWindowELS(bool allowSkipOne, const WindowIndex& index, const Text& te
         maxSkip = word.ToSkip;
         minSkip = word.FromSkip;
     }
-    WindowPairing(allowSkipOne, index, text, plan, word, unwrapped).Run(minSkip, maxSkip);
+    WindowPairing(allowSkipOne, index, text, plan, word, unwrapped).Run(minSkip, maxSkip, poll);
 }
 
 }  // namespace qel

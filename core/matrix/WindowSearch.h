@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "corpus/QEL_const.h"
@@ -112,10 +113,15 @@ void IndexWindow(const MatrixWindow& window, const Text& text, WindowIndex& inde
 // True when position p lies in one of the window's rows.
 bool InWindowRow(const WindowIndex& index, std::int64_t p);
 
+// Asked now and then by a long window search with the share of it done (0..1); returning
+// false stops the search with what it has found so far.
+using WindowSearchPoll = std::function<bool(double done)>;
+
 // Fills word.FoundCount, Starts and Skips with the ELS of the word that lie in the window, in
 // the order of their rarest-letter anchors, and sets word.Cursor to 0. Skip 1 is left out
-// unless allowSkipOne.
+// unless allowSkipOne. poll, when given, is asked between anchors.
 void SearchWindowELS(bool allowSkipOne, const WindowIndex& index, const Text& text, T_SL_ELS& word,
-                     const UnwrappedLetters* unwrapped = nullptr);
+                     const UnwrappedLetters* unwrapped = nullptr,
+                     const WindowSearchPoll* poll = nullptr);
 
 }  // namespace qel

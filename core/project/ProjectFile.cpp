@@ -476,6 +476,9 @@ void CaptureProject(const Session& session, const ProjectWindowSettings& window,
 }
 
 void ApplyProject(const ProjectData& project, Session& session) {
+    // The f² and l² spin edits hold 1..kSpinMaximum; a damaged file holds anything.
+    const long double f2 = std::clamp(project.F2, 1.0L, kSpinMaximum);
+    const long double l2 = std::clamp(project.L2, 1.0L, kSpinMaximum);
     SessionSettings& settings = session.Settings;
     settings.TranslitScheme = project.SchemeMC ? SchemeMC : SchemeCO;
     settings.KeyboardHebrew = project.KeyboardHebrew;
@@ -523,7 +526,7 @@ void ApplyProject(const ProjectData& project, Session& session) {
                             slot.PerturbX = dx;
                             slot.PerturbY = dy;
                             slot.PerturbZ = dz;
-                            slot.F2Limit = project.F2;
+                            slot.F2Limit = f2;
                         }
                     }
                 }
@@ -541,8 +544,8 @@ void ApplyProject(const ProjectData& project, Session& session) {
     params.SetColumns(std::max(RoundToInt32(project.Columns), 1));
     params.SetRows(std::max(RoundToInt32(project.Rows), 1));
     params.Split = std::clamp(RoundToInt32(project.Split), 1, kMaxSplit);
-    params.F2 = project.F2;
-    params.L2 = project.L2;
+    params.F2 = f2;
+    params.L2 = l2;
     params.F2Auto = false;
     params.L2Auto = false;
     params.DisableF2InRows = project.DisableF2InRows;
@@ -612,8 +615,18 @@ ProjectConversion UpdateProjects(const std::string& projectsFolder, std::int32_t
         const std::string path = (fs::path(projectsFolder) / name).string();
         ProjectData project;
         std::string fault;
-        if (!ReadProject(path, stamp, project, fault) ||
-            !WriteFileAtomically(path, SerializeProject(project), fault)) {
+        if (!ReadProject(path, stamp, project, fault)) {
+            // A conversion that was stopped has left the files it did in the target format
+            // under the old stamp: such a file is done already.
+            std::string ignored;
+            if (ReadProject(path, target, project, ignored)) {
+                result.Converted.push_back(name);
+            } else {
+                result.Failed.push_back(name + ": " + fault);
+            }
+            continue;
+        }
+        if (!WriteFileAtomically(path, SerializeProject(project), fault)) {
             result.Failed.push_back(name + ": " + fault);
             continue;
         }

@@ -117,7 +117,8 @@ void CaptureProject(const Session& session, const ProjectWindowSettings& window,
 // count, palindrome flag and default-range flag worked out again, the f²/l² automatic choices off,
 // every SlaveWord slot given its perturbation and the f² limit, the four check boxes, and the
 // settings and keyboard switches. The ELS results are marked out of date and the matrices of
-// the last run dropped. Columns, Rows and Split are rounded into their spin edits' bounds. The
+// the last run dropped. Columns, Rows and Split are rounded into their spin edits' bounds, f² and
+// l² held within theirs (1..kSpinMaximum). The
 // default-range flags are worked out on the project's range (on the session's text when the
 // project names none, 0..0).
 void ApplyProject(const ProjectData& project, Session& session);
@@ -152,8 +153,9 @@ struct ProjectConversion {
 
 // Brings every "*.prj" file of the projects folder to format `target` (4) when the folder's
 // stamp differs from it, then writes the stamp. A file that cannot be read is left untouched
-// and listed in Failed; the others are rewritten atomically. Files are taken in name order; a
-// stamp that cannot be written is listed in Failed as well.
+// and listed in Failed; the others are rewritten atomically. A file that reads only in format
+// `target` (converted by a run that was stopped before the stamp) counts as converted. Files are
+// taken in name order; a stamp that cannot be written is listed in Failed as well.
 ProjectConversion UpdateProjects(const std::string& projectsFolder, std::int32_t target);
 
 }  // namespace qel

@@ -1,14 +1,17 @@
 #include "project/ProjectReopen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
 #include "corpus/DataRoot.h"
 #include "corpus/Encoding.h"
 #include "corpus/RangeSelection.h"
+#include "search/Term.h"
 
 namespace qel {
 
@@ -20,6 +23,39 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
     std::error_code ec;
     const bool same = fs::equivalent(a, b, ec);
     return !ec && same;
+}
+
+// Where a list entry sits, for messages: "MasterWord 2" or "SlaveWord 3 of MasterWord 2".
+std::string EntryPlace(std::size_t m, std::size_t j) {
+    const std::string master = "MasterWord " + std::to_string(m);
+    return j == 0 ? master : "SlaveWord " + std::to_string(j) + " of " + master;
+}
+
+// Refuses the terms a user could not have typed: the same rules as for typing them (MakeTerm),
+// and letters in their search form only (a normal-form Hebrew letter or the wildcard).
+bool CheckProjectTerms(const ProjectData& project, const Text& text, std::string& error) {
+    const int scheme = project.SchemeMC ? SchemeMC : SchemeCO;
+    for (std::size_t m = 1; m < project.Lists.size(); ++m) {
+        for (std::size_t j = 0; j < project.Lists[m].size(); ++j) {
+            const T_SL_PLS& e = project.Lists[m][j];
+            for (const char c : e.TermLetters) {
+                const auto b = static_cast<std::uint8_t>(c);
+                if (c != kWildcard && (!IsHebrewLetter(b) || IsFinalForm(b))) {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "0x%02X", b);
+                    error = EntryPlace(m, j) + ": the term holds the byte " + hex +
+                            ", which is no letter of a search term";
+                    return false;
+                }
+            }
+            const MadeTerm made = MakeTerm(HebrewToUtf8(e.TermLetters), scheme, e.Toroidal, text);
+            if (!made) {
+                error = EntryPlace(m, j) + ": " + made.Error;
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -76,6 +112,7 @@ ReopenResult ReopenProject(const ProjectData& project, const std::string& projec
         t != opened.Translation.Number && !SelectTranslation(book, t, opened.Translation, error)) {
         return fail(error);
     }
+    if (!CheckProjectTerms(project, text, error)) return fail(error);
 
     session.Book = std::move(opened.Book);
     session.Translation = std::move(opened.Translation);

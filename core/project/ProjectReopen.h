@@ -48,8 +48,9 @@ struct ReopenResult {
 
 // Reopens `project`, read from projectFile, on the books of dataRoot:
 //  1. checks that the books folder holds the project's book, opens it and makes the text of the
-//     project's range (the whole book when it names none) and selects its translation; any
-//     failure ends here with the session unchanged;
+//     project's range (the whole book when it names none), selects its translation and checks
+//     that every term of the lists could have been typed (MakeTerm's rules, search-form letters
+//     only); any failure ends here with the session unchanged;
 //  2. puts the book, translation and text into the session (steps.BookOpened), then the
 //     project's lists, parameters and settings (ApplyProject; steps.ProjectApplied);
 //  3. runs the search (steps.Search) unless steps.SearchAllowed says no;

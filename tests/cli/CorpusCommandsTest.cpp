@@ -84,11 +84,18 @@ TEST_F(CorpusCommands, ClearErrors) {
         {{"verse"}, 2, "which verse?"},
         {{"info", "--book", "MISSING"}, 1, "MISSING.Book"},
         {{"info", "--frobnicate"}, 2, "unknown option --frobnicate"},
+        // Control bytes typed or read are quoted escaped, never raw.
+        {{"info", "--book", "TAN\x1b[31mACH"}, 1, "\"TAN\\x1b[31mACH\" is no book name"},
+        {{"verse", "Gen\x1b[2J 1:1"}, 1, "Gen\\x1b[2J"},
+        {{"els", "MS\aH"}, 2, "MS\\x07H"},
+        {{"info", "--x\x1b"}, 2, "unknown option --x\\x1b"},
+        {{"\x1b]0;x\x07"}, 2, "unknown command '\\x1b]0;x\\x07'"},
     };
     for (const Case& c : cases) {
         const CliRun r = Qel(c.args);
         EXPECT_EQ(r.code, c.code) << c.args[0];
         EXPECT_TRUE(Has(r.err, c.err)) << r.err;
+        EXPECT_EQ(r.err.find_first_of("\x07\x1b"), std::string::npos) << r.err;
     }
     const CliRun r = qeltest::RunCli({"info", "--data-root", scratch_.path().string()});
     EXPECT_EQ(r.code, 1);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CliChild.h"
 #include "TestSupport.h"
 #include "corpus/BookFiles.h"
 #include "corpus/RangeSelection.h"
@@ -210,6 +211,14 @@ TEST_F(ProjectCli, RefusesWhatItCannotLoad) {
               std::string::npos)
         << noBook.err;
 
+    qel::ProjectData pls = project_;
+    pls.Lists[1][0].Mode = 1;
+    const std::string plsFile = Save(pls, "pls.prj");
+    const Outcome plsRefused = Run({"project", plsFile});
+    EXPECT_EQ(plsRefused.code, 1);
+    EXPECT_NE(plsRefused.err.find(plsFile + ": MasterWord 1 is in PLS mode"), std::string::npos)
+        << plsRefused.err;
+
     // A file no reading makes sense of is refused naming the file; a control byte it holds is
     // quoted escaped, never raw.
     const fs::path odd = dir_.path() / "elsewhere" / "odd.prj";
@@ -224,6 +233,27 @@ TEST_F(ProjectCli, RefusesWhatItCannotLoad) {
     EXPECT_NE(unreadable.err.find("the book name \"A\\x1bB\""), std::string::npos)
         << unreadable.err;
     EXPECT_EQ(unreadable.err.find('\x1b'), std::string::npos) << unreadable.err;
+    // Terms that typing would refuse are refused with the reason and where they sit.
+    const std::vector<std::pair<std::string, std::string>> terms = {
+        {"", "needs 3 to 255 letters"},
+        {"\xEE\xF9", "needs 3 to 255 letters"},
+        {std::string(300, '\xE0'), "needs 3 to 255 letters"},
+        {"???", "is only wildcards"},
+        {"\xEE"
+         "a"
+         "\xE4",
+         "the term holds the byte 0x61, which is no letter"},
+    };
+    for (const auto& [letters, why] : terms) {
+        qel::ProjectData bad = project_;
+        bad.Lists[1][1].TermLetters = letters;
+        const std::string file = Save(bad, "bad.prj");
+        const Outcome o = Run({"project", file});
+        EXPECT_EQ(o.code, 1) << why << ": " << o.err;
+        EXPECT_NE(o.err.find(file + ": SlaveWord 1 of MasterWord 1: "), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(why), std::string::npos) << o.err;
+    }
+
     const std::string path = Save(project_);
 
     struct Case {
@@ -242,6 +272,53 @@ TEST_F(ProjectCli, RefusesWhatItCannotLoad) {
         EXPECT_EQ(o.code, 2) << c.message << ": " << o.err;
         EXPECT_NE(o.err.find("qel-cli project: " + c.message), std::string::npos) << o.err;
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QEL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEL_ASAN 1
+#endif
+#endif
+
+// A search whose matrices fill the memory names the project and advises what bounds the
+// matrices, as qel-cli matrix does for the same search.
+TEST_F(ProjectCli, OutOfMemoryNamesTheFileAndWhatBoundsTheMatrices) {
+#ifdef QEL_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+    qel::ProjectData wide = project_;
+    wide.Lists[1][0].FromSkip = -3000;
+    wide.Lists[1][0].ToSkip = 3000;
+    wide.Lists[1][1].TermLetters = "\xE9?\xE9";  // י?י
+    wide.Lists[1][2].TermLetters = "\xE4?\xE4";  // ה?ה
+    wide.Columns = wide.Rows = 300;
+    wide.F2 = wide.L2 = qel::kSpinMaximum;
+    const std::string file = Save(wide);
+    const std::uint64_t limit = std::uint64_t{400} << 20;
+    const Outcome project =
+        qeltest::CliChild(WithRoot({"project", file, "--quiet"}), limit).Finish();
+    EXPECT_EQ(project.code, 1) << project.err;
+    EXPECT_NE(project.err.find("qel-cli project: " + file +
+                               ": out of memory; lower the project's l2 or its box"),
+              std::string::npos)
+        << project.err;
+
+    const Outcome matrix =
+        qeltest::CliChild(
+            WithRoot({"matrix", "--master",       "MSH",    "--from",    "-3000",  "--to",
+                      "3000",   "--slave",        "Y?Y",    "--slave",   "H?H:or", "--f2",
+                      "999999", "--l2",           "999999", "--columns", "300",    "--rows",
+                      "300",    "--max-matrices", "0",      "--quiet"}),
+            limit)
+            .Finish();
+    EXPECT_EQ(matrix.code, 1) << matrix.err;
+    EXPECT_NE(matrix.err.find("qel-cli matrix: out of memory; lower l2 (--l2) or the box "
+                              "(--columns, --rows), drop SlaveWords, or keep fewer matrices "
+                              "(--max-matrices N)"),
+              std::string::npos)
+        << matrix.err;
 }
 
 }  // namespace

@@ -37,9 +37,9 @@ qel::BookBuild Build(bool newer) {
 }
 
 // "old" or "new" when the book opens whole as one of the builds, else what is wrong.
-std::string OpenedBuild(const std::string& root) {
+std::string OpenedBuild(const std::string& root, qel::Progress* progress = nullptr) {
     const qel::TextKeySet keys = Keys();
-    const qeltest::OpenedBook o = qeltest::OpenTestBook(root, "SWITCH", &keys);
+    const qeltest::OpenedBook o = qeltest::OpenTestBook(root, "SWITCH", &keys, progress);
     if (!o.Ok()) return o.Error;
     const qel::Book& c = *o.Book;
     std::string line;
@@ -57,7 +57,9 @@ std::vector<std::string> HiddenEntries(const fs::path& books) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(books)) {
         const std::string name = e.path().filename().string();
-        if (name[0] == '.' && name != qel::kBuildLock) names.push_back(name);
+        if (name[0] == '.' && name != qel::kBuildLock && name != qel::kBuildCount) {
+            names.push_back(name);
+        }
     }
     return names;
 }
@@ -119,6 +121,69 @@ TEST(BookSwitch, FailedWriteKeepsTheOldBook) {
     ASSERT_TRUE(qel::WriteBookFiles(Build(true), Keys(), root, error)) << error;
     EXPECT_TRUE(HiddenEntries(dir.path() / "Books").empty());
     EXPECT_EQ(OpenedBuild(root), "new");
+}
+
+// Rebuilds the book when the open reports a position: 10 after the descriptor, 60 after the
+// corpus, 80 after the verse index. Each rebuild swaps the old and the new build.
+class RebuildWhileOpening : public qel::Progress {
+public:
+    RebuildWhileOpening(std::string root, std::int64_t at, int times)
+        : root_(std::move(root)), at_(at), times_(times) {}
+    void ProgressStep(std::int64_t position) override {
+        if (position != at_ || rebuilds_ == times_) return;
+        ++rebuilds_;
+        std::string error;
+        EXPECT_TRUE(qel::WriteBookFiles(Build(rebuilds_ % 2 == 1), Keys(), root_, error)) << error;
+    }
+    int rebuilds_ = 0;
+
+private:
+    std::string root_;
+    std::int64_t at_;
+    int times_;
+};
+
+// A build that commits while the book is opened, between the reads of two of its files, gives
+// the reader the whole new book; builds that keep committing give a clear error.
+TEST(BookSwitch, BuildBetweenReadsGivesOneWholeBuild) {
+    for (const std::int64_t at : {10, 60, 80}) {
+        SCOPED_TRACE("rebuilt at " + std::to_string(at));
+        qeltest::TempDir dir;
+        const std::string root = dir.path().string();
+        std::string error;
+        ASSERT_TRUE(qel::WriteBookFiles(Build(false), Keys(), root, error)) << error;
+        RebuildWhileOpening once(root, at, 1);
+        EXPECT_EQ(OpenedBuild(root, &once), "new");
+        EXPECT_EQ(once.rebuilds_, 1);
+
+        RebuildWhileOpening always(root, at, 1000);
+        const std::string opened = OpenedBuild(root, &always);
+        EXPECT_NE(opened.find("were rebuilt while they were read"), std::string::npos) << opened;
+    }
+}
+
+// A book opened before a rebuild reads no verse line of the new files at the old offsets: it
+// is told to open the book again.
+TEST(BookSwitch, LinesOfABookRebuiltSinceItOpenedAreRefused) {
+    qeltest::TempDir dir;
+    const std::string root = dir.path().string();
+    std::string error;
+    ASSERT_TRUE(qel::WriteBookFiles(Build(false), Keys(), root, error)) << error;
+    const qel::TextKeySet keys = Keys();
+    const qeltest::OpenedBook o = qeltest::OpenTestBook(root, "SWITCH", &keys);
+    ASSERT_TRUE(o.Ok()) << o.Error;
+    std::string line;
+    ASSERT_TRUE(qel::ReadVerseText(*o.Book, 3, line, error)) << error;
+    ASSERT_TRUE(qel::ReadTranslationText(*o.Book, o.Translation, 3, line, error)) << error;
+
+    ASSERT_TRUE(qel::WriteBookFiles(Build(true), Keys(), root, error)) << error;
+    EXPECT_FALSE(qel::ReadVerseText(*o.Book, 3, line, error)) << line;
+    EXPECT_NE(error.find("SWITCHTEXT.QELBc was rebuilt since the book was opened"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(qel::ReadTranslationText(*o.Book, o.Translation, 3, line, error)) << line;
+    EXPECT_NE(error.find("SW.QELBc was rebuilt since the book was opened"), std::string::npos)
+        << error;
 }
 
 }  // namespace

@@ -131,6 +131,34 @@ TEST(WindowSearch, AgreesWithBruteForceOnRandomTextsAndWindows) {
     EXPECT_GT(torWild, 10);
 }
 
+// A long window search tells how far it is and stops when asked, keeping what it found.
+TEST(WindowSearch, PollSeesTheSearchMoveAndStopsIt) {
+    const qel::Text corpus = MakeCorpus(std::string(3000, 'a'));
+    const Window w = Lay(corpus, 1500, 40, 40, 40, false);
+    qel::T_SL_ELS whole = MakeTerm("aaa", -800, 800, false);
+    qel::SearchWindowELS(true, w.index, corpus, whole);
+    ASSERT_GT(whole.FoundCount, 1000);
+
+    std::vector<double> seen;
+    const qel::WindowSearchPoll goOn = [&](double done) {
+        seen.push_back(done);
+        return true;
+    };
+    qel::T_SL_ELS polled = MakeTerm("aaa", -800, 800, false);
+    qel::SearchWindowELS(true, w.index, corpus, polled, nullptr, &goOn);
+    EXPECT_EQ(Found(polled), Found(whole));
+    ASSERT_GT(seen.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.front(), 0.0);
+    EXPECT_LT(seen.back(), 1.0);
+
+    const qel::WindowSearchPoll stopThird = [calls = 0](double) mutable { return ++calls < 3; };
+    qel::T_SL_ELS stopped = MakeTerm("aaa", -800, 800, false);
+    qel::SearchWindowELS(true, w.index, corpus, stopped, nullptr, &stopThird);
+    EXPECT_GT(stopped.FoundCount, 0);
+    EXPECT_LT(stopped.FoundCount, whole.FoundCount / 4);
+}
+
 // Every position the repeated letters claim to cover reads the letter its place on the circle
 // holds: a window reaching past the range's second repetition read memory the list never
 // filled.

@@ -402,6 +402,19 @@ TEST(ProjectFolder, ConvertsOlderFilesAndStampsTheFolder) {
     }
     EXPECT_EQ(qel::UpdateProjects(folder.string(), 4).Ran, false);
 
+    // A conversion stopped after its first file: that file is in format 4 under the old
+    // stamp, and the next start counts it as done, not as a file it could not update.
+    qeltest::WriteFileBytes(folder / "Projects.QEL", std::string("\x02\x00\x00\x00", 4));
+    const std::string converted = qeltest::ReadFileBytes(folder / "a.prj");
+    qeltest::WriteFileBytes(folder / "b.prj", v2.Write());
+    fs::remove(folder / "c.prj");
+    const qel::ProjectConversion resumed = qel::UpdateProjects(folder.string(), 4);
+    EXPECT_EQ(resumed.Converted, (std::vector<std::string>{"a.prj", "b.prj"}));
+    EXPECT_TRUE(resumed.Failed.empty()) << resumed.Failed[0];
+    EXPECT_EQ(qeltest::ReadFileBytes(folder / "a.prj"), converted);
+    EXPECT_EQ(FirstInt32(qeltest::ReadFileBytes(folder / "b.prj")), 4);
+    qeltest::WriteFileBytes(folder / "c.prj", broken);
+
     qel::ProjectData p;
     std::string error;
     EXPECT_FALSE(qel::LoadProjectFile((folder / "c.prj").string(), 2, p, error));
@@ -535,6 +548,19 @@ TEST(ProjectSession, ApplyFillsTheSearchAndCaptureGivesItBack) {
     EXPECT_EQ(other.MatrixParams.Columns, 300);
     EXPECT_EQ(other.MatrixParams.Rows, 1);
     EXPECT_EQ(other.MatrixParams.Split, 10);
+    // f² and l² as damaged files hold them: below 1, a flipped exponent byte, the far end of
+    // the Extended range.
+    const long double huge = std::numeric_limits<long double>::max();
+    for (const auto& [stored, held] : std::vector<std::pair<long double, long double>>{
+             {-5, 1}, {0.25L, 1}, {1e39L, qel::kSpinMaximum}, {huge, qel::kSpinMaximum}}) {
+        SCOPED_TRACE(static_cast<double>(stored));
+        wild.F2 = stored;
+        wild.L2 = stored;
+        qel::ApplyProject(wild, other);
+        EXPECT_EQ(other.MatrixParams.F2, held);
+        EXPECT_EQ(other.MatrixParams.L2, held);
+        EXPECT_EQ(other.Search.SearchLists[1][1].Slots[63].F2Limit, held);
+    }
 
     // Captured back (with the book and range the caller keeps), the project writes the same
     // bytes, but for the Columns the spin edit rounded.

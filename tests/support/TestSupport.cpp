@@ -65,13 +65,14 @@ qel::Text LoadTsvText(const std::string& tsvPath, int firstBook, int lastBook) {
 }
 
 OpenedBook OpenTestBook(const std::string& dataRoot, const std::string& stem,
-                        const qel::TextKeySet* keys) {
+                        const qel::TextKeySet* keys, qel::Progress* progress) {
     qel::Book current;
     if (keys != nullptr) {
         current.TextKeys = *keys;
         current.TextKeysLoaded = true;
     }
-    qel::OpenBookResult r = qel::OpenBookFiles(current, dataRoot, stem, qel::SilentProgress());
+    qel::OpenBookResult r =
+        qel::OpenBookFiles(current, dataRoot, stem, progress ? *progress : qel::SilentProgress());
     OpenedBook out;
     if (!r.Ok) {
         out.Error = r.Error.empty() ? "not opened" : r.Error;

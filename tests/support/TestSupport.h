@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus/Progress.h"
 #include "corpus/QEL_const.h"
 
 namespace qeltest {
@@ -38,9 +39,9 @@ struct OpenedBook {
     bool Ok() const { return Error.empty(); }
 };
 // Opens stem of dataRoot's books folder, with keys when given, else with the data root's key
-// file.
+// file; progress, when given, hears the open.
 OpenedBook OpenTestBook(const std::string& dataRoot, const std::string& stem,
-                        const qel::TextKeySet* keys = nullptr);
+                        const qel::TextKeySet* keys = nullptr, qel::Progress* progress = nullptr);
 
 // A fresh temporary folder, removed with everything in it when the object goes.
 class TempDir {

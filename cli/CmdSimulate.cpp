@@ -264,7 +264,10 @@ int Simulate(const Args& argsIn) {
         case qel::SearchOutcome::MatrixAborted:
             return 130;
         case qel::SearchOutcome::OutOfMemory:
-            return OutOfMemory(kCommand, -1, "");
+            return reopened.Report.FailedMasterWord > 0
+                       ? OutOfMemory(kCommand, o.File.c_str(), reopened.Report.ElsFound,
+                                     "ELS of the MasterWord", kProjectElsMemoryHint)
+                       : OutOfMemory(kCommand, o.File.c_str(), -1, "", kProjectMatrixMemoryHint);
         default:
             break;
     }
@@ -338,9 +341,9 @@ int CmdSimulate(const Args& args) {
     try {
         return Simulate(args);
     } catch (const qel::ElsOutOfMemory& e) {
-        return OutOfMemory(kCommand, e.Found, "ELS of the MasterWord");
+        return OutOfMemory(kCommand, "", e.Found, "ELS of the MasterWord", kProjectElsMemoryHint);
     } catch (const std::bad_alloc&) {
-        return OutOfMemory(kCommand, -1, "");
+        return OutOfMemory(kCommand, "", -1, "", kProjectMatrixMemoryHint);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "corpus/VerseIndex.h"
 #include "corpus/VerseTable.h"
 #include "lists/ListCells.h"
+#include "search/SearchListOps.h"
 #include "session/Session.h"
 
 namespace uitest {
@@ -85,7 +86,8 @@ inline void AddTerm(qel::Session& s, const std::string& latin, const std::string
                                            [static_cast<std::size_t>(m == 0 ? 0 : row)];
     e.FromSkip = from;
     e.ToSkip = to;
-    e.DefaultRange = false;
+    // The expectation follows the range, as it does when the skip cells are edited.
+    qel::ValidateRange(e, s.Text, false);
 }
 
 // The main window on the default books, made by qel-cli mkbook in `root`, at the given size,

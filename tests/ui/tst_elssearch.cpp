@@ -623,7 +623,8 @@ private slots:
         };
         page->Action_SearchExecute();
         QCOMPARE(asked.size(), 1);
-        QVERIFY(asked[0].contains(QStringLiteral("MasterWord 1 has no SlaveWords")));
+        QVERIFY(asked[0].startsWith(QChar(0x200E)) &&
+                asked[0].contains(QStringLiteral("MasterWord 1 has no SlaveWords")));
         QVERIFY(!progress->Saw("Searching ELS ..."));
         QVERIFY(!state->Search.ElsResultsCurrent);
 

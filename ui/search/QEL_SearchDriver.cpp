@@ -65,8 +65,10 @@ bool ElsSearchPage::ConfirmHeavySearch() {
     const std::int64_t limit = state_.MatrixParams.MatrixLimit;
     const qel::RunEstimate estimate = qel::EstimateRun(state_.Search, limit);
     if (!estimate.Heavy) return true;
-    const QString question =
-        QString::fromStdString(qel::HeavyRunQuestion(estimate, state_.Text.RangeName, limit));
+    // A left-to-right mark first: the question starts with a Hebrew word but reads left to
+    // right.
+    const QString question = QChar(0x200E) + QString::fromStdString(qel::HeavyRunQuestion(
+                                                 estimate, state_.Text.RangeName, limit));
     bool dontAsk = false;
     bool go = false;
     if (HeavySearchAnswer) {

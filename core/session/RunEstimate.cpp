@@ -19,7 +19,8 @@ RunEstimate EstimateRun(const SearchState& search, std::int64_t matrixLimit) {
                 estimate.LargestTerm = entry.TermLetters;
             }
         }
-        if (estimate.LoneMasterWord == 0 && search.SlaveWordCounts[mi] == 0 &&
+        // A limit of 0 or less keeps every matrix: there is none to pass.
+        if (matrixLimit > 0 && estimate.LoneMasterWord == 0 && search.SlaveWordCounts[mi] == 0 &&
             search.SearchLists[mi][0].Expected > matrixLimit)
             estimate.LoneMasterWord = m;
     }

@@ -26,7 +26,7 @@ struct RunEstimate {
 };
 
 // The cost of searching these lists now: the ELS phase counts only when the lists' results
-// are not current (it is skipped otherwise).
+// are not current (it is skipped otherwise). A matrix limit of 0 or less is no limit.
 RunEstimate EstimateRun(const SearchState& search, std::int64_t matrixLimit);
 
 // The question to ask, in UTF-8: "משה over TANACH: about 245,000,000 ELS expected, about

@@ -46,6 +46,8 @@ TEST(RunEstimate, AsksBeforeGigabytesOrAMatrixPerElsPastTheLimit) {
         EXPECT_EQ(e.LoneMasterWord, c.lone) << c.expected[0][0];
         EXPECT_EQ(e.Bytes, e.ExpectedEls * qel::kBytesPerEls);
     }
+    // With the limit lifted, a lone MasterWord passes nothing.
+    EXPECT_FALSE(qel::EstimateRun(Lists({{3'000'000}}), 0).Heavy);
 }
 
 TEST(RunEstimate, QuestionNamesTheTermTheCountAndTheMemory) {

@@ -184,9 +184,13 @@ TEST_F(SimulateCli, MpiRunEqualsTheOneProcessRun) {
                                             "--json", "--quiet"};
         const Outcome one = Run(args);
         ASSERT_EQ(one.code, 0) << one.err;
-        std::string command = std::string(QEL_MPIEXEC) +
-                              " -n 2 --oversubscribe --allow-run-as-root " + QEL_CLI_PATH +
-                              " simulate --mpi --data-root " + qeltest::DefaultBooksRoot().string();
+        // The ranks run without leak checking: Open MPI's plugins, unloaded at the end, leave
+        // allocations that LeakSanitizer reports and cannot name. The one-process run above
+        // goes through the same simulation with leak checking on.
+        std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(QEL_MPIEXEC) +
+                              " -x ASAN_OPTIONS -n 2 --oversubscribe --allow-run-as-root " +
+                              QEL_CLI_PATH + " simulate --mpi --data-root " +
+                              qeltest::DefaultBooksRoot().string();
         for (const std::string& a : args) command += " '" + a + "'";
         std::FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
         ASSERT_NE(pipe, nullptr);

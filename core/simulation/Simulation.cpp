@@ -228,7 +228,7 @@ TrialOutcome SimulationWorker::Run(std::int64_t trial) {
         }
         written_.clear();
     } else {
-        // Every trial shuffles a fresh copy of the original letters. A shuffle of a shuffle has
+        // Every trial shuffles a fresh copy of the range's own letters. A shuffle of a shuffle has
         // the same distribution as one shuffle, so this is the same experiment as shuffling the
         // text again and again, and it makes each trial depend on its own stream alone.
         std::copy(saved.Letters.begin(), saved.Letters.end(), text_.Letters.begin());

@@ -23,7 +23,8 @@ bool ElsSearchPage::TermToExport(int& m, int& k) const {
     if (m == 0) return false;
     k = 0;
     const int slave = JvStringGrid_sL2->CurrentListRow();
-    if (JvStringGrid_sL2->hasFocus() && slave >= 1 &&
+    // The window's focus widget stays the list last used while a menu is open.
+    if (window()->focusWidget() == JvStringGrid_sL2 && slave >= 1 &&
         slave <= state_.Search.SlaveWordCounts[static_cast<std::size_t>(m)])
         k = slave;
     return true;

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <tuple>
 #include <utility>
 
 #include "corpus/Alphabet.h"
@@ -73,6 +76,9 @@ class LookupScanner {
 public:
     LookupScanner(std::string_view word, bool skipFirstLine, DictionaryMatch& match)
         : word_(UpperCased(word)), skipping_(skipFirstLine), match_(match) {}
+    // Reads every entry instead of one: each headword with its words goes to onEntry.
+    LookupScanner(DictionaryMatch& match, std::function<void(const DictionaryMatch&)> onEntry)
+        : skipping_(false), match_(match), onEntry_(std::move(onEntry)) {}
 
     // Feeds bytes; true once the lookup has ended (found or passed the word).
     bool Feed(std::string_view bytes) {
@@ -99,7 +105,11 @@ private:
             inHeadword_ = false;
             key_.clear();
         } else if (c == kCR) {
-            if (inHeadword_) {
+            if (inHeadword_ && onEntry_) {
+                match_ = DictionaryMatch{};
+                translating_ = true;
+                match_.Spelling = key_;
+            } else if (inHeadword_) {
                 const int order = UpperCased(key_).compare(word_);
                 if (order == 0) {
                     translating_ = true;
@@ -125,7 +135,10 @@ private:
         StoreItem();
         if (c != kCR) return false;
         match_.Found = true;
-        return true;
+        if (!onEntry_) return true;
+        onEntry_(match_);
+        translating_ = false;
+        return false;
     }
 
     void StoreItem() {
@@ -155,7 +168,22 @@ private:
     bool inHeadword_ = false;
     std::string key_;
     std::string item_;
+    std::function<void(const DictionaryMatch&)> onEntry_;
 };
+
+// The letters of a Hebrew word in their normal forms, everything else left out.
+std::string LetterKey(std::string_view hebrew) {
+    std::string key;
+    for (const char ch : hebrew) {
+        const auto b = static_cast<std::uint8_t>(ch);
+        if (IsHebrewLetter(b)) key.push_back(static_cast<char>(ToNormalForm(b)));
+    }
+    return key;
+}
+
+bool GlossBefore(const GlossEntry& a, const GlossEntry& b) {
+    return std::tie(a.Letters, a.Hebrew, a.Mark) < std::tie(b.Letters, b.Hebrew, b.Mark);
+}
 
 }  // namespace
 
@@ -456,6 +484,77 @@ bool LookupWord(const MainDictionary& dictionary, std::string_view word, Diction
                 std::string& error) {
     const DictionaryStart start = IndexLookup(dictionary.Index, word, dictionary.InitialChain);
     return DictionaryLookup(dictionary.Key, dictionary.Ciphertext, start, word, match, error);
+}
+
+// --- Both ways ---------------------------------------------------------------------
+
+bool ReadGlossary(const MainDictionary& dictionary, DictionaryGlossary& glossary,
+                  std::string& error) {
+    std::string plain;
+    if (!DecryptStretch(dictionary.Key, dictionary.InitialChain, dictionary.Ciphertext, plain,
+                        error)) {
+        return false;
+    }
+    std::map<std::tuple<std::string, std::string>, std::vector<std::string>> english;
+    DictionaryMatch entry;
+    LookupScanner scanner(entry, [&](const DictionaryMatch& m) {
+        for (int i = 1; i <= m.Words.EntryCount; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            std::vector<std::string>& words =
+                english[{m.Words.HebrewWords[at], m.Words.WordTypes[at]}];
+            if (words.empty() || words.back() != m.Spelling) words.push_back(m.Spelling);
+        }
+    });
+    (void)scanner.Feed(plain);
+    DictionaryGlossary g;
+    g.Entries.reserve(english.size());
+    for (auto& [word, headwords] : english) {
+        GlossEntry e;
+        e.Hebrew = std::get<0>(word);
+        e.Mark = std::get<1>(word);
+        e.Letters = LetterKey(e.Hebrew);
+        e.English = std::move(headwords);
+        g.Entries.push_back(std::move(e));
+    }
+    std::sort(g.Entries.begin(), g.Entries.end(), GlossBefore);
+    glossary = std::move(g);
+    return true;
+}
+
+std::vector<const GlossEntry*> HebrewLookup(const DictionaryGlossary& glossary,
+                                            std::string_view hebrew) {
+    GlossEntry probe;
+    probe.Letters = LetterKey(hebrew);
+    std::vector<const GlossEntry*> found;
+    if (probe.Letters.empty()) return found;
+    auto it = std::lower_bound(
+        glossary.Entries.begin(), glossary.Entries.end(), probe,
+        [](const GlossEntry& a, const GlossEntry& b) { return a.Letters < b.Letters; });
+    for (; it != glossary.Entries.end() && it->Letters == probe.Letters; ++it)
+        found.push_back(&*it);
+    return found;
+}
+
+const GlossEntry* GlossOf(const DictionaryGlossary& glossary, std::string_view hebrew,
+                          std::string_view mark) {
+    GlossEntry probe;
+    probe.Letters = LetterKey(hebrew);
+    probe.Hebrew = hebrew;
+    probe.Mark = mark;
+    const auto it =
+        std::lower_bound(glossary.Entries.begin(), glossary.Entries.end(), probe, GlossBefore);
+    if (it == glossary.Entries.end() || it->Hebrew != hebrew || it->Mark != mark) return nullptr;
+    return &*it;
+}
+
+std::string GlossText(const GlossEntry& entry, std::string_view headword) {
+    std::string text;
+    for (const std::string& english : entry.English) {
+        if (CompareUpper(english, headword) == 0) continue;
+        if (!text.empty()) text += ", ";
+        text += english;
+    }
+    return text;
 }
 
 }  // namespace qel

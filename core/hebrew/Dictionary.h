@@ -142,4 +142,36 @@ struct MainDictionary {
 [[nodiscard]] bool LookupWord(const MainDictionary& dictionary, std::string_view word,
                               DictionaryMatch& match, std::string& error);
 
+// --- Both ways ---------------------------------------------------------------------
+// Every Hebrew word of the main dictionary with its part of speech and the English headwords
+// that give it: a Hebrew word finds its English words, and each Hebrew word listed for an
+// English one shows its other English words, so that words of one headword can be told apart.
+
+struct GlossEntry {
+    std::string Hebrew;                // as the dictionary writes it (reading order)
+    std::string Mark;                  // its part-of-speech mark as stored, or empty
+    std::string Letters;               // the letters alone, in their normal forms
+    std::vector<std::string> English;  // the headwords, in dictionary order
+};
+
+struct DictionaryGlossary {
+    std::vector<GlossEntry> Entries;  // by Letters, then Hebrew, then Mark
+};
+
+// Reads the whole main dictionary once. Fails only when the cipher fails.
+[[nodiscard]] bool ReadGlossary(const MainDictionary& dictionary, DictionaryGlossary& glossary,
+                                std::string& error);
+
+// The entries whose letters are those of hebrew (final and normal forms alike; anything but
+// letters ignored), each part of speech and spelling once.
+std::vector<const GlossEntry*> HebrewLookup(const DictionaryGlossary& glossary,
+                                            std::string_view hebrew);
+
+// The entry of one word and mark exactly as the dictionary writes them; null when none.
+const GlossEntry* GlossOf(const DictionaryGlossary& glossary, std::string_view hebrew,
+                          std::string_view mark);
+
+// The entry's English words but headword (compared case-insensitively), joined by ", ".
+std::string GlossText(const GlossEntry& entry, std::string_view headword);
+
 }  // namespace qel

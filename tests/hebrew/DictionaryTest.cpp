@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -349,6 +351,65 @@ TEST(RealDictionary, BuildsAndFindsEveryHeadword) {
     ASSERT_TRUE(qel::ParseDictionaryTable(qeltest::ReadFileBytes(table), table, entries, error));
     for (const qel::DictionaryEntry& e : entries) ExpectFinds(d, e, e.Headword);
     ExpectMisses(d, "lightt");
+
+    // Read the other way, every word of every headword leads back to it.
+    qel::DictionaryGlossary glossary;
+    ASSERT_TRUE(qel::ReadGlossary(d, glossary, error)) << error;
+    for (const qel::DictionaryEntry& e : entries) {
+        for (const qel::DictionaryWord& w : e.Words) {
+            const qel::GlossEntry* g =
+                qel::GlossOf(glossary, w.Hebrew, qel::StoredMarkOfType(w.Type));
+            ASSERT_NE(g, nullptr) << e.Headword;
+            EXPECT_NE(std::find(g->English.begin(), g->English.end(), e.Headword), g->English.end())
+                << e.Headword;
+        }
+    }
+    // The nine words for "light" read apart.
+    std::set<std::string> glosses;
+    for (int i = 1; i <= m.Words.EntryCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const qel::GlossEntry* g =
+            qel::GlossOf(glossary, m.Words.HebrewWords[at], m.Words.WordTypes[at]);
+        ASSERT_NE(g, nullptr);
+        glosses.insert(qel::GlossText(*g, "LIGHT"));
+    }
+    EXPECT_EQ(glosses.size(), 9u);
+    EXPECT_TRUE(glosses.count("be light, be luminous, shine"));
+    const auto light = qel::HebrewLookup(glossary, Letters({0, 5, 24}));
+    ASSERT_EQ(light.size(), 2u);  // the noun and the verb
+    for (const qel::GlossEntry* g : light)
+        EXPECT_EQ(g->English.front() == "be light" || g->English.front() == "east", true);
+}
+
+TEST(DictionaryGlossary, FindsHebrewWordsWhateverTheirFinalFormsAndNamesTheOtherHeadwords) {
+    const std::string shalom = Letters({25, 12, 5, 13});  // shin lamed vav final-mem
+    const std::string shlm = Letters({25, 12, 14});       // shin lamed mem
+    std::vector<qel::DictionaryEntry> entries = {
+        {"Peace", {{shalom, "noun"}, {shlm, "verb"}}},
+        {"welfare", {{shalom, "noun"}}},
+        {"whole", {{shlm, "adjective"}}},
+    };
+    const Built b = Build(entries, TestKey(3));
+    qel::DictionaryGlossary glossary;
+    std::string error;
+    ASSERT_TRUE(qel::ReadGlossary(b.Dictionary, glossary, error)) << error;
+
+    // Typed with a normal mem at the end, or with signs between the letters.
+    const std::string typed = Letters({25, 12, 5, 14});
+    for (const std::string& query : {shalom, typed, std::string(typed).insert(1, "'")}) {
+        const auto found = qel::HebrewLookup(glossary, query);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0]->Hebrew, shalom);
+        EXPECT_EQ(found[0]->English, (std::vector<std::string>{"Peace", "welfare"}));
+        EXPECT_EQ(qel::GlossText(*found[0], "peace"), "welfare");
+    }
+    // One spelling under two parts of speech gives two entries.
+    ASSERT_EQ(qel::HebrewLookup(glossary, shlm).size(), 2u);
+    const qel::GlossEntry* whole = qel::GlossOf(glossary, shlm, qel::StoredMarkOfType("adjective"));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(qel::GlossText(*whole, "peace"), "whole");
+    EXPECT_TRUE(qel::HebrewLookup(glossary, Letters({1, 2, 3})).empty());
+    EXPECT_TRUE(qel::HebrewLookup(glossary, "").empty());
 }
 
 }  // namespace

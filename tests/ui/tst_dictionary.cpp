@@ -1,6 +1,7 @@
 // Drives the Dictionary window through the real main window: a lookup in the main
 // dictionary sent to the term boxes, the manager adding and removing the current term in the
 // personal list, and a data root without the main dictionary.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -69,6 +70,7 @@ private slots:
         QVERIFY(qel::WriteFileAtomic(qel::KeyFilePath(root), qel::FormatKeyFile(keys), error));
         const std::string table = root + "dico.tsv";
         QVERIFY(qel::WriteFileAtomic(table,
+                                     "illumination\t\xD7\x90\xD7\x95\xD7\xA8\tnoun\n"
                                      "lamp\t\xD7\xA0\xD7\xA8\xD7\x94\tnoun\n"
                                      "light\t\xD7\x90\xD7\x95\xD7\xA8\tnoun\n"
                                      "light\t\xD7\xA7\xD7\x9C\xD7\x9C\tverb\n",
@@ -101,6 +103,9 @@ private slots:
         QCOMPARE(Cell("JvStringGrid_Type", 0), QStringLiteral("noun"));
         QCOMPARE(Cell("JvStringGrid_Type", 1), QStringLiteral("verb"));
         QCOMPARE(Child<QTableWidget>("JvStringGrid_Dictionary")->rowCount(), 3);
+        // Each word with its other English words, so that the two can be told apart.
+        QCOMPARE(Cell("JvStringGrid_Gloss", 0), QStringLiteral("illumination"));
+        QCOMPARE(Cell("JvStringGrid_Gloss", 1), QString());
 
         auto* grid = Child<QTableWidget>("JvStringGrid_Dictionary");
         grid->setCurrentCell(1, 0);
@@ -131,6 +136,31 @@ private slots:
         QVERIFY(!dico_->isVisible());
         QVERIFY(Child<QLineEdit>("Edit_Dictionary")->text().isEmpty());
         QCOMPARE(Child<QTableWidget>("JvStringGrid_Dictionary")->rowCount(), 1);
+    }
+
+    void aHebrewWordFindsItsEnglishWords() {
+        form_->findChild<QToolButton*>(QStringLiteral("ToolButton_Dictionary"))->click();
+        auto* edit = Child<QLineEdit>("Edit_Dictionary");
+        // Hebrew letters are read as a Hebrew word, whatever the check box says.
+        edit->setText(Heb({u'\u05D0', u'\u05D5', u'\u05E8'}));
+        QCOMPARE(Status(), QStringLiteral("1 word found"));
+        QCOMPARE(Cell("JvStringGrid_Dictionary", 0), Heb({u'\u05E8', u'\u05D5', u'\u05D0'}));
+        QCOMPARE(Cell("JvStringGrid_Type", 0), QStringLiteral("noun"));
+        QCOMPARE(Cell("JvStringGrid_Gloss", 0), QStringLiteral("illumination, light"));
+        QCOMPARE(edit->text(), Heb({u'\u05D0', u'\u05D5', u'\u05E8'}));
+
+        // Latin letters in the transliteration once "Hebrew word" is checked.
+        edit->setText(QStringLiteral("qll"));
+        QCOMPARE(Status(), QStringLiteral("No words found"));
+        Child<QCheckBox>("CheckBox_HebrewWord")->click();
+        QCOMPARE(Status(), QStringLiteral("1 word found"));
+        QCOMPARE(Cell("JvStringGrid_Type", 0), QStringLiteral("verb"));
+        QCOMPARE(Cell("JvStringGrid_Gloss", 0), QStringLiteral("light"));
+        Child<QTableWidget>("JvStringGrid_Dictionary")->setCurrentCell(0, 0);
+        emit Child<QTableWidget>("JvStringGrid_Dictionary")->cellDoubleClicked(0, 0);
+        QCOMPARE(MainBox("Edit_Translation")->text(), QStringLiteral("light"));
+        QCOMPARE(MainBox("Edit_Transliteration")->text(), QStringLiteral("qll"));
+        Child<QCheckBox>("CheckBox_HebrewWord")->click();
     }
 
     void managerAddsAndRemovesTheTermInThePersonalList() {

@@ -13,10 +13,12 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "QEL_ItemCopy.h"
 #include "QEL_PageText.h"
 #include "QEL_SynchroScroll.h"
+#include "corpus/Alphabet.h"
 #include "corpus/DataRoot.h"
 #include "hebrew/Dictionary.h"
 #include "hebrew/DictionaryPersonal.h"
@@ -28,6 +30,7 @@ namespace {
 constexpr int kRowHeight = 21;
 constexpr int kWordColumn = 134;
 constexpr int kTypeColumn = 75;
+constexpr int kGlossColumn = 260;
 constexpr int kEraseItem = 11;
 
 // Hebrew cells hold their letters in display order and are drawn strictly left to right.
@@ -99,9 +102,18 @@ DictionaryWindow::DictionaryWindow(AppState& state, QWidget* termBoxes, QWidget*
     JvStringGrid_Dictionary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     JvStringGrid_Type = NewGrid("JvStringGrid_Type", kTypeColumn, this);
     JvStringGrid_Type->setFocusPolicy(Qt::NoFocus);
-    JvStringGrid_Type->setFixedWidth(kTypeColumn + 2 * JvStringGrid_Type->frameWidth() +
-                                     JvStringGrid_Type->verticalScrollBar()->sizeHint().width());
-    JvStringGrid_Type->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    JvStringGrid_Type->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The English words of each row; the last grid carries the scroll bar of all three.
+    JvStringGrid_Gloss = NewGrid("JvStringGrid_Gloss", kGlossColumn, this);
+    JvStringGrid_Gloss->setFocusPolicy(Qt::NoFocus);
+    JvStringGrid_Gloss->setFixedWidth(kGlossColumn + 2 * JvStringGrid_Gloss->frameWidth() +
+                                      JvStringGrid_Gloss->verticalScrollBar()->sizeHint().width());
+    JvStringGrid_Gloss->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    CheckBox_HebrewWord = new QCheckBox(QStringLiteral("Hebrew word"), this);
+    CheckBox_HebrewWord->setObjectName(QStringLiteral("CheckBox_HebrewWord"));
+    CheckBox_HebrewWord->setToolTip(
+        QStringLiteral("Read the query as a Hebrew word (typed in transliteration or in Hebrew "
+                       "letters) and list its English words"));
 
     ComboBox_Type = new QComboBox(this);
     ComboBox_Type->setObjectName(QStringLiteral("ComboBox_Type"));
@@ -131,11 +143,13 @@ DictionaryWindow::DictionaryWindow(AppState& state, QWidget* termBoxes, QWidget*
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(6, 6, 6, 0);
     layout->setSpacing(4);
-    layout->addWidget(Edit_Dictionary, 0, 0, 1, 2);
+    layout->addWidget(Edit_Dictionary, 0, 0);
+    layout->addWidget(CheckBox_HebrewWord, 0, 1);
     auto* grids = new QHBoxLayout;
     grids->setSpacing(0);
     grids->addWidget(JvStringGrid_Dictionary);
     grids->addWidget(JvStringGrid_Type);
+    grids->addWidget(JvStringGrid_Gloss);
     layout->addLayout(grids, 1, 0, 1, 2);
     layout->addWidget(ComboBox_Type, 2, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
@@ -148,7 +162,7 @@ DictionaryWindow::DictionaryWindow(AppState& state, QWidget* termBoxes, QWidget*
     layout->setSizeConstraint(QLayout::SetFixedSize);
     ComboBox_Type->hide();
 
-    synchro_ = new TSynchro({JvStringGrid_Dictionary, JvStringGrid_Type}, this);
+    synchro_ = new TSynchro({JvStringGrid_Dictionary, JvStringGrid_Type, JvStringGrid_Gloss}, this);
     synchro_->Hook();
 
     connect(Edit_Dictionary, &QLineEdit::textChanged, this,
@@ -160,6 +174,8 @@ DictionaryWindow::DictionaryWindow(AppState& state, QWidget* termBoxes, QWidget*
             &DictionaryWindow::ComboBox_TypeChange);
     connect(CheckBox_PersonalDico, &QCheckBox::clicked, this,
             &DictionaryWindow::CheckBox_PersonalDicoClick);
+    connect(CheckBox_HebrewWord, &QCheckBox::clicked, this,
+            &DictionaryWindow::CheckBox_HebrewWordClick);
     connect(JvStringGrid_Dictionary, &QTableWidget::cellDoubleClicked, this,
             &DictionaryWindow::JvStringGrid_DictionaryDblClick);
     connect(JvStringGrid_Dictionary, &QTableWidget::currentCellChanged, this,
@@ -203,6 +219,7 @@ void DictionaryWindow::ToolButton_MyDictionaryClick() {
         return;
     }
     DictionaryManagerMode = true;
+    CheckBox_HebrewWord->hide();
     setWindowTitle(QStringLiteral("My Dictionary Manager"));
     show();
     raise();
@@ -211,8 +228,8 @@ void DictionaryWindow::ToolButton_MyDictionaryClick() {
     ComboBox_Type->setCurrentIndex(-1);
     ComboBox_Type->show();
     ClearGrids();
-    JvStringGrid_Dictionary->setRowCount(2);
-    JvStringGrid_Type->setRowCount(2);
+    for (QTableWidget* grid : {JvStringGrid_Dictionary, JvStringGrid_Type, JvStringGrid_Gloss})
+        grid->setRowCount(2);
     Edit_Dictionary->setText(mainTranslation_->text());
     // The term box reads right to left and holds the letters in reading order.
     const std::string word = qel::WideToHebrew(ToU16(mainHebrew_->text()));
@@ -240,6 +257,15 @@ void DictionaryWindow::CheckBox_PersonalDicoClick() {
     Edit_Dictionary->clear();
     Edit_Dictionary->setEnabled(true);
     Edit_Dictionary->setFocus();
+    // The personal list is looked up by its English words only.
+    CheckBox_HebrewWord->setVisible(!CheckBox_PersonalDico->isChecked());
+}
+
+void DictionaryWindow::CheckBox_HebrewWordClick() {
+    Edit_Dictionary->setFocus();
+    if (DictionaryManagerMode || Edit_Dictionary->text().isEmpty()) return;
+    LastDictionaryQuery = Edit_Dictionary->text();
+    Search();
 }
 
 // --- Searching ------------------------------------------------------------------------
@@ -261,6 +287,7 @@ void DictionaryWindow::Search() {
     QString error;
     const QString word = Edit_Dictionary->text();
     const int n = CheckBox_PersonalDico->isChecked() ? PersonalLookup(word, error)
+                  : IsHebrewQuery(word)              ? ShowHebrewMatches(word, error)
                                                      : ShowDictionaryMatches(word, error);
     if (!error.isEmpty())
         StatusBar_Dictionary->showMessage(error);
@@ -272,32 +299,91 @@ void DictionaryWindow::Search() {
             (n == 1 ? QStringLiteral(" word found") : QStringLiteral(" words found")));
 }
 
+bool DictionaryWindow::LoadDictionary(qel::MainDictionary& dictionary, QString& error) {
+    std::string message;
+    qel::TextKeySet keys = state_.Book->TextKeys;
+    if ((!state_.Book->TextKeysLoaded &&
+         !qel::LoadTextKeys(state_.DataRoot.toStdString(), keys, message)) ||
+        !qel::LoadMainDictionary(Utf8(DictionariesDir()), keys[0], dictionary, message)) {
+        error = QStringLiteral("Dictionary not available: ") + FromStd(message);
+        return false;
+    }
+    return true;
+}
+
+const qel::DictionaryGlossary* DictionaryWindow::Glossary(const qel::MainDictionary& dictionary,
+                                                          QString& error) {
+    if (glossary_ && glossarySource_ == dictionary.Ciphertext) return &*glossary_;
+    glossary_.reset();
+    qel::DictionaryGlossary glossary;
+    std::string message;
+    if (!qel::ReadGlossary(dictionary, glossary, message)) {
+        error = QStringLiteral("Dictionary not available: ") + FromStd(message);
+        return nullptr;
+    }
+    glossary_ = std::move(glossary);
+    glossarySource_ = dictionary.Ciphertext;
+    return &*glossary_;
+}
+
+bool DictionaryWindow::IsHebrewQuery(const QString& word) const {
+    if (CheckBox_HebrewWord->isChecked()) return true;
+    return std::any_of(word.begin(), word.end(),
+                       [](QChar c) { return c.unicode() >= 0x05D0 && c.unicode() <= 0x05EA; });
+}
+
+int DictionaryWindow::ShowHebrewMatches(const QString& word, QString& error) {
+    ClearGrids();
+    qel::MainDictionary dictionary;
+    if (!LoadDictionary(dictionary, error)) return 0;
+    const qel::DictionaryGlossary* glossary = Glossary(dictionary, error);
+    if (glossary == nullptr) return 0;
+    const bool hebrewLetters = std::any_of(word.begin(), word.end(), [](QChar c) {
+        return c.unicode() >= 0x05D0 && c.unicode() <= 0x05EA;
+    });
+    const std::string letters =
+        hebrewLetters ? qel::WideToHebrew(ToU16(word))
+                      : qel::LatinToHebrew(Utf8(word), state_.Settings.TranslitScheme, true);
+    const bool reverse = state_.Settings.ReverseHebrewWordsDictionary;
+    QStringList hebrew, types, glosses;
+    for (const qel::GlossEntry* e : qel::HebrewLookup(*glossary, letters)) {
+        hebrew << HebrewText(qel::DisplayOrder(e->Hebrew, reverse));
+        types << FromStd(qel::TypeNameOfMark(qel::DisplayOrder(e->Mark, reverse)));
+        glosses << FromStd(qel::GlossText(*e, {}));
+        rowTranslations_ << FromStd(e->English.front());
+    }
+    ShowWords(hebrew, types, glosses);
+    return static_cast<int>(hebrew.size());
+}
+
 int DictionaryWindow::ShowDictionaryMatches(const QString& word, QString& error) {
     ClearGrids();
     std::string message;
-    qel::TextKeySet keys = state_.Book->TextKeys;
-    if (!state_.Book->TextKeysLoaded &&
-        !qel::LoadTextKeys(state_.DataRoot.toStdString(), keys, message)) {
-        error = QStringLiteral("Dictionary not available: ") + FromStd(message);
-        return 0;
-    }
     qel::MainDictionary dictionary;
+    if (!LoadDictionary(dictionary, error)) return 0;
     qel::DictionaryMatch match;
-    if (!qel::LoadMainDictionary(Utf8(DictionariesDir()), keys[0], dictionary, message) ||
-        !qel::LookupWord(dictionary, Utf8(word), match, message)) {
+    if (!qel::LookupWord(dictionary, Utf8(word), match, message)) {
         error = QStringLiteral("Dictionary not available: ") + FromStd(message);
         return 0;
     }
     if (!match.Found) return 0;
+    // Without its other English words a row still shows its Hebrew word and type.
+    QString glossError;
+    const qel::DictionaryGlossary* glossary = Glossary(dictionary, glossError);
     const bool reverse = state_.Settings.ReverseHebrewWordsDictionary;
-    QStringList hebrew, types;
+    QStringList hebrew, types, glosses;
     for (int i = 1; i <= match.Words.EntryCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
         hebrew << HebrewText(qel::DisplayOrder(match.Words.HebrewWords[at], reverse));
         types << FromStd(
             qel::TypeNameOfMark(qel::DisplayOrder(match.Words.WordTypes[at], reverse)));
+        const qel::GlossEntry* gloss =
+            glossary == nullptr
+                ? nullptr
+                : qel::GlossOf(*glossary, match.Words.HebrewWords[at], match.Words.WordTypes[at]);
+        glosses << (gloss != nullptr ? FromStd(qel::GlossText(*gloss, match.Spelling)) : QString());
     }
-    ShowWords(hebrew, types);
+    ShowWords(hebrew, types, glosses);
     const QString spelling = FromStd(match.Spelling);
     if (spelling != Edit_Dictionary->text()) {
         LastDictionaryQuery = spelling;
@@ -325,25 +411,31 @@ int DictionaryWindow::PersonalLookup(const QString& word, QString& error) {
         hebrew << HebrewText(qel::DisplayOrder(found.HebrewWords[at], reverse));
         types << FromStd(found.WordTypes[at]);
     }
-    ShowWords(hebrew, types);
+    ShowWords(hebrew, types, {});
     return found.EntryCount;
 }
 
-void DictionaryWindow::ShowWords(const QStringList& hebrew, const QStringList& types) {
+void DictionaryWindow::ShowWords(const QStringList& hebrew, const QStringList& types,
+                                 const QStringList& glosses) {
     // One empty row always follows the words.
-    JvStringGrid_Dictionary->setRowCount(static_cast<int>(hebrew.size()) + 1);
-    JvStringGrid_Type->setRowCount(static_cast<int>(hebrew.size()) + 1);
+    for (QTableWidget* grid : {JvStringGrid_Dictionary, JvStringGrid_Type, JvStringGrid_Gloss})
+        grid->setRowCount(static_cast<int>(hebrew.size()) + 1);
     for (int i = 0; i < hebrew.size(); ++i) {
         SetCell(JvStringGrid_Dictionary, i, hebrew[i], true);
         SetCell(JvStringGrid_Type, i, types[i], false);
+        if (i < glosses.size()) {
+            SetCell(JvStringGrid_Gloss, i, glosses[i], false);
+            JvStringGrid_Gloss->item(i, 0)->setToolTip(glosses[i]);
+        }
     }
 }
 
 void DictionaryWindow::ClearGrids() {
-    for (QTableWidget* grid : {JvStringGrid_Dictionary, JvStringGrid_Type}) {
+    for (QTableWidget* grid : {JvStringGrid_Dictionary, JvStringGrid_Type, JvStringGrid_Gloss}) {
         grid->clearContents();
         grid->setRowCount(1);
     }
+    rowTranslations_.clear();
 }
 
 // --- The personal list ----------------------------------------------------------------
@@ -398,7 +490,9 @@ void DictionaryWindow::JvStringGrid_DictionaryDblClick() {
     const std::string word =
         qel::DisplayOrder(qel::WideToHebrew(ToU16(CellText(JvStringGrid_Dictionary, row))),
                           state_.Settings.ReverseHebrewWordsDictionary);
-    mainTranslation_->setText(Edit_Dictionary->text());
+    // A row found for a Hebrew word sends its first English word.
+    mainTranslation_->setText(row < rowTranslations_.size() ? rowTranslations_[row]
+                                                            : Edit_Dictionary->text());
     mainTransliteration_->setText(
         FromStd(qel::HebrewToLatin(word, state_.Settings.TranslitScheme)).toLower());
     if (QWidget* main = mainTranslation_->window()) main->activateWindow();
@@ -411,6 +505,9 @@ void DictionaryWindow::JvStringGrid_DictionarySelectCell(int row) {
     JvStringGrid_Type->verticalScrollBar()->setValue(
         JvStringGrid_Dictionary->verticalScrollBar()->value());
     JvStringGrid_Type->setCurrentCell(row, 0);
+    JvStringGrid_Gloss->verticalScrollBar()->setValue(
+        JvStringGrid_Dictionary->verticalScrollBar()->value());
+    JvStringGrid_Gloss->setCurrentCell(row, 0);
 }
 
 }  // namespace qelui

@@ -1,12 +1,16 @@
 // The Dictionary window: English words looked up in the main dictionary or in the user's own
-// word list, a double click sending a Hebrew word to the term boxes, and the manager mode
-// that adds the current term to the personal list or removes it.
+// word list, Hebrew words looked up the other way, each Hebrew word shown with its English
+// words, a double click sending a Hebrew word to the term boxes, and the manager mode that
+// adds the current term to the personal list or removes it.
 #pragma once
 
 #include <QDialog>
 #include <QString>
+#include <optional>
+#include <string>
 
 #include "QEL_AppState.h"
+#include "hebrew/Dictionary.h"
 
 class QCheckBox;
 class QComboBox;
@@ -43,6 +47,7 @@ private:
     void Button_RemoveClick();
     void ComboBox_TypeChange(int index);
     void CheckBox_PersonalDicoClick();
+    void CheckBox_HebrewWordClick();
     void JvStringGrid_DictionaryDblClick();
     void JvStringGrid_DictionarySelectCell(int row);
 
@@ -51,7 +56,14 @@ private:
     // leaves its reason in error.
     int ShowDictionaryMatches(const QString& word, QString& error);
     int PersonalLookup(const QString& word, QString& error);
-    void ShowWords(const QStringList& hebrew, const QStringList& types);
+    // Hebrew letters, or Latin letters read in the current scheme: every spelling of the word
+    // in the main dictionary with all its English words.
+    int ShowHebrewMatches(const QString& word, QString& error);
+    bool IsHebrewQuery(const QString& word) const;
+    bool LoadDictionary(qel::MainDictionary& dictionary, QString& error);
+    // The main dictionary read the other way, kept while the files stay the same.
+    const qel::DictionaryGlossary* Glossary(const qel::MainDictionary& dictionary, QString& error);
+    void ShowWords(const QStringList& hebrew, const QStringList& types, const QStringList& glosses);
     void ClearGrids();
     // Hebrew word of the grid's first row in reading order, as Windows-1255 letters.
     std::string FirstRowWord() const;
@@ -66,6 +78,8 @@ private:
     QLineEdit* Edit_Dictionary = nullptr;
     QTableWidget* JvStringGrid_Dictionary = nullptr;
     QTableWidget* JvStringGrid_Type = nullptr;
+    QTableWidget* JvStringGrid_Gloss = nullptr;
+    QCheckBox* CheckBox_HebrewWord = nullptr;
     QComboBox* ComboBox_Type = nullptr;
     QPushButton* Button_Add = nullptr;
     QPushButton* Button_Remove = nullptr;
@@ -73,6 +87,10 @@ private:
     QCheckBox* CheckBox_PersonalDico = nullptr;
     QStatusBar* StatusBar_Dictionary = nullptr;
     TSynchro* synchro_ = nullptr;
+    // Rows listed for a Hebrew word: the English word each row sends with it.
+    QStringList rowTranslations_;
+    std::optional<qel::DictionaryGlossary> glossary_;
+    std::string glossarySource_;  // the encrypted text the glossary was read from
 };
 
 }  // namespace qelui

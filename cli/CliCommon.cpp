@@ -208,7 +208,7 @@ void StderrProgress::ShowPhase(qel::Phase, const std::string& message) {
 
 void CliProgress::ShowPhase(qel::Phase, const std::string& message) {
     if (quiet_ || message.empty()) return;
-    if (percentShown_) std::fputs("\r      \r", stderr);
+    if (percentShown_) std::fprintf(stderr, "\r%*s\r", shownWidth_, "");
     percentShown_ = false;
     std::fprintf(stderr, "%s\n", qel::EscapeControlBytes(message).c_str());
 }
@@ -221,6 +221,7 @@ void CliProgress::EndPercent() {
 void CliProgress::ProgressStart(std::int64_t maximum) {
     maximum_ = maximum;
     lastPercent_ = -1;
+    found_ = -1;
     started_ = std::chrono::steady_clock::now();
     lastShown_ = started_;
 }
@@ -234,7 +235,15 @@ void CliProgress::ProgressStep(std::int64_t position) {
     const int permille = static_cast<int>(position * 1000 / maximum_);
     if (permille == lastPercent_) return;  // keep a log of stderr short
     lastPercent_ = permille;
-    std::fprintf(stderr, "\r%3d.%d%%", permille / 10, permille % 10);
+    char line[64];
+    int width = std::snprintf(line, sizeof line, "%3d.%d%%", permille / 10, permille % 10);
+    if (found_ >= 0) {
+        width += std::snprintf(line + width, sizeof line - static_cast<std::size_t>(width),
+                               "  %lld found", static_cast<long long>(found_));
+    }
+    // Blanks over the end of a longer line before.
+    std::fprintf(stderr, "\r%s%*s", line, std::max(shownWidth_ - width, 0), "");
+    shownWidth_ = std::max(shownWidth_, width);
     percentShown_ = true;
 }
 

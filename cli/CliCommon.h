@@ -126,6 +126,7 @@ public:
     void ShowPhase(qel::Phase phase, const std::string& message) override;
     void ProgressStart(std::int64_t maximum) override;
     void ProgressStep(std::int64_t position) override;
+    void ProgressCount(std::int64_t found) override { found_ = found; }
     // Ends a percentage line, so that the next text on stderr starts a line of its own.
     void EndPercent();
 
@@ -135,6 +136,8 @@ private:
     bool percentShown_ = false;
     int lastPercent_ = -1;  // in tenths
     std::int64_t maximum_ = 0;
+    std::int64_t found_ = -1;  // the run's count so far, when it reports one
+    int shownWidth_ = 0;       // characters of the percentage line on screen
     std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point lastShown_;
 };

@@ -32,6 +32,8 @@ public:
     }
     virtual void ProgressStart(std::int64_t maximum) { (void)maximum; }
     virtual void ProgressStep(std::int64_t position) { (void)position; }
+    // How many results (ELS, matrices) the run has found so far; reported between steps.
+    virtual void ProgressCount(std::int64_t found) { (void)found; }
     virtual void ProgressDone() {}
 };
 

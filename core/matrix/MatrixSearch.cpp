@@ -656,6 +656,7 @@ void MatrixRun::Step(std::int64_t position) {
     lastStep_ = std::chrono::steady_clock::now();
     lastPosition_ = std::max(lastPosition_, position);
     env_.Reporter.ProgressStep(lastPosition_);
+    env_.Reporter.ProgressCount(counted_);
 }
 
 void MatrixRun::Run(std::int32_t first, std::int32_t last) {

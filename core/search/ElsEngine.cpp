@@ -46,10 +46,11 @@ struct ScanShared {
     std::int32_t ToSkip = 0;
     bool Palindrome = false;
     StopFlags& Stop;
-    std::atomic<std::size_t> Next{0};   // the next batch of first-anchor occurrences
-    std::atomic<std::int64_t> Done{0};  // occurrences taken in this pass, by all workers
-    std::atomic<bool> Aborted{false};   // a stop, or memory ran out
-    std::atomic<bool> Switch{false};    // too many keys: the lists are written in place
+    std::atomic<std::size_t> Next{0};    // the next batch of first-anchor occurrences
+    std::atomic<std::int64_t> Done{0};   // occurrences taken in this pass, by all workers
+    std::atomic<std::int64_t> Found{0};  // ELS found in this pass so far, by all workers
+    std::atomic<bool> Aborted{false};    // a stop, or memory ran out
+    std::atomic<bool> Switch{false};     // too many keys: the lists are written in place
     std::size_t Batch = 1;
     std::int64_t ProgressBase = 0;  // progress position = (ProgressBase + Done) / ProgressDivisor
     std::int64_t ProgressDivisor = 1;
@@ -231,6 +232,7 @@ struct KeySink {
         Keys.push_back(Packing.Pack(skip, start));
     }
     bool Full() const { return Keys.size() > Budget; }
+    std::int64_t Collected() const { return static_cast<std::int64_t>(Keys.size()); }
 };
 
 // Only the numbers.
@@ -246,14 +248,20 @@ struct TallySink {
         SkipOne += skipOne;
     }
     static bool Full() { return false; }
+    std::int64_t Collected() const { return Count; }
 };
 
 // The number of ELS of each skip, at index skip - Low.
 struct HistogramSink {
     std::int32_t* PerSkip;
     std::int64_t Low;
-    void operator()(std::int64_t skip, std::int64_t) { ++PerSkip[skip - Low]; }
+    std::int64_t Count = 0;
+    void operator()(std::int64_t skip, std::int64_t) {
+        ++PerSkip[skip - Low];
+        ++Count;
+    }
     static bool Full() { return false; }
+    std::int64_t Collected() const { return Count; }
 };
 
 // The place of a skip's group in list order (|skip| ascending, the negative skip first).
@@ -275,17 +283,27 @@ struct BucketSink {
         Skips[at] = static_cast<std::int32_t>(skip);
     }
     static bool Full() { return false; }
+    // The second pass writes ELS already counted.
+    static std::int64_t Collected() { return 0; }
 };
 
 // Scans first-anchor occurrences begin..end-1 in order. Stops early when a stop is requested
 // or a sink is full (sh.Switch). The progress position counts the occurrences done by all
-// workers.
+// workers, and sh.Found the ELS they found, brought up to date every few occurrences.
 template <typename Sink>
 void ScanAnchors(ScanShared& sh, bool toroidal, const CircleMod& wrap, Progress* progress,
                  Sink& sink, std::size_t begin, std::size_t end) {
     const auto& firsts = sh.Lists.FirstAnchorList;
+    std::int64_t counted = sink.Collected();
     for (std::size_t i = begin; i < end; ++i) {
         const std::int64_t done = sh.Done.fetch_add(1, std::memory_order_relaxed) + 1;
+        if ((i & 63) == 0) {
+            const std::int64_t now = sink.Collected();
+            const std::int64_t found =
+                sh.Found.fetch_add(now - counted, std::memory_order_relaxed) + now - counted;
+            counted = now;
+            if (progress) progress->ProgressCount(found);
+        }
         if (progress) progress->ProgressStep((sh.ProgressBase + done) / sh.ProgressDivisor);
         if (sh.Stop.ElsSearchAborted.load(std::memory_order_relaxed) ||
             sh.Aborted.load(std::memory_order_relaxed)) {
@@ -300,9 +318,10 @@ void ScanAnchors(ScanShared& sh, bool toroidal, const CircleMod& wrap, Progress*
         }
         if (sink.Full()) {
             sh.Switch = true;
-            return;
+            break;
         }
     }
+    sh.Found.fetch_add(sink.Collected() - counted, std::memory_order_relaxed);
 }
 
 // Takes batches of first-anchor occurrences from the shared counter until none are left.
@@ -352,6 +371,7 @@ void StartPass(ScanShared& sh, int workers, std::int64_t progressBase, std::int6
     if (workers == 1) sh.Batch = f + 1;
     sh.Next = 0;
     sh.Done = 0;
+    sh.Found = 0;
     sh.ProgressBase = progressBase;
     sh.ProgressDivisor = divisor;
 }
@@ -654,6 +674,8 @@ void ScanInPlace(ScanShared& sh, bool toroidal, int threads, std::int64_t low, s
     }
 
     StartPass(sh, workers, f, 2);
+    sh.Found = found;
+    progress.ProgressCount(found);
     bool outOfMemory = RunWorkers(sh, workers, progress, [&](int w, Progress* reporter) {
         const auto i = static_cast<std::size_t>(w);
         BucketSink sink{slot.Starts.data(), slot.Skips.data(), plan.Next[i].data(), plan.Shift};

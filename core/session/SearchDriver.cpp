@@ -106,6 +106,7 @@ public:
     }
     void ProgressStart(std::int64_t maximum) override { to_.ProgressStart(maximum); }
     void ProgressStep(std::int64_t position) override { to_.ProgressStep(position); }
+    void ProgressCount(std::int64_t found) override { to_.ProgressCount(found); }
     void ProgressDone() override { to_.ProgressDone(); }
     std::string Last;
 

@@ -52,7 +52,9 @@ public:
     void ProgressStep(std::int64_t position) override {
         if (stop_ && position == stopAt_) stop_->ElsSearchAborted = true;
     }
+    void ProgressCount(std::int64_t found) override { counts.push_back(found); }
     std::vector<std::string> statuses;
+    std::vector<std::int64_t> counts;  // the counts so far, as reported
     std::int64_t maximum = -1;
 
 private:
@@ -184,6 +186,14 @@ TEST(ElsEngine, InPlaceListsAndCountsAgreeWithBruteForce) {
                 EXPECT_EQ(progress.statuses.back(),
                           Said(qel::Phase::Finished,
                                std::to_string(expected.size()) + " ELS found in 00:00:00"));
+                // The count so far never runs ahead of what the run finds; a list written
+                // in place knows its whole count before its second scan.
+                for (const std::int64_t c : progress.counts)
+                    EXPECT_LE(c, static_cast<std::int64_t>(expected.size()));
+                if (listed.Expected > 4 * budget * threads && !expected.empty()) {
+                    ASSERT_FALSE(progress.counts.empty());
+                    EXPECT_EQ(progress.counts.back(), static_cast<std::int64_t>(expected.size()));
+                }
                 inPlace += expected.size() > static_cast<std::size_t>(budget) * threads;
 
                 const auto count = qel::CountEls(term, rc.corpus, progress, stop, threads);

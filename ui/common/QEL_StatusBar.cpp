@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLocale>
 #include <QResizeEvent>
 #include <algorithm>
 
@@ -121,8 +122,25 @@ void StatusBarPanels::ShowPhase(qel::Phase phase, const std::string& message) {
     if (phase == qel::Phase::Finished || phase == qel::Phase::Canceled ||
         phase == qel::Phase::Failed)
         SetPanelText(PanelExtra, QString());
-    SetPanelText(PanelStatus, QString::fromStdString(message));
+    stopping_ = false;
+    phaseMessage_ = QString::fromStdString(message);
+    SetPanelText(PanelStatus, phaseMessage_);
     QCoreApplication::processEvents();
+}
+
+void StatusBarPanels::ProgressCount(std::int64_t found) {
+    if (stopping_ || found < 0) return;
+    const qint64 elapsed = running_.isValid() ? running_.elapsed() : 0;
+    if (elapsed - countShown_ < 250) return;
+    countShown_ = elapsed;
+    SetPanelText(PanelStatus, phaseMessage_ + QStringLiteral("  ") +
+                                  QLocale::system().toString(static_cast<qlonglong>(found)) +
+                                  QStringLiteral(" found"));
+}
+
+void StatusBarPanels::ShowStopping() {
+    stopping_ = true;
+    SetPanelText(PanelStatus, QStringLiteral("Stopping\u2026"));
 }
 
 void StatusBarPanels::ProgressStart(std::int64_t maximum) {
@@ -134,6 +152,7 @@ void StatusBarPanels::ProgressStart(std::int64_t maximum) {
     gauge_->show();
     running_.start();
     timeLeftShown_ = 0;
+    countShown_ = -1000;
     SetPanelText(PanelExtra, QString());
 }
 

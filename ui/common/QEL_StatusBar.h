@@ -46,7 +46,11 @@ public:
     void ShowPhase(qel::Phase phase, const std::string& message) override;
     void ProgressStart(std::int64_t maximum) override;
     void ProgressStep(std::int64_t position) override;
+    // The count so far follows the phase's message in the status panel.
+    void ProgressCount(std::int64_t found) override;
     void ProgressDone() override;
+    // "Stopping…" in the status panel until the run reports its end.
+    void ShowStopping();
 
 private slots:
     void Timer_GaugeTimer();
@@ -56,8 +60,11 @@ private:
     QProgressBar* gauge_ = nullptr;
     QTimer* timerGauge_ = nullptr;
     std::int64_t maximum_ = 100;
-    QElapsedTimer running_;     // since ProgressStart
-    qint64 timeLeftShown_ = 0;  // when the time left was last written
+    QElapsedTimer running_;      // since ProgressStart
+    qint64 timeLeftShown_ = 0;   // when the time left was last written
+    QString phaseMessage_;       // the status panel's text without the count
+    qint64 countShown_ = -1000;  // when the count was last written
+    bool stopping_ = false;
 };
 
 }  // namespace qelui

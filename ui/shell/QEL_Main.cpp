@@ -641,8 +641,7 @@ void MainWindow::DropMatrixResults() {
 void MainWindow::Action_StopSearchExecute() {
     state_.Stop.AbortAll();
     // Until the run has stopped and says so.
-    if (state_.SearchRunning)
-        statusBar_->SetPanelText(qelui::PanelStatus, QStringLiteral("Stopping\u2026"));
+    if (state_.SearchRunning) statusBar_->ShowStopping();
 }
 
 void MainWindow::Action_DisplayExecute() {

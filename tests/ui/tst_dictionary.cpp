@@ -160,6 +160,9 @@ private slots:
         emit Child<QTableWidget>("JvStringGrid_Dictionary")->cellDoubleClicked(0, 0);
         QCOMPARE(MainBox("Edit_Translation")->text(), QStringLiteral("light"));
         QCOMPARE(MainBox("Edit_Transliteration")->text(), QStringLiteral("qll"));
+        // A letter the scheme does not have is left out and named.
+        edit->setText(QStringLiteral("qwll"));
+        QCOMPARE(Status(), QStringLiteral("1 word found (Not in scheme CO, left out: W)"));
         Child<QCheckBox>("CheckBox_HebrewWord")->click();
     }
 

@@ -22,6 +22,7 @@
 #include "corpus/DataRoot.h"
 #include "hebrew/Dictionary.h"
 #include "hebrew/DictionaryPersonal.h"
+#include "lists/ListCells.h"
 
 namespace qelui {
 
@@ -285,6 +286,7 @@ void DictionaryWindow::Button_SearchClick() {
 
 void DictionaryWindow::Search() {
     QString error;
+    queryNote_.clear();
     const QString word = Edit_Dictionary->text();
     const int n = CheckBox_PersonalDico->isChecked() ? PersonalLookup(word, error)
                   : IsHebrewQuery(word)              ? ShowHebrewMatches(word, error)
@@ -292,11 +294,11 @@ void DictionaryWindow::Search() {
     if (!error.isEmpty())
         StatusBar_Dictionary->showMessage(error);
     else if (n <= 0)
-        StatusBar_Dictionary->showMessage(QStringLiteral("No words found"));
+        StatusBar_Dictionary->showMessage(QStringLiteral("No words found") + queryNote_);
     else
         StatusBar_Dictionary->showMessage(
             QString::number(n) +
-            (n == 1 ? QStringLiteral(" word found") : QStringLiteral(" words found")));
+            (n == 1 ? QStringLiteral(" word found") : QStringLiteral(" words found")) + queryNote_);
 }
 
 bool DictionaryWindow::LoadDictionary(qel::MainDictionary& dictionary, QString& error) {
@@ -341,9 +343,17 @@ int DictionaryWindow::ShowHebrewMatches(const QString& word, QString& error) {
     const bool hebrewLetters = std::any_of(word.begin(), word.end(), [](QChar c) {
         return c.unicode() >= 0x05D0 && c.unicode() <= 0x05EA;
     });
-    const std::string letters =
-        hebrewLetters ? qel::WideToHebrew(ToU16(word))
-                      : qel::LatinToHebrew(Utf8(word), state_.Settings.TranslitScheme, true);
+    std::string letters;
+    if (hebrewLetters) {
+        letters = qel::WideToHebrew(ToU16(word));
+    } else {
+        // Letters the scheme does not have are left out, and the status says which.
+        const int scheme = state_.Settings.TranslitScheme;
+        const qel::FilteredTerm filtered = qel::FilterTerm(ToU16(word), scheme, false);
+        letters = qel::LatinToHebrew(filtered.Latin, scheme, true);
+        const std::string note = qel::LeftOutNote(filtered, scheme);
+        if (!note.empty()) queryNote_ = QStringLiteral(" (") + FromStd(note) + QLatin1Char(')');
+    }
     const bool reverse = state_.Settings.ReverseHebrewWordsDictionary;
     QStringList hebrew, types, glosses;
     for (const qel::GlossEntry* e : qel::HebrewLookup(*glossary, letters)) {

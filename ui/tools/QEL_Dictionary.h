@@ -89,6 +89,7 @@ private:
     TSynchro* synchro_ = nullptr;
     // Rows listed for a Hebrew word: the English word each row sends with it.
     QStringList rowTranslations_;
+    QString queryNote_;  // what the transliteration of the query left out
     std::optional<qel::DictionaryGlossary> glossary_;
     std::string glossarySource_;  // the encrypted text the glossary was read from
 };

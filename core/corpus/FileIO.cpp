@@ -142,6 +142,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
             return false;
         }
     }
+    // A regular file is read into room for its size, not grown piece by piece.
+    if ((bounded || ::fstat(fd, &st) == 0) && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -1,5 +1,6 @@
 #include "corpus/VerseTable.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "corpus/Lines.h"
@@ -59,7 +60,13 @@ bool ParseVerseTable(std::string_view bytes, const std::string& fileName,
 }
 
 void LoadCorpusText(std::string_view plaintext, Book& corpus) {
-    const std::size_t size = plaintext.size() + 1;
+    // Counted first, so that each array is made once at its size.
+    const auto letters =
+        static_cast<std::size_t>(std::count_if(plaintext.begin(), plaintext.end(), [](char ch) {
+            const auto b = static_cast<std::uint8_t>(ch);
+            return b >= 0xE0 && b <= 0xFA;
+        }));
+    const std::size_t size = letters + 1;
     corpus.Letters.assign(size, 0);
     corpus.FinalFlags.assign(size, 0);
     corpus.WordNumbers.assign(size, 0);
@@ -84,12 +91,6 @@ void LoadCorpusText(std::string_view plaintext, Book& corpus) {
             separator = true;
         }
     }
-    corpus.Letters.resize(n + 1);
-    corpus.FinalFlags.resize(n + 1);
-    corpus.WordNumbers.resize(n + 1);
-    corpus.Letters.shrink_to_fit();
-    corpus.FinalFlags.shrink_to_fit();
-    corpus.WordNumbers.shrink_to_fit();
     corpus.Length = static_cast<std::int32_t>(n);
 }
 

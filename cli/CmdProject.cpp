@@ -245,7 +245,7 @@ int LoadAndPrint(const Options& o) {
             // The lists that follow are not the whole search: say so even when quiet.
             if (o.Common.Quiet) std::fprintf(stderr, "%s\n", report.Message.c_str());
             break;
-        case qel::SearchOutcome::PlsNotAvailable:
+        case qel::SearchOutcome::PlsMode:
             return Failure(kCommand, o.File +
                                          ": MasterWord 1 is in PLS mode, which this build "
                                          "does not search");

@@ -71,7 +71,7 @@ double DaysSince(std::chrono::steady_clock::time_point started) {
            kSecondsPerDay;
 }
 
-PlsRunReport Run(T_SL_PLS& entry, const Text& text, Progress& progress, StopFlags& stop,
+PlsRunReport Run(T_SL_PLS& entry, const Text& text, Progress& progress, const StopFlags& stop,
                  std::int64_t foundBefore) {
     const auto started = std::chrono::steady_clock::now();
     const std::size_t capacity = Index(std::max(entry.Expected, 0) / kSlotCount + 1);
@@ -182,12 +182,13 @@ void ArmPlsSlots(T_SL_PLS& entry, long double f2Limit) {
     }
 }
 
-PlsRunReport PlsSearch(T_SL_PLS& entry, const Text& text, Progress& progress, StopFlags& stop) {
+PlsRunReport PlsSearch(T_SL_PLS& entry, const Text& text, Progress& progress,
+                       const StopFlags& stop) {
     return Run(entry, text, progress, stop, 0);
 }
 
 PlsRunReport PlsSearch(SearchState& state, int m, int k, const Text& text, Progress& progress,
-                       StopFlags& stop) {
+                       const StopFlags& stop) {
     if (!state.ElsSearchArmed) return {};
     T_SL_PLS& entry = state.SearchLists[Index(m)][Index(k)];
     const PlsRunReport report = Run(entry, text, progress, stop, state.ElsFoundTotal);

@@ -34,12 +34,13 @@ void ArmPlsSlots(T_SL_PLS& entry, long double f2Limit);
 // read with positive anchor gaps only. A stop request (stop.ElsSearchAborted) empties every
 // slot. The entry's Found and Time are left at 0; the report carries the count and the time.
 // Terms of fewer than kPlsMinLetters letters record nothing.
-PlsRunReport PlsSearch(T_SL_PLS& entry, const Text& text, Progress& progress, StopFlags& stop);
+PlsRunReport PlsSearch(T_SL_PLS& entry, const Text& text, Progress& progress,
+                       const StopFlags& stop);
 
 // The driver's entry point on SearchLists[m][k]: runs only when ElsSearchArmed is set (and
 // clears it); adds the duration to SearchTimeTotal and the count to ElsFoundTotal.
 PlsRunReport PlsSearch(SearchState& state, int m, int k, const Text& text, Progress& progress,
-                       StopFlags& stop);
+                       const StopFlags& stop);
 
 // The message given when a term is too short for a PLS search.
 std::string PlsTooShortMessage(const std::string& word);

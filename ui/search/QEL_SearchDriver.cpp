@@ -40,7 +40,7 @@ void ElsSearchPage::Action_SearchExecute() {
     if (JvStringGrid_sL->Cell(1, qel::ColMode) != QStringLiteral("ELS")) {
         progress_.ShowPhase(qel::Phase::Note, "PLS search is not available yet");
         lastReport_ = {};
-        lastReport_.Outcome = qel::SearchOutcome::PlsNotAvailable;
+        lastReport_.Outcome = qel::SearchOutcome::PlsMode;
         return;
     }
     if (!ConfirmHeavySearch()) return;

@@ -257,6 +257,22 @@ void FinishPls(const PlsPlan& plan, PlsResult& result, const std::atomic<bool>& 
     }
 }
 
+void ApplyPlsResults(SearchState& search, PlsResult& result) {
+    if (!result.Real) return;
+    ForEachTerm(search, [&](std::int32_t m, std::int32_t k, T_SL_PLS& e) {
+        T_SL_PLS& done = result.Real->SearchLists[Index(m)][Index(k)];
+        e.Slots = std::move(done.Slots);
+        e.ScoreRank = done.ScoreRank;
+        e.ValidSlots = done.ValidSlots;
+        e.RankRatio = done.RankRatio;
+        e.Found = 0;
+        e.Time = 0;
+    });
+    search.SearchTimeTotal = result.Days;
+    search.ElsFoundTotal = static_cast<std::int32_t>(result.Found);
+    result.Real.reset();
+}
+
 PlsResult RunPlsSearch(Session& session, std::string_view textCount, const PlsOptions& options,
                        Progress& progress, PlsObserver& observer) {
     session.Stop.ElsSearchAborted = false;
@@ -280,19 +296,7 @@ PlsResult RunPlsSearch(Session& session, std::string_view textCount, const PlsOp
         return result;
     }
     FinishPls(plan, result, session.Stop.ElsSearchAborted);
-    // The lists take the real text's results; the terms stay as they are.
-    SearchState& search = session.Search;
-    ForEachTerm(search, [&](std::int32_t m, std::int32_t k, T_SL_PLS& e) {
-        T_SL_PLS& done = result.Real->SearchLists[Index(m)][Index(k)];
-        e.Slots = std::move(done.Slots);
-        e.ScoreRank = done.ScoreRank;
-        e.ValidSlots = done.ValidSlots;
-        e.RankRatio = done.RankRatio;
-        e.Found = 0;
-        e.Time = 0;
-    });
-    search.SearchTimeTotal = result.Days;
-    search.ElsFoundTotal = static_cast<std::int32_t>(result.Found);
+    ApplyPlsResults(session.Search, result);
     progress.ShowPhase(Phase::Finished, std::to_string(result.Found) + " PLS found in " +
                                             FormatLongTime(result.Days));
     return result;

@@ -136,6 +136,10 @@ PlsResult RunPlsTexts(const PlsPlan& plan, PlsObserver& observer, const StopFlag
 // the re-pairing test when asked for.
 void FinishPls(const PlsPlan& plan, PlsResult& result, const std::atomic<bool>& stop);
 
+// The lists take the real text's results (slots, scores, ranks); the terms stay as they are.
+// result.Real is used up.
+void ApplyPlsResults(SearchState& search, PlsResult& result);
+
 // The whole PLS search on a session whose MasterWord 1 is in PLS mode: prepared from the
 // session's lists, text and f², run, and on success the lists take the real text's results
 // (slots, scores, ranks). The letters of the range and every term's letters are the same

@@ -11,6 +11,7 @@
 #include "CliCommon.h"
 #include "CliJson.h"
 #include "Commands.h"
+#include "PlsOutput.h"
 #include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
 #include "corpus/DataRoot.h"
@@ -21,6 +22,7 @@
 #include "project/ProjectReopen.h"
 #include "search/ElsEngine.h"
 #include "session/Session.h"
+#include "simulation/Simulation.h"
 #include "stats/MatrixStatistics.h"
 
 namespace qelcli {
@@ -32,6 +34,7 @@ constexpr const char* kCommand = "project";
 
 constexpr const char* kHelp =
     "usage: qel-cli project FILE [--json] [--threads N] [--picture --out DIR]\n"
+    "                       [--texts N] [--seed S]\n"
     "                       [--data-root DIR] [--quiet]\n"
     "\n"
     "Loads a project file (read by the format stamp Projects.QEL of its folder), opens the\n"
@@ -40,6 +43,9 @@ constexpr const char* kHelp =
     "kept on display with its legend and matrix report.\n"
     "  --json          machine-readable output\n"
     "  --threads N     workers sharing each ELS scan (default: one per core)\n"
+    "  --texts N --seed S  a PLS project (MasterWord 1 in PLS mode) runs the PLS experiment\n"
+    "                  instead, over N monkey texts (default 1) from seed S (default: the clock),\n"
+    "                  and prints it as qel-cli pls does\n"
     "  --picture --out DIR  write the kept matrix's picture into DIR as JPEG and PNG (named\n"
     "                  after its title) and print the paths instead\n"
     "Progress goes to stderr; Ctrl-C stops the search or the list (exit code 130).\n";
@@ -51,6 +57,8 @@ struct Options {
     std::int32_t Threads = 0;
     bool Picture = false;
     std::string PictureFolder;
+    std::string Texts = "1";
+    std::string Seed;
 };
 
 bool ParseArgs(Args args, Options& o, std::string& error) {
@@ -63,6 +71,8 @@ bool ParseArgs(Args args, Options& o, std::string& error) {
     if (!TakeCommonOptions(args, o.Common, error)) return false;
     o.Json = TakeFlag(args, "json");
     if (!TakeThreads(args, o.Threads, error)) return false;
+    if (!TakeOption(args, "texts", o.Texts, error) && !error.empty()) return false;
+    if (!TakeOption(args, "seed", o.Seed, error) && !error.empty()) return false;
     o.Picture = TakeFlag(args, "picture");
     const bool hasOut = TakeOption(args, "out", o.PictureFolder, error);
     if (!error.empty()) return false;
@@ -245,10 +255,24 @@ int LoadAndPrint(const Options& o) {
             // The lists that follow are not the whole search: say so even when quiet.
             if (o.Common.Quiet) std::fprintf(stderr, "%s\n", report.Message.c_str());
             break;
-        case qel::SearchOutcome::PlsNotAvailable:
-            return Failure(kCommand, o.File +
-                                         ": MasterWord 1 is in PLS mode, which this build "
-                                         "does not search");
+        case qel::SearchOutcome::PlsMode: {
+            qel::PlsOptions pls;
+            pls.Threads = o.Threads;
+            pls.Seed = qel::ClockSeed();
+            if (!o.Seed.empty()) {
+                std::size_t used = 0;
+                try {
+                    pls.Seed = std::stoull(o.Seed, &used);
+                } catch (const std::exception&) {
+                    used = 0;
+                }
+                if (used != o.Seed.size() || o.Seed[0] == '-')
+                    return UsageError(kCommand,
+                                      "--seed takes a whole number, not '" + o.Seed + "'");
+            }
+            return RunPlsOnSession(session, o.Texts, pls, o.Json, o.Common.Quiet, nullptr,
+                                   kCommand);
+        }
         case qel::SearchOutcome::OutOfMemory:
             return report.FailedMasterWord > 0
                        ? OutOfMemory(kCommand, o.File.c_str(), report.ElsFound,

@@ -16,5 +16,6 @@ int CmdMatrix(const Args& args);
 int CmdDate(const Args& args);
 int CmdProject(const Args& args);
 int CmdSimulate(const Args& args);
+int CmdPls(const Args& args);
 
 }  // namespace qelcli

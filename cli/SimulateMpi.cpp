@@ -5,6 +5,7 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -101,6 +102,85 @@ bool RunSimulationMpi(const MpiSession& mpi, const qel::SimulationPlan& plan,
     result.MonkeyTexts =
         result.Aborted ? qel::MonkeyTextsOf(plan, result.Trials) : plan.MonkeyTexts;
     result.PValue = qel::PValueText(result.Successes, result.MonkeyTexts);
+    return true;
+}
+
+bool RunPlsTextsMpi(const MpiSession& mpi, const qel::PlsPlan& plan, qel::PlsObserver& observer,
+                    const qel::StopFlags& stop, qel::PlsResult& result, std::string& error) {
+    const std::int64_t rank = mpi.Rank();
+    const std::int64_t size = mpi.Size();
+    const std::int64_t count = plan.Texts + 1;
+    const std::int64_t mine = count > rank ? (count - rank + size - 1) / size : 0;
+
+    // This rank's texts rank, rank + size, ...: P1, P2 and the count found, as bytes, so that
+    // rank 0 gets the very values a one-process run computes.
+    struct Figures {
+        long double P1;
+        long double P2;
+        std::int64_t Found;
+    };
+    std::vector<Figures> local;
+    std::unique_ptr<qel::SearchState> real;
+    const std::function<std::unique_ptr<qel::PlsWorker>()> make = [&] {
+        return std::make_unique<qel::PlsWorker>(plan, stop);
+    };
+    const std::function<qel::PlsTextOutcome(qel::PlsWorker&, std::int64_t)> run =
+        [rank, size](qel::PlsWorker& worker, std::int64_t j) {
+            return worker.Run(rank + j * size);
+        };
+    bool aborted = false;
+    const std::function<void(std::int64_t, qel::PlsTextOutcome &&)> deliver =
+        [&](std::int64_t j, qel::PlsTextOutcome&& o) {
+            if (aborted || o.Aborted) {
+                aborted = true;
+                return;
+            }
+            local.push_back({o.P1, o.P2, o.Found});
+            if (rank + j * size == 0) real = std::move(o.Lists);
+        };
+    const std::function<void()> pump = [&observer] { observer.Pump(); };
+    qel::RunTrials<qel::PlsWorker, qel::PlsTextOutcome>(mine, plan.Options.Threads, make, run,
+                                                        deliver, pump, stop.ElsSearchAborted);
+
+    const int bytes = static_cast<int>(local.size() * sizeof(Figures));
+    std::vector<int> counts(static_cast<std::size_t>(size));
+    if (MPI_Gather(&bytes, 1, MPI_INT, counts.data(), 1, MPI_INT, 0, MPI_COMM_WORLD) !=
+        MPI_SUCCESS) {
+        error = "MPI failed while gathering the texts";
+        return false;
+    }
+    std::vector<int> offsets(static_cast<std::size_t>(size), 0);
+    std::vector<char> all;
+    if (rank == 0) {
+        for (std::size_t r = 1; r < counts.size(); ++r) offsets[r] = offsets[r - 1] + counts[r - 1];
+        all.resize(static_cast<std::size_t>(offsets.back() + counts.back()));
+    }
+    if (MPI_Gatherv(local.data(), bytes, MPI_BYTE, all.data(), counts.data(), offsets.data(),
+                    MPI_BYTE, 0, MPI_COMM_WORLD) != MPI_SUCCESS) {
+        error = "MPI failed while gathering the texts";
+        return false;
+    }
+    result = {};
+    result.Seed = plan.Options.Seed;
+    if (rank != 0) return true;
+    // Text t is the (t div size)-th of rank t mod size; the run goes up to the first text a
+    // stopped rank did not finish.
+    for (std::int64_t t = 0; t < count; ++t) {
+        const auto r = static_cast<std::size_t>(t % size);
+        const auto j = static_cast<int>(t / size);
+        if ((j + 1) * static_cast<int>(sizeof(Figures)) > counts[r]) break;
+        Figures f;
+        std::memcpy(&f, all.data() + offsets[r] + j * static_cast<int>(sizeof(Figures)), sizeof f);
+        result.P1Values.push_back(f.P1);
+        result.P2Values.push_back(f.P2);
+        if (t == 0) result.Found = f.Found;
+        observer.TextDone(t, f.P1, f.P2);
+    }
+    if (static_cast<std::int64_t>(result.P1Values.size()) < count || !real) {
+        result.Outcome = qel::PlsOutcome::Aborted;
+        return true;
+    }
+    result.Real = std::move(real);
     return true;
 }
 

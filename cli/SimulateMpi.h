@@ -4,6 +4,7 @@
 #include <atomic>
 #include <string>
 
+#include "simulation/PlsExperiment.h"
 #include "simulation/Simulation.h"
 
 namespace qelcli {
@@ -36,5 +37,10 @@ private:
 bool RunSimulationMpi(const MpiSession& mpi, const qel::SimulationPlan& plan,
                       qel::SimulationObserver& observer, const std::atomic<bool>& stop,
                       qel::SimulationResult& result, std::string& error);
+
+// The PLS texts 0..N shared the same way: text t on rank t mod size. Rank 0 gathers P1 and P2
+// of every text (and keeps the real text's lists), so that its result equals a one-process run.
+bool RunPlsTextsMpi(const MpiSession& mpi, const qel::PlsPlan& plan, qel::PlsObserver& observer,
+                    const qel::StopFlags& stop, qel::PlsResult& result, std::string& error);
 
 }  // namespace qelcli

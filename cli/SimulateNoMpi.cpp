@@ -20,4 +20,10 @@ bool RunSimulationMpi(const MpiSession&, const qel::SimulationPlan&, qel::Simula
     return false;
 }
 
+bool RunPlsTextsMpi(const MpiSession&, const qel::PlsPlan&, qel::PlsObserver&,
+                    const qel::StopFlags&, qel::PlsResult&, std::string& error) {
+    error = "this build has no MPI";
+    return false;
+}
+
 }  // namespace qelcli

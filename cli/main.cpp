@@ -25,6 +25,7 @@ const Command kCommands[] = {
     {"date", qelcli::CmdDate, "the Hebrew date of a civil date and its search terms"},
     {"project", qelcli::CmdProject, "load a project file, search it again and print its matrices"},
     {"simulate", qelcli::CmdSimulate, "how often monkey texts match a project's kept matrix"},
+    {"pls", qelcli::CmdPls, "how close SlaveWords stand to MasterWords against perturbed spacings"},
 };
 
 void Usage(std::FILE* out) {

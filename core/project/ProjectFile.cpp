@@ -519,9 +519,11 @@ void ApplyProject(const ProjectData& project, Session& session) {
             e.Found = 0;
             e.Time = 0;
             if (j >= 1) {
-                for (int dx = -2; dx <= 2; ++dx) {
-                    for (int dy = -2; dy <= 2; ++dy) {
-                        for (int dz = -2; dz <= 2; ++dz) {
+                // An ELS-mode SlaveWord carries only its plain slot; a PLS one all 125.
+                const int reach = e.Mode == 0 ? 0 : 2;
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    for (int dy = -reach; dy <= reach; ++dy) {
+                        for (int dz = -reach; dz <= reach; ++dz) {
                             T_SL_pELS& slot = e.Slots[static_cast<std::size_t>(SlotOf(dx, dy, dz))];
                             slot.PerturbX = dx;
                             slot.PerturbY = dy;

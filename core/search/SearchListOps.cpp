@@ -22,10 +22,7 @@ bool HoldsMasterWord(const SearchState& s, int m) {
 
 // An entry that moved in ELS mode carries only its plain ELS.
 void KeepMovedSlots(T_SL_PLS& e) {
-    if (e.Mode != 0) return;
-    for (int slot = 1; slot <= kSlotCount; ++slot) {
-        if (slot != kPlainSlot) ClearSlot(e.Slots[Index(slot)]);
-    }
+    if (e.Mode == 0) e.Slots.DropPerturbed();
 }
 
 void KeepMovedSlots(std::vector<T_SL_PLS>& list) {

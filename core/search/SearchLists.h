@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,61 @@ struct T_SL_pELS {
     bool Sorted = false;
 };
 
+// The 125 result sets of a term. The plain slot is held in the entry itself; the 124
+// perturbed slots and the slot scores exist only once something asks for them (a PLS run or
+// a PLS-mode project), so an ELS-mode entry stays small and cheap to copy.
+class SlotSet {
+public:
+    SlotSet() = default;
+    SlotSet(const SlotSet& other)
+        : plain_(other.plain_),
+          perturbed_(other.perturbed_ ? std::make_unique<Perturbed>(*other.perturbed_) : nullptr) {}
+    SlotSet(SlotSet&&) noexcept = default;
+    SlotSet& operator=(const SlotSet& other) {
+        if (this != &other) *this = SlotSet(other);
+        return *this;
+    }
+    SlotSet& operator=(SlotSet&&) noexcept = default;
+    ~SlotSet() = default;
+
+    // Slot 1..125. Writing to a perturbed slot makes the perturbed sets; reading one that was
+    // never made gives an empty slot.
+    T_SL_pELS& operator[](std::size_t slot) {
+        if (slot == kPlainSlot) return plain_;
+        return Made().Slots[slot];
+    }
+    const T_SL_pELS& operator[](std::size_t slot) const {
+        if (slot == kPlainSlot) return plain_;
+        if (!perturbed_) return Empty();
+        return perturbed_->Slots[slot];
+    }
+
+    // The PLS score of each slot (1..125) of a SlaveWord against its MasterWord.
+    std::array<long double, kSlotCount + 1>& Scores() { return Made().Scores; }
+    long double Score(std::size_t slot) const { return perturbed_ ? perturbed_->Scores[slot] : 0; }
+
+    bool HasPerturbed() const { return perturbed_ != nullptr; }
+    // Gives up the perturbed sets and the scores; the plain slot stays.
+    void DropPerturbed() { perturbed_.reset(); }
+
+private:
+    struct Perturbed {
+        std::array<T_SL_pELS, kSlotCount + 1> Slots{};  // [kPlainSlot] is not used
+        std::array<long double, kSlotCount + 1> Scores{};
+    };
+    Perturbed& Made() {
+        if (!perturbed_) perturbed_ = std::make_unique<Perturbed>();
+        return *perturbed_;
+    }
+    static const T_SL_pELS& Empty() {
+        static const T_SL_pELS empty{};
+        return empty;
+    }
+
+    T_SL_pELS plain_;
+    std::unique_ptr<Perturbed> perturbed_;
+};
+
 // One term of a search list.
 struct T_SL_PLS {
     std::string Transliteration;  // upper-cased
@@ -56,8 +113,7 @@ struct T_SL_PLS {
     std::int32_t Expected = 0;
     std::int32_t Found = 0;
     double Time = 0;  // days
-    std::array<T_SL_pELS, kSlotCount + 1> Slots{};
-    std::array<long double, kSlotCount + 1> SlotScores{};
+    SlotSet Slots;    // slot scores are Slots.Scores()
     std::int32_t ScoreRank = 0;
     std::int32_t ValidSlots = 0;
     long double RankRatio = 0;

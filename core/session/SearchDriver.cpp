@@ -158,8 +158,7 @@ SearchReport RunSearchKeepingStatus(Session& s, Progress& progress, MatrixObserv
     s.Stop.ElsSearchAborted = false;
     s.Stop.MatrixSearchAborted = false;
     if (search.SearchLists[1][0].Mode != 0) {
-        progress.ShowPhase(Phase::Note, "PLS search is not available yet");
-        report.Outcome = SearchOutcome::PlsNotAvailable;
+        report.Outcome = SearchOutcome::PlsMode;
         return report;
     }
     for (std::int32_t m = 1; m <= search.MasterWordCount; ++m) SortSlaveWords(search, m);

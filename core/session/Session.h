@@ -48,7 +48,7 @@ enum class SearchOutcome {
     ElsAborted,          // stopped during the ELS phase: no matrix search ran
     MatrixAborted,       // stopped during the matrix phase
     MatrixLimitReached,  // the matrix search stopped at the matrix limit; its matrices stay
-    PlsNotAvailable,     // MasterWord 1 is in PLS mode, which this build does not run
+    PlsMode,             // MasterWord 1 is in PLS mode: nothing ran; RunPlsSearch runs it
     OutOfMemory,         // a list outgrew the memory; the results of the run were dropped
     NothingToSearch,     // no MasterWord
 };

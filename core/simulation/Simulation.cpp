@@ -115,7 +115,7 @@ SimulationPlan PrepareSimulation(const SimulationSource& source, const Simulatio
     s.AndMasterWordCount = 0;
     s.AndSlaveWordCounts = {0, 0};
     for (T_SL_PLS& e : s.SearchLists[1]) {
-        for (T_SL_pELS& slot : e.Slots) slot = T_SL_pELS{};
+        e.Slots = SlotSet{};
     }
     for (std::size_t u = 1; u <= words; ++u) {
         const T_MS_ELS& w = M.Words[u];

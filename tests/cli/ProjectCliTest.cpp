@@ -216,8 +216,10 @@ TEST_F(ProjectCli, RefusesWhatItCannotLoad) {
     const std::string plsFile = Save(pls, "pls.prj");
     const Outcome plsRefused = Run({"project", plsFile});
     EXPECT_EQ(plsRefused.code, 1);
-    EXPECT_NE(plsRefused.err.find(plsFile + ": MasterWord 1 is in PLS mode"), std::string::npos)
+    // Its three-letter terms cannot be searched with perturbed spacings.
+    EXPECT_NE(plsRefused.err.find("\"Moses\" has fewer than 4 letters"), std::string::npos)
         << plsRefused.err;
+    EXPECT_TRUE(plsRefused.out.empty());
 
     // A file no reading makes sense of is refused naming the file; a control byte it holds is
     // quoted escaped, never raw.

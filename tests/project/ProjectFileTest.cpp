@@ -507,21 +507,33 @@ TEST(ProjectSession, ApplyFillsTheSearchAndCaptureGivesItBack) {
     qel::ApplyProject(defaults, other);
     EXPECT_TRUE(other.Search.SearchLists[1][0].DefaultRange);
 
-    // Every SlaveWord slot carries its perturbation and the f² limit; the MasterWord's do not.
+    // An ELS-mode SlaveWord carries its plain slot with the f² limit and no perturbed slots.
+    // In PLS mode every SlaveWord slot carries its perturbation and the f² limit; the
+    // MasterWord's do not.
+    for (const qel::T_SL_PLS* e : {&aaron, &aba}) {
+        EXPECT_EQ(e->Slots[qel::kPlainSlot].F2Limit, 7.5L);
+        EXPECT_FALSE(e->Slots.HasPerturbed());
+    }
+    qel::ProjectData pls = project;
+    for (qel::T_SL_PLS& e : pls.Lists[1]) e.Mode = 1;
+    qel::Session plsSession;
+    qel::ApplyProject(pls, plsSession);
+    const auto& plsList = plsSession.Search.SearchLists[1];
     for (int dx = -2; dx <= 2; ++dx) {
         for (int dy = -2; dy <= 2; ++dy) {
             for (int dz = -2; dz <= 2; ++dz) {
                 const auto s = static_cast<std::size_t>(qel::SlotOf(dx, dy, dz));
-                for (const qel::T_SL_PLS* e : {&aaron, &aba}) {
+                for (const qel::T_SL_PLS* e : {&plsList[1], &plsList[2]}) {
                     EXPECT_EQ(e->Slots[s].PerturbX, dx);
                     EXPECT_EQ(e->Slots[s].PerturbY, dy);
                     EXPECT_EQ(e->Slots[s].PerturbZ, dz);
                     EXPECT_EQ(e->Slots[s].F2Limit, 7.5L);
                 }
-                EXPECT_EQ(master.Slots[s].F2Limit, 0.0L);
+                EXPECT_EQ(plsList[0].Slots[s].F2Limit, 0.0L);
             }
         }
     }
+    EXPECT_FALSE(master.Slots.HasPerturbed());
 
     const qel::MatrixParameters& params = session.MatrixParams;
     EXPECT_EQ(params.Columns, 12);  // 12.5 rounds to the even neighbour

@@ -274,7 +274,16 @@ TEST(SearchLists, EntriesInElsModeCarryOnlyTheirPlainSlot) {
     EXPECT_EQ(StartOf(qel::EntryAt(s, 1, 1), 1), 12);
     EXPECT_EQ(StartOf(qel::EntryAt(s, 1, 2), 1), 0);  // ELS entry: slot 1 emptied
     EXPECT_EQ(StartOf(qel::EntryAt(s, 1, 2)), 11);
-    EXPECT_EQ(qel::EntryAt(s, 1, 2).Slots[1].Starts.size(), 1u);
+    EXPECT_FALSE(qel::EntryAt(s, 1, 2).Slots.HasPerturbed());
+
+    // An ELS-mode entry is small; a copy of a PLS one owns its own perturbed slots.
+    static_assert(sizeof(T_SL_PLS) < 1024);
+    T_SL_PLS copy = qel::EntryAt(s, 1, 1);
+    copy.Slots[1].Starts[1] = 99;
+    copy.Slots.Scores()[1] = 5;
+    EXPECT_EQ(StartOf(qel::EntryAt(s, 1, 1), 1), 12);
+    EXPECT_EQ(qel::EntryAt(s, 1, 1).Slots.Score(1), 0);
+    EXPECT_EQ(StartOf(copy, 1), 99);
 }
 
 TEST(SearchLists, SwapAndCreateAMasterWordFromASlaveWord) {

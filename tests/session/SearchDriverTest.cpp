@@ -248,7 +248,7 @@ TEST(SearchDriver, OtherModesAndEmptyListsRunNothing) {
     Add(s, "mch", 0, -40, 40);
     s.Search.SearchLists[1][0].Mode = 1;
     EXPECT_EQ(qel::RunSearch(s, qel::SilentProgress()).Outcome,
-              qel::SearchOutcome::PlsNotAvailable);
+              qel::SearchOutcome::PlsMode);
     EXPECT_EQ(s.Search.SearchLists[1][0].Slots[qel::kPlainSlot].Count, 0);
 }
 

@@ -1,5 +1,6 @@
 // The "ELS Search" page driven through its widgets, on the letters of Genesis.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
@@ -599,14 +600,68 @@ private slots:
         QVERIFY(!state->SearchRunning);
     }
 
-    void plsModeIsNotSearchedYet() {
+    // MasterWord 1 in PLS mode shows the "PLS Results" group; Search runs the experiment over
+    // the real text and N monkey texts, and an abort leaves every letter and label as it was.
+    void plsRunFromTheGroup() {
+        auto* group = Find<QGroupBox>("GroupBox_PLS");
         AddMaster(QStringLiteral("tvrh"));
-        AddMaster(QStringLiteral("mch"));
+        AddSlave(QStringLiteral("ahrn"));
+        AddSlave(QStringLiteral("yhvh"));
+        QVERIFY(group->isHidden());
         DoubleClick("JvStringGrid_sL", 1, 3);
+        DoubleClick("JvStringGrid_sL2", 1, 3);
+        QVERIFY(!group->isHidden());
+        const std::vector<std::uint8_t> letters = state->Text.Letters;
+        const std::string aharon = state->Search.SearchLists[1][1].TermLetters;
+        auto* n = Find<QLineEdit>("JvEdit_N");
+        n->setText(QStringLiteral("3"));
+        QStringList shown;
+        page->PlsTextDone = [&](std::int64_t) { shown << n->text(); };
         page->Action_SearchExecute();
-        QCOMPARE(progress->statuses.back().second, std::string("PLS search is not available yet"));
-        QCOMPARE(Cell("JvStringGrid_sL", 1, 7), QStringLiteral("N/A"));
-        QVERIFY(!progress->Saw("Searching ELS ..."));
+        QCOMPARE(page->LastPlsOutcome(), qel::PlsOutcome::Done);
+        QCOMPARE(shown.join(QLatin1Char(',')),
+                 QStringLiteral("0,1,2,3"));  // the texts done, as they come
+        QCOMPARE(n->text(), QStringLiteral("3"));
+        QVERIFY(!state->SearchRunning);
+        QVERIFY(Find<QLabel>("Label_P1_0")->text().startsWith(QStringLiteral("P1= ")));
+        QVERIFY(Find<QLabel>("Label_R2_0")->text().startsWith(QStringLiteral("R2= ")));
+        QVERIFY(Find<QLabel>("Label_pvalue")->text().startsWith(QStringLiteral("p-value")));
+        QVERIFY(progress->Saw("Searching PLS ..."));
+        QVERIFY(progress->Last().contains(QStringLiteral(" PLS found in ")));
+        QVERIFY(!progress->Saw("Searching Matrices ..."));
+        const qel::T_SL_PLS& slave = state->Search.SearchLists[1][1];
+        if (slave.ValidSlots != 0) {
+            QCOMPARE(Cell("JvStringGrid_sL2", 1, 3),
+                     QStringLiteral("%1/%2").arg(slave.ScoreRank).arg(slave.ValidSlots));
+        }
+        QVERIFY(state->Text.Letters == letters);
+
+        // Stopped after the real text: nothing changes, the labels stay.
+        const QString p1 = Find<QLabel>("Label_P1_0")->text();
+        Find<QCheckBox>("CheckBox_PLS_GenerateBook")->setChecked(false);
+        n->setText(QStringLiteral("40"));
+        page->PlsTextDone = [this](std::int64_t) { state->Stop.AbortAll(); };
+        page->Action_SearchExecute();
+        QCOMPARE(page->LastPlsOutcome(), qel::PlsOutcome::Aborted);
+        QCOMPARE(progress->Last(), QStringLiteral("PLS search canceled by user"));
+        QCOMPARE(Find<QLabel>("Label_P1_0")->text(), p1);
+        QCOMPARE(n->text(), QStringLiteral("40"));
+        QVERIFY(state->Text.Letters == letters);
+        QCOMPARE(state->Search.SearchLists[1][1].TermLetters, aharon);
+        QVERIFY(!state->SearchRunning);
+
+        // N = 0 and a three-letter term are refused before anything runs.
+        page->PlsTextDone = nullptr;
+        n->setText(QStringLiteral("0"));
+        page->Action_SearchExecute();
+        QCOMPARE(page->LastPlsOutcome(), qel::PlsOutcome::Refused);
+        QVERIFY(page->LastPlsMessage().find("above 0") != std::string::npos);
+        n->setText(QStringLiteral("1"));
+        AddSlave(QStringLiteral("mch"));
+        page->Action_SearchExecute();
+        QCOMPARE(page->LastPlsOutcome(), qel::PlsOutcome::Refused);
+        QVERIFY(page->LastPlsMessage().find("fewer than 4 letters") != std::string::npos);
+        QCOMPARE(Find<QLabel>("Label_P1_0")->text(), p1);
     }
 
     // A MasterWord without SlaveWords past the matrix limit is asked about first: "No" leaves

@@ -32,6 +32,7 @@ bool ElsSearchPage::TermToExport(int& m, int& k) const {
 
 void ElsSearchPage::RefreshRow(int m, int k) {
     const qel::T_SL_PLS& entry = state_.Search.SearchLists[m][k];
+    if (m == 1 && k == 0) UpdatePlsGroup();
     SearchListGrid* grid = k == 0 ? JvStringGrid_sL : JvStringGrid_sL2;
     SearchListGrid* side = k == 0 ? JvStringGrid_sLHeb : JvStringGrid_sLHeb2;
     const int row = k == 0 ? m : k;
@@ -51,6 +52,7 @@ void ElsSearchPage::RedrawMasterGrid() {
     JvStringGrid_sL->ResetRows(count);
     JvStringGrid_sLHeb->ResetRows(count);
     for (int m = 1; m <= count; ++m) RefreshRow(m, 0);
+    UpdatePlsGroup();
     JvStringGrid_sLHeb->SelectListRow(JvStringGrid_sL->CurrentListRow(), 0);
     JvStringGrid_sL->viewport()->update();
 }

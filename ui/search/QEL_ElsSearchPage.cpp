@@ -138,6 +138,7 @@ void ElsSearchPage::BuildLayout() {
     right->addWidget(BuildSchemeGroup(), 0, Qt::AlignLeft);
     GroupBox_PLS = new QGroupBox(QStringLiteral("PLS Results"), content);
     GroupBox_PLS->setObjectName(QStringLiteral("GroupBox_PLS"));
+    BuildPlsGroup();
     GroupBox_PLS->hide();
     right->addWidget(GroupBox_PLS);
     right->addStretch();

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "QEL_AppState.h"
+#include "simulation/PlsExperiment.h"
 
 class QAction;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLayout;
@@ -73,6 +75,26 @@ public:
     // How the last Search ended.
     const qel::SearchReport& LastSearchReport() const { return lastReport_; }
 
+    // The "PLS Results" group: N, "MW: ELS only", "Generate book", the re-pairings, and the
+    // labels of the last PLS run. It is shown whenever MasterWord 1 is in PLS mode.
+    QLineEdit* JvEdit_N = nullptr;
+    QCheckBox* CheckBox_PLS_MW_ELSonly = nullptr;
+    QCheckBox* CheckBox_PLS_GenerateBook = nullptr;
+    QLineEdit* Edit_PLS_Permutations = nullptr;
+    QLabel* Label_P1_0 = nullptr;
+    QLabel* Label_P2_0 = nullptr;
+    QLabel* Label_P1m = nullptr;
+    QLabel* Label_P2m = nullptr;
+    QLabel* Label_R1_0 = nullptr;
+    QLabel* Label_R2_0 = nullptr;
+    QLabel* Label_pvalue = nullptr;
+    QLabel* Label_PLS_Repairing = nullptr;
+    // How the last PLS run ended, and why it was refused or failed.
+    qel::PlsOutcome LastPlsOutcome() const { return lastPlsOutcome_; }
+    const std::string& LastPlsMessage() const { return lastPlsMessage_; }
+    // Called on the window thread after each text of a PLS run (tests stop a run here).
+    std::function<void(std::int64_t text)> PlsTextDone;
+
     // What the search driver shows while it runs.
     void ShowSortedLists();
     void ShowRowSearching(int m);
@@ -89,7 +111,7 @@ public slots:
     void OnBookOpened();          // a book was opened: enable the groups, focus the entry
     void NewSearch();             // "New search": clear lists, grids and results
     void Action_SearchExecute();  // "Search"
-    void OnSettingsChanged();  // scheme, keyboard or "Reverse hebrew words" changed
+    void OnSettingsChanged();     // scheme, keyboard or "Reverse hebrew words" changed
 
 signals:
     // Emitted when Search starts (true) and ends (false): the window locks or releases
@@ -103,6 +125,12 @@ signals:
 private:
     enum class EditList { None, Master, Slave };
     qel::SearchReport lastReport_;
+    qel::PlsOutcome lastPlsOutcome_ = qel::PlsOutcome::Done;
+    std::string lastPlsMessage_;
+
+    void BuildPlsGroup();
+    void UpdatePlsGroup();
+    void RunPls();
 
     void BuildLayout();
     QGroupBox* BuildElsGroup();

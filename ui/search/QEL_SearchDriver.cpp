@@ -38,9 +38,9 @@ void ElsSearchPage::Action_SearchExecute() {
     auto& s = state_.Search;
     if (state_.SearchRunning || IsEditingWord() || s.MasterWordCount == 0) return;
     if (JvStringGrid_sL->Cell(1, qel::ColMode) != QStringLiteral("ELS")) {
-        progress_.ShowPhase(qel::Phase::Note, "PLS search is not available yet");
         lastReport_ = {};
-        lastReport_.Outcome = qel::SearchOutcome::PlsNotAvailable;
+        lastReport_.Outcome = qel::SearchOutcome::PlsMode;
+        RunPls();
         return;
     }
     if (!ConfirmHeavySearch()) return;

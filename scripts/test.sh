@@ -3,7 +3,7 @@
 #  - build-asan: everything, the window included, under AddressSanitizer + UBSan; runs the
 #    core, command-line and window tests (offscreen) and replays the inputs kept in
 #    fuzz/regressions/;
-#  - build-tsan: the tests of the threaded engines (ELS, rank, matrices, simulation) under ThreadSanitizer;
+#  - build-tsan: the tests of the threaded engines (ELS, rank, matrices, simulation, PLS) under ThreadSanitizer;
 #  - build-fuzz: the fuzz targets (clang + libFuzzer), each run for QEL_FUZZ_SECONDS
 #    (default 20) from seeds the tests make; a crash fails the run.
 # Each stage's time goes to stderr; the output ends with the summary of the main tests.
@@ -53,7 +53,7 @@ stage_done "fuzz runs"
 # The threaded engines' tests; setarch -R keeps ThreadSanitizer's memory
 # layout valid on kernels with wide address randomisation.
 setarch "$(uname -m)" -R env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir build-tsan -R '^(ElsEngine|Rank|MatrixEnumeration|MatrixLimit|TrialRunner|SimulationFixture)' -j "$jobs" \
+  ctest --test-dir build-tsan -R '^(ElsEngine|Rank|MatrixEnumeration|MatrixLimit|TrialRunner|SimulationFixture|PlsFixture)' -j "$jobs" \
     --output-on-failure
 stage_done "ThreadSanitizer tests"
 

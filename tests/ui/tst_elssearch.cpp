@@ -611,6 +611,10 @@ private slots:
         DoubleClick("JvStringGrid_sL", 1, 3);
         DoubleClick("JvStringGrid_sL2", 1, 3);
         QVERIFY(!group->isHidden());
+        // One MasterWord: the group says why Search waits.
+        auto* hint = Find<QLabel>("Label_PLS_Hint");
+        QVERIFY(!hint->isHidden());
+        QVERIFY(!page->SearchAllowed());
         const std::vector<std::uint8_t> letters = state->Text.Letters;
         const std::string aharon = state->Search.SearchLists[1][1].TermLetters;
         auto* n = Find<QLineEdit>("JvEdit_N");
@@ -662,6 +666,9 @@ private slots:
         QCOMPARE(page->LastPlsOutcome(), qel::PlsOutcome::Refused);
         QVERIFY(page->LastPlsMessage().find("fewer than 4 letters") != std::string::npos);
         QCOMPARE(Find<QLabel>("Label_P1_0")->text(), p1);
+        AddMaster(QStringLiteral("ycrl"));
+        QVERIFY(hint->isHidden());
+        QVERIFY(page->SearchAllowed());
     }
 
     // A MasterWord without SlaveWords past the matrix limit is asked about first: "No" leaves

@@ -89,6 +89,8 @@ public:
     QLabel* Label_R2_0 = nullptr;
     QLabel* Label_pvalue = nullptr;
     QLabel* Label_PLS_Repairing = nullptr;
+    // Why Search waits: a PLS search takes two MasterWords marked "and".
+    QLabel* Label_PLS_Hint = nullptr;
     // How the last PLS run ended, and why it was refused or failed.
     qel::PlsOutcome LastPlsOutcome() const { return lastPlsOutcome_; }
     const std::string& LastPlsMessage() const { return lastPlsMessage_; }

@@ -63,6 +63,12 @@ void ElsSearchPage::BuildPlsGroup() {
     Label_R2_0 = label("Label_R2_0", "R2= N/A");
     Label_pvalue = label("Label_pvalue", "p-value= N/A");
     Label_PLS_Repairing = label("Label_PLS_Repairing", "");
+    Label_PLS_Hint = label("Label_PLS_Hint",
+                           "Search in PLS mode takes two MasterWords marked \"and\": add one.");
+    Label_PLS_Hint->setStyleSheet(QStringLiteral("color: #b00000"));
+    Label_PLS_Hint->hide();
+    // Adding, removing or switching a MasterWord may change whether Search can start.
+    connect(this, &ElsSearchPage::commandsChanged, this, [this] { UpdatePlsGroup(); });
     grid->addWidget(label("Label_PLS_N", "N"), 0, 0);
     grid->addWidget(JvEdit_N, 0, 1);
     grid->addWidget(CheckBox_PLS_MW_ELSonly, 0, 2);
@@ -77,6 +83,7 @@ void ElsSearchPage::BuildPlsGroup() {
     grid->addWidget(Label_R1_0, 4, 0, 1, 2);
     grid->addWidget(Label_R2_0, 4, 2);
     grid->addWidget(Label_PLS_Repairing, 5, 0, 1, 4);
+    grid->addWidget(Label_PLS_Hint, 6, 0, 1, 4);
 }
 
 void ElsSearchPage::UpdatePlsGroup() {
@@ -84,6 +91,7 @@ void ElsSearchPage::UpdatePlsGroup() {
     const bool pls = s.MasterWordCount >= 1 && s.SearchLists.size() > 1 &&
                      !s.SearchLists[1].empty() && s.SearchLists[1][0].Mode != 0;
     GroupBox_PLS->setVisible(pls);
+    Label_PLS_Hint->setVisible(pls && s.AndMasterWordCount < 2);
 }
 
 void ElsSearchPage::RunPls() {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -656,15 +657,21 @@ private slots:
 
         // N = 0 and a three-letter term are refused before anything runs.
         page->PlsTextDone = nullptr;
-        n->setText(QStringLiteral("0"));
-        page->Action_SearchExecute();
-        QCOMPARE(page->LastPlsOutcome(), qel::PlsOutcome::Refused);
-        QVERIFY(page->LastPlsMessage().find("above 0") != std::string::npos);
-        n->setText(QStringLiteral("1"));
-        AddSlave(QStringLiteral("mch"));
-        page->Action_SearchExecute();
-        QCOMPARE(page->LastPlsOutcome(), qel::PlsOutcome::Refused);
-        QVERIFY(page->LastPlsMessage().find("fewer than 4 letters") != std::string::npos);
+        {
+            // Each refusal says why in a message box.
+            uitest::MessageBoxAnswer ok(QMessageBox::Ok);
+            n->setText(QStringLiteral("0"));
+            page->Action_SearchExecute();
+            QCOMPARE(page->LastPlsOutcome(), qel::PlsOutcome::Refused);
+            QVERIFY(page->LastPlsMessage().find("above 0") != std::string::npos);
+            n->setText(QStringLiteral("1"));
+            AddSlave(QStringLiteral("mch"));
+            page->Action_SearchExecute();
+            QCOMPARE(page->LastPlsOutcome(), qel::PlsOutcome::Refused);
+            QVERIFY(page->LastPlsMessage().find("fewer than 4 letters") != std::string::npos);
+            QCOMPARE(ok.texts.size(), 2);
+            QVERIFY(ok.texts[1].contains(QStringLiteral("fewer than 4 letters")));
+        }
         QCOMPARE(Find<QLabel>("Label_P1_0")->text(), p1);
         AddMaster(QStringLiteral("ycrl"));
         QVERIFY(hint->isHidden());

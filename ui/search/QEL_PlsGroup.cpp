@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include "QEL_ElsSearchPage.h"
 #include "simulation/Simulation.h"
@@ -109,6 +110,8 @@ void ElsSearchPage::RunPls() {
             lastPlsMessage_ = "The number of re-pairings must be a whole number above 0, not '" +
                               permutations.toStdString() + "'";
             progress_.ShowPhase(qel::Phase::Failed, lastPlsMessage_);
+            QMessageBox::warning(this, QStringLiteral("PLS"),
+                                 QString::fromStdString(lastPlsMessage_));
             return;
         }
     }
@@ -140,6 +143,10 @@ void ElsSearchPage::RunPls() {
     LockInterface(false);
     RedrawMasterGrid();
     RedrawSlaveGrid();
+    // A refusal is a whole sentence; the status panel would cut it short.
+    if (result.Outcome == qel::PlsOutcome::Refused ||
+        result.Outcome == qel::PlsOutcome::OutOfMemory)
+        QMessageBox::warning(this, QStringLiteral("PLS"), QString::fromStdString(result.Message));
 }
 
 }  // namespace qelui

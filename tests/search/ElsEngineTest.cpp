@@ -49,8 +49,10 @@ public:
         maximum = max;
         if (stop_ && stopAt_ == 0) stop_->ElsSearchAborted = true;
     }
+    // From the first step at or past stopAt: with several workers the reporting one may not
+    // see every position.
     void ProgressStep(std::int64_t position) override {
-        if (stop_ && position == stopAt_) stop_->ElsSearchAborted = true;
+        if (stop_ && position >= stopAt_) stop_->ElsSearchAborted = true;
     }
     void ProgressCount(std::int64_t found) override { counts.push_back(found); }
     std::vector<std::string> statuses;

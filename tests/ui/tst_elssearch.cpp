@@ -678,6 +678,21 @@ private slots:
         QVERIFY(page->SearchAllowed());
     }
 
+    // A SlaveWord left in ELS mode keeps its wide ELS range: Search asks first, and No runs
+    // nothing.
+    void plsAsksAboutTermsLeftInElsMode() {
+        AddMaster(QStringLiteral("tvrh"));
+        AddSlave(QStringLiteral("ahrn"));
+        DoubleClick("JvStringGrid_sL", 1, 3);
+        uitest::MessageBoxAnswer no(QMessageBox::No);
+        page->Action_SearchExecute();
+        QCOMPARE(no.texts.size(), 1);
+        QVERIFY2(no.texts[0].contains(QStringLiteral("ELS mode")), qPrintable(no.texts[0]));
+        QVERIFY(!progress->Saw("Searching PLS ..."));
+        QCOMPARE(Find<QLabel>("Label_P1_0")->text(), QStringLiteral("P1= N/A"));
+        QVERIFY(!state->SearchRunning);
+    }
+
     // A MasterWord without SlaveWords past the matrix limit is asked about first: "No" leaves
     // everything as it was, "Yes" with "Don't ask again" searches and turns the question off.
     void heavySearchIsAskedAboutFirst() {

@@ -132,6 +132,7 @@ private:
 
     void BuildPlsGroup();
     void UpdatePlsGroup();
+    bool ConfirmElsModeTerms();
     void RunPls();
 
     void BuildLayout();

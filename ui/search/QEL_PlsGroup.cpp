@@ -8,6 +8,8 @@
 #include <QMessageBox>
 
 #include "QEL_ElsSearchPage.h"
+#include "QEL_PageText.h"
+#include "search/Term.h"
 #include "simulation/Simulation.h"
 
 namespace qelui {
@@ -87,6 +89,38 @@ void ElsSearchPage::BuildPlsGroup() {
     grid->addWidget(Label_PLS_Hint, 6, 0, 1, 4);
 }
 
+// A term left in ELS mode keeps its ELS skip range, often hundreds of thousands of skips, and
+// a PLS search of it can run for hours: the user is asked first. Terms too short for PLS are
+// left to the refusal that follows.
+bool ElsSearchPage::ConfirmElsModeTerms() {
+    const qel::SearchState& s = state_.Search;
+    QStringList left;
+    for (int m = 1; m <= s.MasterWordCount; ++m) {
+        for (int k = 0; k <= s.SlaveWordCounts[static_cast<std::size_t>(m)]; ++k) {
+            const qel::T_SL_PLS& e =
+                s.SearchLists[static_cast<std::size_t>(m)][static_cast<std::size_t>(k)];
+            if (e.LetterCount < 4) return true;
+            if (e.Mode == 0)
+                left << QStringLiteral("%1 (%2..%3)")
+                            .arg(FromStd(qel::WordName(e)))
+                            .arg(e.FromSkip)
+                            .arg(e.ToSkip);
+        }
+    }
+    if (left.isEmpty()) return true;
+    QMessageBox box(
+        QMessageBox::Question, QStringLiteral("PLS"),
+        QChar(0x200E) + QStringLiteral("These terms are still in ELS mode and keep their ELS skip "
+                                       "ranges:\n%1\nA PLS search of them can take very long; "
+                                       "double-click their Mode cell to give them PLS ranges. "
+                                       "Search anyway?")
+                            .arg(left.join(QLatin1Char('\n'))),
+        QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("MessageBox_ElsModeTerms"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void ElsSearchPage::UpdatePlsGroup() {
     const qel::SearchState& s = state_.Search;
     const bool pls = s.MasterWordCount >= 1 && s.SearchLists.size() > 1 &&
@@ -115,6 +149,7 @@ void ElsSearchPage::RunPls() {
             return;
         }
     }
+    if (!ConfirmElsModeTerms()) return;
     LockInterface(true);
     GroupBox_PLS->setEnabled(false);
     PagePlsObserver observer(*this);

@@ -101,10 +101,11 @@ bool ElsSearchPage::ConfirmElsModeTerms() {
                 s.SearchLists[static_cast<std::size_t>(m)][static_cast<std::size_t>(k)];
             if (e.LetterCount < 4) return true;
             if (e.Mode == 0)
-                left << QStringLiteral("%1 (%2..%3)")
-                            .arg(FromStd(qel::WordName(e)))
-                            .arg(e.FromSkip)
-                            .arg(e.ToSkip);
+                // Left to right marks keep the skips after the Hebrew word in their order.
+                left << QChar(0x200E) + QStringLiteral("%1\u200E (%2..%3)")
+                                            .arg(FromStd(qel::WordName(e)))
+                                            .arg(e.FromSkip)
+                                            .arg(e.ToSkip);
         }
     }
     if (left.isEmpty()) return true;

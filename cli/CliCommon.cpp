@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "MatrixRender.h"
+#include "SimulateMpi.h"
 #include "corpus/Alphabet.h"
 #include "corpus/BookFiles.h"
 #include "corpus/DataRoot.h"
@@ -454,6 +455,19 @@ int WriteMatrixPicture(const qel::Session& session, const qel::MatrixParameters&
                       folder, formats, paths, error);
     for (const std::string& path : paths) std::printf("%s\n", path.c_str());
     return ok ? 0 : Failure(command, error);
+}
+
+int StartMpiRun(const char* command, bool useMpi, MpiSession& session, bool& quiet, bool seedGiven,
+                std::uint64_t& seed) {
+    if (useMpi) {
+        if (!MpiAvailable()) return UsageError(command, "this build has no MPI");
+        std::string error;
+        if (!session.Start(error)) return Failure(command, error);
+        if (session.Rank() != 0) quiet = true;
+        if (!seedGiven) return UsageError(command, "--mpi needs --seed S, the same on every rank");
+    }
+    if (!seedGiven) seed = qel::ClockSeed();
+    return 0;
 }
 
 }  // namespace qelcli

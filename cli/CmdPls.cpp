@@ -227,15 +227,9 @@ private:
 
 int Run(Options& o) {
     std::string error;
-    if (o.Mpi && !MpiAvailable()) return UsageError(kCommand, "this build has no MPI");
     MpiSession mpi;
-    if (o.Mpi) {
-        if (!mpi.Start(error)) return Failure(kCommand, error);
-        if (mpi.Rank() != 0) o.Common.Quiet = true;
-        if (!o.SeedGiven)
-            return UsageError(kCommand, "--mpi needs --seed S, the same on every rank");
-    }
-    if (!o.SeedGiven) o.Pls.Seed = qel::ClockSeed();
+    if (const int code = StartMpiRun(kCommand, o.Mpi, mpi, o.Common.Quiet, o.SeedGiven, o.Pls.Seed))
+        return code;
 
     qel::Session session;
     if (!OpenBook(o.Common, session, kCommand)) return 1;

@@ -231,19 +231,12 @@ int Simulate(const Args& argsIn) {
     Options o;
     std::string error;
     if (!ParseArgs(args, o, error)) return UsageError(kCommand, error);
-    if (o.Mpi && !MpiAvailable()) return UsageError(kCommand, "this build has no MPI");
-    if (o.Mpi && !o.SnapshotFolder.empty())
+    if (o.Mpi && MpiAvailable() && !o.SnapshotFolder.empty())
         return UsageError(kCommand, "--snapshots does not go with --mpi");
+    // Every rank makes the same plan; only rank 0 speaks.
     MpiSession mpi;
-    if (o.Mpi) {
-        if (!mpi.Start(error)) return Failure(kCommand, error);
-        // Every rank makes the same plan; only rank 0 speaks. A clock seed would differ
-        // between the ranks.
-        if (mpi.Rank() != 0) o.Common.Quiet = true;
-        if (!o.SeedGiven)
-            return UsageError(kCommand, "--mpi needs --seed S, the same on every rank");
-    }
-    if (!o.SeedGiven) o.Sim.Seed = qel::ClockSeed();
+    if (const int code = StartMpiRun(kCommand, o.Mpi, mpi, o.Common.Quiet, o.SeedGiven, o.Sim.Seed))
+        return code;
 
     qel::ProjectData project;
     const std::string dataRoot = DataRootOf(o.Common);

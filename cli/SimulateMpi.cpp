@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "simulation/TrialRunner.h"
@@ -35,6 +36,44 @@ bool MpiSession::Start(std::string& error) {
     return true;
 }
 
+namespace {
+
+// Every rank's items reach rank 0: perRank[r] holds rank r's there, and nothing elsewhere.
+// They travel as bytes, so that rank 0 gets the very values the other ranks computed.
+template <typename T>
+bool GatherToRoot(const std::vector<T>& local, int rank, int size,
+                  std::vector<std::vector<T>>& perRank, const char* what, std::string& error) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    const int bytes = static_cast<int>(local.size() * sizeof(T));
+    std::vector<int> counts(static_cast<std::size_t>(size));
+    std::vector<int> offsets(static_cast<std::size_t>(size), 0);
+    std::vector<char> all;
+    if (MPI_Gather(&bytes, 1, MPI_INT, counts.data(), 1, MPI_INT, 0, MPI_COMM_WORLD) !=
+        MPI_SUCCESS) {
+        error = std::string("MPI failed while gathering the ") + what;
+        return false;
+    }
+    if (rank == 0) {
+        for (std::size_t r = 1; r < counts.size(); ++r) offsets[r] = offsets[r - 1] + counts[r - 1];
+        all.resize(static_cast<std::size_t>(offsets.back() + counts.back()));
+    }
+    if (MPI_Gatherv(local.data(), bytes, MPI_BYTE, all.data(), counts.data(), offsets.data(),
+                    MPI_BYTE, 0, MPI_COMM_WORLD) != MPI_SUCCESS) {
+        error = std::string("MPI failed while gathering the ") + what;
+        return false;
+    }
+    perRank.assign(static_cast<std::size_t>(size), {});
+    if (rank != 0) return true;
+    for (std::size_t r = 0; r < perRank.size(); ++r) {
+        perRank[r].resize(static_cast<std::size_t>(counts[r]) / sizeof(T));
+        if (!perRank[r].empty())
+            std::memcpy(perRank[r].data(), all.data() + offsets[r], perRank[r].size() * sizeof(T));
+    }
+    return true;
+}
+
+}  // namespace
+
 bool RunSimulationMpi(const MpiSession& mpi, const qel::SimulationPlan& plan,
                       qel::SimulationObserver& observer, const std::atomic<bool>& stop,
                       qel::SimulationResult& result, std::string& error) {
@@ -43,8 +82,13 @@ bool RunSimulationMpi(const MpiSession& mpi, const qel::SimulationPlan& plan,
     const std::int64_t mine = plan.Trials > rank ? (plan.Trials - rank + size - 1) / size : 0;
 
     // This rank's trials rank, rank + size, ...: success, best distance, best area of each.
-    std::vector<double> local;
-    local.reserve(static_cast<std::size_t>(3 * mine));
+    struct Figures {
+        double Success;
+        double BestDistance;
+        double BestArea;
+    };
+    std::vector<Figures> local;
+    local.reserve(static_cast<std::size_t>(mine));
     const std::function<std::unique_ptr<qel::SimulationWorker>()> make = [&plan] {
         return std::make_unique<qel::SimulationWorker>(plan);
     };
@@ -54,46 +98,30 @@ bool RunSimulationMpi(const MpiSession& mpi, const qel::SimulationPlan& plan,
         };
     const std::function<void(std::int64_t, qel::TrialOutcome &&)> deliver =
         [&local](std::int64_t, qel::TrialOutcome&& o) {
-            local.push_back(o.Success ? 1.0 : 0.0);
-            local.push_back(static_cast<double>(o.BestDistance));
-            local.push_back(static_cast<double>(o.BestArea));
+            local.push_back({o.Success ? 1.0 : 0.0, static_cast<double>(o.BestDistance),
+                             static_cast<double>(o.BestArea)});
         };
     const std::function<void()> pump = [&observer] { observer.Pump(); };
     qel::RunTrials<qel::SimulationWorker, qel::TrialOutcome>(mine, plan.Options.Threads, make, run,
                                                              deliver, pump, stop);
 
-    const int count = static_cast<int>(local.size());
-    std::vector<int> counts(static_cast<std::size_t>(size));
-    if (MPI_Gather(&count, 1, MPI_INT, counts.data(), 1, MPI_INT, 0, MPI_COMM_WORLD) !=
-        MPI_SUCCESS) {
-        error = "MPI failed while gathering the trials";
+    std::vector<std::vector<Figures>> perRank;
+    if (!GatherToRoot(local, static_cast<int>(rank), static_cast<int>(size), perRank, "trials",
+                      error))
         return false;
-    }
-    std::vector<int> offsets(static_cast<std::size_t>(size), 0);
-    std::vector<double> all;
-    if (rank == 0) {
-        for (std::size_t r = 1; r < counts.size(); ++r) offsets[r] = offsets[r - 1] + counts[r - 1];
-        all.resize(static_cast<std::size_t>(offsets.back() + counts.back()));
-    }
-    if (MPI_Gatherv(local.data(), count, MPI_DOUBLE, all.data(), counts.data(), offsets.data(),
-                    MPI_DOUBLE, 0, MPI_COMM_WORLD) != MPI_SUCCESS) {
-        error = "MPI failed while gathering the trials";
-        return false;
-    }
     result = {};
     if (rank != 0) return true;
 
     // Trial i is the (i div size)-th of rank i mod size; the run goes up to the first one
     // a stopped rank did not finish.
     for (std::int64_t i = 0; i < plan.Trials; ++i) {
-        const auto r = static_cast<std::size_t>(i % size);
-        const std::int64_t j = i / size;
-        if (3 * j >= counts[r]) break;
-        const double* t = all.data() + offsets[r] + 3 * j;
+        const auto& theirs = perRank[static_cast<std::size_t>(i % size)];
+        const auto j = static_cast<std::size_t>(i / size);
+        if (j >= theirs.size()) break;
         qel::TrialRecord record;
-        record.Success = t[0] != 0;
-        record.BestDistance = t[1];
-        record.BestArea = t[2];
+        record.Success = theirs[j].Success != 0;
+        record.BestDistance = theirs[j].BestDistance;
+        record.BestArea = theirs[j].BestArea;
         result.Successes += record.Success;
         result.PerTrial.push_back(record);
     }
@@ -142,35 +170,20 @@ bool RunPlsTextsMpi(const MpiSession& mpi, const qel::PlsPlan& plan, qel::PlsObs
     qel::RunTrials<qel::PlsWorker, qel::PlsTextOutcome>(mine, plan.Options.Threads, make, run,
                                                         deliver, pump, stop.ElsSearchAborted);
 
-    const int bytes = static_cast<int>(local.size() * sizeof(Figures));
-    std::vector<int> counts(static_cast<std::size_t>(size));
-    if (MPI_Gather(&bytes, 1, MPI_INT, counts.data(), 1, MPI_INT, 0, MPI_COMM_WORLD) !=
-        MPI_SUCCESS) {
-        error = "MPI failed while gathering the texts";
+    std::vector<std::vector<Figures>> perRank;
+    if (!GatherToRoot(local, static_cast<int>(rank), static_cast<int>(size), perRank, "texts",
+                      error))
         return false;
-    }
-    std::vector<int> offsets(static_cast<std::size_t>(size), 0);
-    std::vector<char> all;
-    if (rank == 0) {
-        for (std::size_t r = 1; r < counts.size(); ++r) offsets[r] = offsets[r - 1] + counts[r - 1];
-        all.resize(static_cast<std::size_t>(offsets.back() + counts.back()));
-    }
-    if (MPI_Gatherv(local.data(), bytes, MPI_BYTE, all.data(), counts.data(), offsets.data(),
-                    MPI_BYTE, 0, MPI_COMM_WORLD) != MPI_SUCCESS) {
-        error = "MPI failed while gathering the texts";
-        return false;
-    }
     result = {};
     result.Seed = plan.Options.Seed;
     if (rank != 0) return true;
     // Text t is the (t div size)-th of rank t mod size; the run goes up to the first text a
     // stopped rank did not finish.
     for (std::int64_t t = 0; t < count; ++t) {
-        const auto r = static_cast<std::size_t>(t % size);
-        const auto j = static_cast<int>(t / size);
-        if ((j + 1) * static_cast<int>(sizeof(Figures)) > counts[r]) break;
-        Figures f;
-        std::memcpy(&f, all.data() + offsets[r] + j * static_cast<int>(sizeof(Figures)), sizeof f);
+        const auto& theirs = perRank[static_cast<std::size_t>(t % size)];
+        const auto j = static_cast<std::size_t>(t / size);
+        if (j >= theirs.size()) break;
+        const Figures& f = theirs[j];
         result.P1Values.push_back(f.P1);
         result.P2Values.push_back(f.P2);
         if (t == 0) result.Found = f.Found;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "simulation/PlsExperiment.h"
@@ -29,6 +30,13 @@ private:
     int rank_ = 0;
     int size_ = 1;
 };
+
+// What a command with --mpi does first: joins the job, keeps every rank but 0 quiet and asks
+// for a seed, which every rank must share (a clock seed would differ between them); without
+// --mpi, a seed not given comes from the clock. 0 to go on, otherwise the exit code (the
+// fault is printed).
+int StartMpiRun(const char* command, bool useMpi, MpiSession& session, bool& quiet, bool seedGiven,
+                std::uint64_t& seed);
 
 // Runs the plan's trials over the ranks of the job: trial i on rank i mod size, with the
 // stream of (seed, i) as in one process. Rank 0 gathers the outcomes in trial order into

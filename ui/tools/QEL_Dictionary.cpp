@@ -76,6 +76,11 @@ QString CellText(const QTableWidget* grid, int row) {
     return item != nullptr ? item->text() : QString();
 }
 
+bool HasHebrewLetters(const QString& s) {
+    return std::any_of(s.begin(), s.end(),
+                       [](QChar c) { return c.unicode() >= 0x05D0 && c.unicode() <= 0x05EA; });
+}
+
 // The personal list is written in UTF-8; Hebrew words are Windows-1255 letters.
 std::string Utf8(const QString& s) {
     return s.toStdString();
@@ -329,9 +334,7 @@ const qel::DictionaryGlossary* DictionaryWindow::Glossary(const qel::MainDiction
 }
 
 bool DictionaryWindow::IsHebrewQuery(const QString& word) const {
-    if (CheckBox_HebrewWord->isChecked()) return true;
-    return std::any_of(word.begin(), word.end(),
-                       [](QChar c) { return c.unicode() >= 0x05D0 && c.unicode() <= 0x05EA; });
+    return CheckBox_HebrewWord->isChecked() || HasHebrewLetters(word);
 }
 
 int DictionaryWindow::ShowHebrewMatches(const QString& word, QString& error) {
@@ -340,9 +343,7 @@ int DictionaryWindow::ShowHebrewMatches(const QString& word, QString& error) {
     if (!LoadDictionary(dictionary, error)) return 0;
     const qel::DictionaryGlossary* glossary = Glossary(dictionary, error);
     if (glossary == nullptr) return 0;
-    const bool hebrewLetters = std::any_of(word.begin(), word.end(), [](QChar c) {
-        return c.unicode() >= 0x05D0 && c.unicode() <= 0x05EA;
-    });
+    const bool hebrewLetters = HasHebrewLetters(word);
     std::string letters;
     if (hebrewLetters) {
         letters = qel::WideToHebrew(ToU16(word));
